@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+
+// The rows of one statement, read completely before the next statement runs.
+class TQueryResult {
+public:
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+
+    int rowCount() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    // Column by name (case-insensitive); an unknown column throws TCalcError.
+    QVariant value(int row, const QString &column) const;
+    QString text(int row, const QString &column) const;
+};
+
+// The enciphered read-only catalogue. Every statement binds its values as parameters.
+class TFormulaDatabase {
+public:
+    TFormulaDatabase() = default;
+    ~TFormulaDatabase();
+    TFormulaDatabase(const TFormulaDatabase &) = delete;
+    TFormulaDatabase &operator=(const TFormulaDatabase &) = delete;
+
+    // Opens with the page key; throws TCalcError with the engine's message when the file
+    // cannot be opened or read under that key.
+    void open(const QString &path, const QByteArray &password);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement with positional parameters (?). Throws TCalcError on failure.
+    TQueryResult query(const QString &sql, const QVariantList &params = {}) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The password of the delivered catalogue (a build setting).
+QByteArray CataloguePassword();
