@@ -1,0 +1,39 @@
+#include "app/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+TEST(GeneralNumberText, ShortestFifteenDigitForms)
+{
+    const struct { double x; const char *text; } cases[] = {
+        {0.1, "0.1"}, {30, "30"}, {1.0 / 3, "0.333333333333333"}, {5, "5"}, {0.5, "0.5"},
+        {0.00001, "1E-5"}, {0.000001, "1E-6"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}, {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"}, {0, "0"}, {506.1300000000001, "506.13"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GeneralNumberText(c.x).toStdString(), c.text) << c.x;
+}
+
+TEST(FormatDecimals, RoundsHalfAwayFromZeroOnTheDecimalText)
+{
+    EXPECT_EQ(FormatMaxDecimals(31.5, 5), "31.5");
+    EXPECT_EQ(FormatMaxDecimals(1375.0, 5), "1375");
+    EXPECT_EQ(FormatMaxDecimals(0.123456, 5), "0.12346");
+    EXPECT_EQ(FormatMaxDecimals(-0.000001, 5), "0");
+    EXPECT_EQ(FormatFixedDecimals(3, 2), "3.00");
+    EXPECT_EQ(FormatFixedDecimals(2.345, 2), "2.35");
+    EXPECT_EQ(FormatFixedDecimals(-2.345, 2), "-2.35");
+    EXPECT_EQ(FormatFixedDecimals(9.995, 2), "10.00");
+    EXPECT_EQ(FormatFixedDecimals(12.5, 2), "12.50");
+}
+
+TEST(ParseNumber, AcceptsOnlyDecimalNumerals)
+{
+    double v = 0;
+    EXPECT_TRUE(ParseNumber("5", v));
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(ParseNumber(" 0.65 ", v));
+    EXPECT_EQ(v, 0.65);
+    EXPECT_TRUE(ParseNumber(".5", v));
+    for (const char *bad : {"", "abc", "1,5", "1.2.3", "5a", "--1"})
+        EXPECT_FALSE(ParseNumber(bad, v)) << bad;
+}
