@@ -149,6 +149,7 @@ public:
     QString ReportText;
     QString MemoText;                    // Memo_Result
     TFormulaPanel Panel;
+    bool IntensityComputed = false;      // the last calculation produced an intensity
     void MyCalcFuncMain();
     // Hidden test run over every formula of every city; returns the error text.
     struct FullTestResult {

@@ -43,6 +43,7 @@ void TStormCalcCore::MyCalcFuncMain()
     MemoText.clear();
     Panel.plainText = false;
     Panel.caption.clear();
+    IntensityComputed = false;
     if (CalcSuspended)
         return;
     try {
@@ -172,7 +173,9 @@ void TStormCalcCore::EvaluateCurrent()
     Panel.bottom1 = captions.bottom1;
     Panel.bottom2 = captions.bottom2;
     Panel.right = captions.right;
-    if (EvaluateIntensity(*CurrentFormula, AllData, Mode == CalcMode::OutdoorDetailed, ReportText))
+    const bool sizing = EvaluateIntensity(*CurrentFormula, AllData, Mode == CalcMode::OutdoorDetailed, ReportText);
+    IntensityComputed = FormulaUnitField(CurrentFormula->Formula_Type) != 0;
+    if (sizing)
         CalcRoofAndEstimate(AllData, Mode, *Pipes, ReportText,
                             [this](const QString &t) { return m_view->reportTextWidth(t); });
 }

@@ -184,6 +184,7 @@ void TStormCalcCore::RunTableStrategy()
         AllData.A_暴雨强度_MmMin = 0;
         AllData.A_暴雨强度_MmH = 0;
         ConvertIntensityUnits(AllData.A_暴雨强度_LSha, AllData.A_暴雨强度_MmMin, AllData.A_暴雨强度_MmH);
+        IntensityComputed = true;
         ReportText += lookup;
         ReportText += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)\r\n")
                           .arg(AllData.Province, AllData.City, FormatG(q));
