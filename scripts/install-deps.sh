@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing 澜禾雨算 needs on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  g++ cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
+  libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \
+  qt6-qpa-plugins >/dev/null
