@@ -1,7 +1,9 @@
 #include "tests/test_support.h"
 
+#include "app/CalcError.h"
 #include "catalogue/FormulaDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -50,3 +52,15 @@ QString CatalogueSchemaSql()
         "CREATE TABLE pipe(PipeName TEXT, PipeType TEXT, Diamter TEXT, InnerDiamter TEXT, Prefix TEXT, CrudeRadio REAL);"
         "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
 }
+
+void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &cataloguePath)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("program")));
+    core.Initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+    QFile::remove(core.DatabaseWorkFile);
+    QFile::copy(cataloguePath, core.DatabaseWorkFile);
+    core.DeferredStartup();
+}
+
+#include "app/TextFiles.h"
+QByteArray ToGbkBytesForTest(const QString &text) { return ToGbk(text); }

@@ -11,3 +11,38 @@ QString ExtractEmbeddedCatalogue(const QTemporaryDir &dir);
 
 // The minimal schema the program reads, for building small fixtures.
 QString CatalogueSchemaSql();
+
+#include "app/StormCalcCore.h"
+
+#include <QStringList>
+
+// A view that records what the core would show.
+class TRecordingView : public TCoreView {
+public:
+    void showMessage(const QString &text, const QString &caption, MessageIcon) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+    }
+    void showBalloon(InputBox box, const QString &text) override
+    {
+        balloonBox = box;
+        balloons << text;
+    }
+    // A fixed-pitch stand-in for the window font: 6 px for narrow, 12 px for wide characters.
+    int reportTextWidth(const QString &text) override
+    {
+        int w = 0;
+        for (QChar c : text)
+            w += c.unicode() < 0x2E80 ? 6 : 12;
+        return w;
+    }
+    QStringList messages;
+    QStringList balloons;
+    InputBox balloonBox = InputBox::RepeatYear;
+};
+
+// Starts a core on a catalogue file, as the window's two start-up phases would, without settings.
+void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &cataloguePath);
+
+// GBK bytes of a text, for checking what the program wrote to disk.
+QByteArray ToGbkBytesForTest(const QString &text);

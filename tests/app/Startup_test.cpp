@@ -1,0 +1,192 @@
+#include "app/CalcError.h"
+#include "app/IniFile.h"
+#include "tests/app/CoreFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TEST_F(CoreTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClose)
+{
+    TStormCalcCore &c = start();
+    EXPECT_TRUE(QFileInfo(c.UserDataFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(c.SettingsFile));
+    EXPECT_EQ(c.Province.selectedText(), "重庆");
+    EXPECT_EQ(c.City.selectedText(), "条件市");
+    EXPECT_EQ(c.WindowCaption, "澜禾雨算Ver2.30");
+    EXPECT_EQ(c.DataUpdateDate, "2026/01/02");
+    EXPECT_EQ(c.FormulaCount, "17"); // hidden rows are counted too
+    EXPECT_EQ(c.Mode, CalcMode::RoofSingle);
+    EXPECT_TRUE(c.Province.enabled && c.City.enabled);
+    EXPECT_FALSE(c.CalcSuspended);
+    const QString work = c.DatabaseWorkFile;
+    EXPECT_TRUE(QFileInfo::exists(work));
+    c.Shutdown();
+    EXPECT_FALSE(QFileInfo::exists(work));
+    TIniFile ini(c.SettingsFile);
+    ini.load();
+    for (const char *key : {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数",
+                            "汇水面积", "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽",
+                            "明沟粗糙系数", "计算类型序号"})
+        EXPECT_NE(ini.readString("LASTDATA", QString::fromUtf8(key), "<missing>"), "<missing>") << key;
+    EXPECT_EQ(ini.readString("OPTIONS", "显示适用范围图示", ""), "1");
+    EXPECT_EQ(ini.readString("OPTIONS", "计算书滚动至末尾", ""), "0");
+    EXPECT_EQ(ini.readString("LASTDATA", "计算类型序号", ""), "1");
+    // GBK on disk, not UTF-8
+    QFile f(c.SettingsFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(ToGbkBytesForTest("[LASTDATA]\r\n只显示总公式=0")));
+}
+
+TEST_F(CoreTest, NextStartRestoresModeInputsProvinceCityAndFormula)
+{
+    TStormCalcCore &c = start();
+    c.RadioButton1Click(3);
+    c.input(InputBox::RepeatYear) = "10";
+    c.input(InputBox::FlowArea) = "1234";
+    c.chk_CalcByInner = false;
+    select("湖北", "黄石");
+    c.FormulaList.itemIndex = 2;
+    TStormCalcCore &d = start();
+    EXPECT_EQ(d.Mode, CalcMode::OutdoorEstimate);
+    EXPECT_EQ(d.input(InputBox::RepeatYear), "10");
+    EXPECT_EQ(d.input(InputBox::FlowArea), "1234");
+    EXPECT_FALSE(d.chk_CalcByInner);
+    EXPECT_EQ(d.Province.selectedText(), "湖北");
+    EXPECT_EQ(d.City.selectedText(), "黄石");
+    EXPECT_EQ(d.FormulaList.itemIndex, 2);
+    EXPECT_EQ(d.Pipe.selectedText(), "管材7");
+    EXPECT_TRUE(d.Pipe.items.contains("梯形暗沟"));
+}
+
+TEST_F(CoreTest, NonsenseSettingsFallBackToDefaults)
+{
+    start().Shutdown();
+    core.reset();
+    TIniFile ini(dir.filePath("user/options.ini"));
+    ini.load();
+    ini.writeString("LASTDATA", "计算类型序号", "7");
+    ini.writeString("LASTDATA", "省", "火星");
+    ini.writeString("LASTDATA", "市", "黄石");
+    ini.writeString("LASTDATA", "公式编号", "2");
+    ini.writeString("LASTDATA", "重现期", "  ");
+    ini.writeString("LASTDATA", "管材序号", "99");
+    ini.eraseSection("OPTIONS");
+    ini.writeString("OPTIONS", "计算书滚动至末尾", "abc");
+    ini.save();
+    // drop 明沟宽 from the file
+    QFile f(ini.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.replace(ToGbkBytesForTest("明沟宽=0.40\r\n"), "");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    TStormCalcCore &c = start();
+    EXPECT_EQ(c.Mode, CalcMode::RoofSingle);
+    EXPECT_EQ(c.Province.selectedText(), "重庆");
+    EXPECT_EQ(c.City.selectedText(), "条件市");
+    EXPECT_EQ(c.input(InputBox::RepeatYear), "5"); // the mode's value stays
+    EXPECT_EQ(c.input(InputBox::GouKuan), "0.40");
+    EXPECT_EQ(c.Pipe.itemIndex, -1);
+    EXPECT_FALSE(c.menu_ScrollCalcBookToBotoom);
+    c.Shutdown();
+    TIniFile again(c.SettingsFile);
+    again.load();
+    EXPECT_EQ(again.readString("LASTDATA", "计算类型序号", ""), "1");
+}
+
+TEST_F(CoreTest, TwoInstancesUseTheirOwnWorkFiles)
+{
+    TStormCalcCore &c = start();
+    TRecordingView otherView;
+    TStormCalcCore other(&otherView);
+    QTemporaryDir otherDir;
+    StartCore(other, otherDir, catalogue);
+    EXPECT_NE(other.DatabaseWorkFile, c.DatabaseWorkFile);
+    EXPECT_TRUE(QFileInfo::exists(other.DatabaseWorkFile));
+    EXPECT_TRUE(QFileInfo::exists(c.DatabaseWorkFile));
+    other.Shutdown();
+    EXPECT_TRUE(QFileInfo::exists(c.DatabaseWorkFile));
+}
+
+TEST_F(CoreTest, PendingUpdateReplacesPicturesAndRemovesStaging)
+{
+    const QString program = dir.filePath("program");
+    QDir().mkpath(program + "/update/res/sub");
+    QDir().mkpath(program + "/res");
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(program + "/res/a.png", "old");
+    write(program + "/update/res/a.png", "new");
+    write(program + "/update/res/sub/b.png", "b");
+    start();
+    QFile a(program + "/res/a.png");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "new");
+    EXPECT_TRUE(QFileInfo::exists(program + "/res/sub/b.png"));
+    EXPECT_FALSE(QFileInfo::exists(program + "/update"));
+}
+
+TEST(CatalogueOpening, EndingConditions)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QString path;
+        bool expectMessage;
+        const char *message;
+    };
+    const QString oldVersion = MakeTestCatalogue(dir, FixtureCatalogueSql("2.3"), "old.db");
+    const QString blankVersion = MakeTestCatalogue(dir, FixtureCatalogueSql("2.30 "), "blank.db");
+    QFile plain(dir.filePath("plain.db"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(QByteArray(4096, 'x'));
+    plain.close();
+    const Case cases[] = {
+        {"old version", oldVersion, false, ""},
+        {"version with a blank", blankVersion, false, ""},
+        {"not a catalogue", dir.filePath("plain.db"), true, "错误: 出错："},
+        {"missing work file", QString(), true, "信息: 程序文件损坏，请重新下载新程序文件！"},
+    };
+    for (const Case &c : cases) {
+        TRecordingView view;
+        TStormCalcCore core(&view);
+        core.Initialise(dir.filePath("program"), dir.filePath("user"));
+        QFile::remove(core.DatabaseWorkFile);
+        if (!c.path.isEmpty())
+            QFile::copy(c.path, core.DatabaseWorkFile);
+        core.DeferredStartup();
+        EXPECT_TRUE(core.Terminated) << c.name;
+        EXPECT_TRUE(core.Province.items.isEmpty()) << c.name;
+        if (c.expectMessage) {
+            ASSERT_EQ(view.messages.size(), 1) << c.name;
+            EXPECT_TRUE(view.messages[0].startsWith(QString::fromUtf8(c.message))) << c.name;
+        } else {
+            EXPECT_TRUE(view.messages.isEmpty()) << c.name;
+        }
+        core.Shutdown();
+    }
+}
+
+TEST(EmbeddedCatalogue, IsEncipheredAndOpensWithThePassword)
+{
+    QTemporaryDir dir;
+    const QString path = ExtractEmbeddedCatalogue(dir);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
+    TFormulaDatabase wrongKey;
+    EXPECT_THROW(wrongKey.open(path, "not the key"), TCalcError);
+    TFormulaDatabase db;
+    db.open(path, CataloguePassword());
+    const TQueryResult options = db.query("SELECT * FROM options");
+    ASSERT_GE(options.rowCount(), 2);
+    EXPECT_EQ(options.text(0, "value"), "2.30");
+    for (const char *table : {"storm", "autocity", "substorm", "pipe", "Table_G"})
+        EXPECT_NO_THROW(db.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table))) << table;
+}
