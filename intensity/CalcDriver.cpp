@@ -21,10 +21,10 @@ bool TStormCalcCore::ReadInputValue(InputBox box, double &target, bool zeroNotAl
     bool ok = ParseNumber(input(box), target);
     if (ok && zeroNotAllowed && target == 0)
         ok = false;
-    if (ok && displayName == QLatin1String("[重现期P]")) {
+    if (ok && displayName == QStringLiteral("[重现期P]")) {
         ok = target > 0 && std::isfinite(std::log10(target));
         const QString city = City.selectedText();
-        if (ok && (city == QLatin1String("成都") || city == QLatin1String("广汉")))
+        if (ok && (city == QStringLiteral("成都") || city == QStringLiteral("广汉")))
             ok = std::log10(target) >= 0; // (lg P)^(-0.017) needs lg P >= 0; P = 1 is accepted
     }
     if (!ok) {
@@ -97,7 +97,7 @@ bool TStormCalcCore::RunDriverSteps()
     d.A_按内径计算 = chk_CalcByInner;
     d.Province = Province.selectedText();
     d.City = City.selectedText();
-    if (d.Province == QLatin1String("甘肃") && d.City == QLatin1String("平凉") &&
+    if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉") &&
         (d.A_重现期 == 1 || d.A_重现期 == 4)) {
         const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");
         if (InFullTest)
