@@ -1,0 +1,187 @@
+#include "drainage/Hydraulics.h"
+
+#include "app/CalcError.h"
+#include "drainage/PipeCatalogue.h"
+#include "intensity/FormulaExpression.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoThirds = 2.0 / 3.0;
+constexpr double kHalf = 0.5;
+
+// Manning on a section already measured; any non-finite value is an arithmetic fault.
+SectionResult Manning(double A, double P, double n, double gradient)
+{
+    SectionResult s;
+    s.A = A;
+    s.P = P;
+    s.R = A / P;
+    s.V = std::pow(s.R, kTwoThirds) * std::pow(gradient, kHalf) / n;
+    s.Q = s.A * s.V;
+    s.ok = std::isfinite(s.A) && std::isfinite(s.P) && std::isfinite(s.R) && std::isfinite(s.V)
+        && std::isfinite(s.Q);
+    if (!s.ok)
+        s = SectionResult{};
+    return s;
+}
+
+double InnerDiameterAt(const PipeMaterial &m, qsizetype k)
+{
+    if (k >= m.InnerDiameters.size())
+        throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(k), QStringLiteral("EStringListError"));
+    return PipeSizeNumber(m.InnerDiameters[k]);
+}
+
+} // namespace
+
+SectionResult CalcCircularPipe(double n, double slopePermille, double fullness, double diameterMm)
+{
+    const double D = diameterMm / 1000;
+    const double S = slopePermille / 1000;
+    double A = 0, P = 0;
+    if (fullness == 1.0) {
+        A = std::numbers::pi * (D / 2) * (D / 2);
+        P = std::numbers::pi * D;
+    } else {
+        // theta: half the central angle of the wetted arc
+        const double g = 1 - 2 * fullness;
+        const double theta = std::acos(g);
+        A = D * D * (2 * theta - 2 * g * std::sqrt(1 - g * g)) / 8;
+        P = D * theta;
+    }
+    return Manning(A, P, n, S);
+}
+
+SectionResult CalcDitchSection(bool open, double m, double i, double n, double h, double B)
+{
+    const double A = (m * h + B) * h;
+    double P = B + 2 * std::sqrt((m * m + 1) * h * h);
+    if (!open)
+        P += B + 2 * m * h; // the cover of a closed ditch flowing full
+    return Manning(A, P, n, i);
+}
+
+DitchDepthResult SolveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
+{
+    DitchDepthResult r;
+    double ls = flowLs, m3s = 0, m3h = 0;
+    if (!std::isfinite(ls))
+        return r;
+    ConvertFlowUnits(ls, m3s, m3h);
+    constexpr long kMaxSteps = 1000000; // 1000 m of water in 1 mm steps
+    double h = 0, Q = 0, V = 0;
+    long steps = 0;
+    while (Q < m3s && steps < kMaxSteps) {
+        h += 0.001;
+        const SectionResult s = CalcDitchSection(open, m, i, n, h, B);
+        if (s.ok) {
+            V = s.V;
+            Q = s.Q;
+        }
+        ++steps;
+    }
+    if (steps >= kMaxSteps)
+        return r;
+    // With no flow no step is taken: depth, velocity and capacity stay 0.
+    r.depth = h;
+    r.velocity = V;
+    r.capacityLs = Q * 1000;
+    r.ok = true;
+    return r;
+}
+
+PipeSizeResult FindMinDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+                               double flowM3s, double fullness, double slopePermille)
+{
+    PipeSizeResult r;
+    try {
+        const PipeMaterial mat = pipes.ReadPipeMaterial(material);
+        r.prefix = mat.Prefix;
+        r.slope = slopePermille;
+        for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
+            const double d = PipeSizeNumber(mat.Diameters[k]);
+            const double e = InnerDiameterAt(mat, k);
+            r.nominal = d;
+            r.calcDiameter = byInner ? e : d;
+            const SectionResult s = CalcCircularPipe(mat.Roughness, slopePermille, fullness, r.calcDiameter);
+            r.velocity = s.V;
+            r.capacityM3s = s.Q;
+            if (s.ok && s.Q >= flowM3s) {
+                r.ok = true;
+                return r;
+            }
+        }
+    } catch (const TCalcError &) {
+        r.ok = false;
+    }
+    return r;
+}
+
+PipeSizeResult CalcPipeAtDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+                                  double nominal, double fullness, double slopePermille)
+{
+    PipeSizeResult r;
+    try {
+        const PipeMaterial mat = pipes.ReadPipeMaterial(material);
+        r.prefix = mat.Prefix;
+        r.slope = slopePermille;
+        for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
+            const double d = PipeSizeNumber(mat.Diameters[k]);
+            if (d != nominal)
+                continue;
+            r.nominal = d;
+            r.calcDiameter = byInner ? InnerDiameterAt(mat, k) : d;
+            const SectionResult s = CalcCircularPipe(mat.Roughness, slopePermille, fullness, r.calcDiameter);
+            r.velocity = s.V;
+            r.capacityM3s = s.Q;
+            r.ok = s.ok;
+            return r;
+        }
+    } catch (const TCalcError &) {
+        r.ok = false;
+    }
+    return r;
+}
+
+PipeSizeResult FindSlopeForDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+                                    double nominal, double flowM3s, double fullness)
+{
+    PipeSizeResult r;
+    try {
+        const PipeMaterial mat = pipes.ReadDatabaseMaterial(material);
+        r.prefix = mat.Prefix;
+        qsizetype k = 0;
+        while (k < mat.Diameters.size() && PipeSizeNumber(mat.Diameters[k]) != nominal)
+            ++k;
+        if (k == mat.Diameters.size())
+            k = mat.Diameters.size() - 1;
+        if (k < 0)
+            return r;
+        r.nominal = PipeSizeNumber(mat.Diameters[k]);
+        const double e = InnerDiameterAt(mat, k);
+        r.calcDiameter = byInner ? e : r.nominal;
+        const double maxVelocity = mat.PipeType.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
+        double slope = 2.0;
+        for (int step = 0; step < 10000; ++step) {
+            const SectionResult s = CalcCircularPipe(mat.Roughness, slope, fullness, r.calcDiameter);
+            r.slope = slope;
+            r.velocity = s.V;
+            r.capacityM3s = s.Q;
+            if (!s.ok || s.V > maxVelocity)
+                return r;
+            if (s.Q >= flowM3s) {
+                r.ok = true;
+                return r;
+            }
+            slope += 1.0;
+        }
+        // Steps used up: the last slope tried is kept and counts as found.
+        r.ok = true;
+    } catch (const TCalcError &) {
+        r.ok = false;
+    }
+    return r;
+}
