@@ -24,6 +24,9 @@ TFormulaDatabase::~TFormulaDatabase() { close(); }
 
 void TFormulaDatabase::close()
 {
+    for (sqlite3_stmt *st : std::as_const(m_statements))
+        sqlite3_finalize(st);
+    m_statements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -60,14 +63,22 @@ TQueryResult TFormulaDatabase::query(const QString &sql, const QVariantList &par
 {
     if (!m_db)
         throw TCalcError(QStringLiteral("数据库未连接"), QStringLiteral("EDatabaseError"));
-    sqlite3_stmt *st = nullptr;
-    const QByteArray s = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK)
-        throw TCalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
-    struct Finalizer {
+    sqlite3_stmt *st = m_statements.value(sql, nullptr);
+    if (!st) {
+        const QByteArray s = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK)
+            throw TCalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+        m_statements.insert(sql, st);
+    }
+    // leaves the statement ready for its next use, also when reading fails half-way
+    struct Resetter {
         sqlite3_stmt *st;
-        ~Finalizer() { sqlite3_finalize(st); }
-    } fin{st};
+        ~Resetter()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &v = params[i];
         int rc = SQLITE_OK;

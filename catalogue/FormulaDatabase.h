@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The rows of one statement, read completely before the next statement runs.
 class TQueryResult {
@@ -38,6 +40,8 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    // Prepared statements by text: a calculation runs the same few statements on every key.
+    mutable QHash<QString, struct sqlite3_stmt *> m_statements;
 };
 
 // The password of the delivered catalogue (a build setting).

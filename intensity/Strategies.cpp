@@ -3,6 +3,7 @@
 #include "app/StormCalcCore.h"
 #include "app/TextFormat.h"
 #include "drainage/PipeCatalogue.h"
+#include "drainage/RoofSizing.h"
 #include "intensity/FormulaExpression.h"
 
 namespace {
@@ -214,10 +215,8 @@ void TStormCalcCore::RunTableStrategy()
 void TStormCalcCore::WriteTableReport(double q)
 {
     const TAllData &d = AllData;
-    auto pad = [this](QString s) {
-        while (m_view->reportTextWidth(s) < 220)
-            s += QLatin1Char(' ');
-        return s;
+    auto pad = [this](const QString &s) {
+        return PadToWidth(s, 220, [this](const QString &t) { return m_view->reportTextWidth(t); });
     };
     QString &r = ReportText;
     r += QStringLiteral("其中：\r\n");

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -32,13 +33,23 @@ public:
         messages << text;
         failed = true;
     }
-    int reportTextWidth(const QString &text) override { return m_metrics.horizontalAdvance(text); }
+    int reportTextWidth(const QString &text) override
+    {
+        // report columns repeat from one calculation to the next; shaping text is the slow part
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() > 4096)
+            m_widths.clear();
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
 
     QStringList messages;
     bool failed = false;
 
 private:
     QFontMetrics m_metrics;
+    QHash<QString, int> m_widths;
 };
 
 const char *kUsage =

@@ -1,6 +1,18 @@
+#include "app/ui/MainFont.h"
+#include "app/ui/UnitStormCalc.h"
+
 #include <QApplication>
+#include <QStandardPaths>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    // the per-user folder becomes <application data>/zantero/Yusuan
+    QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
+    QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
+    QApplication::setFont(MainWindowFont());
+    TFormStormCalc window(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,156 @@
+#include "app/ui/InputWidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+
+// ---- TNumberEdit
+
+TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAcceptDrops(false);
+}
+
+bool TNumberEdit::AcceptsCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('\b');
+}
+
+bool TNumberEdit::AcceptsText(const QString &text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char('\b') || !AcceptsCharacter(c))
+            return false;
+    return true;
+}
+
+void TNumberEdit::keyPressEvent(QKeyEvent *e)
+{
+    // Keys without a character (arrows, Home, Delete, shift) keep their editing meaning; a key
+    // with a character gets through only when the character is one of ours.
+    const QString t = e->text();
+    if (!t.isEmpty() && e->key() != Qt::Key_Delete && (t.size() != 1 || !AcceptsCharacter(t[0]))) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TNumberEdit::keyReleaseEvent(QKeyEvent *e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    emit keyReleased();
+}
+
+void TNumberEdit::mousePressEvent(QMouseEvent *e)
+{
+    emit mousePressed();
+    QLineEdit::mousePressEvent(e);
+}
+
+void TNumberEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString clip = QApplication::clipboard()->text();
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste"))
+            a->setEnabled(a->isEnabled() && AcceptsText(clip));
+    menu->popup(e->globalPos());
+}
+
+// ---- TSearchComboBox
+
+TSearchComboBox::TSearchComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr); // the owner narrows the list itself
+    lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TSearchComboBox::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+// ---- TCenteredComboBox
+
+namespace {
+class CentredItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+} // namespace
+
+TCenteredComboBox::TCenteredComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setItemDelegate(new CentredItemDelegate(this));
+}
+
+void TCenteredComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QString text = opt.currentText;
+    opt.currentText.clear();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    p.drawText(field, Qt::AlignCenter, text);
+}
+
+// ---- TBalloonHint
+
+TBalloonHint::TBalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 8, 4);
+    layout->setSpacing(6);
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    m_text = new QLabel(this);
+    layout->addWidget(m_icon);
+    layout->addWidget(m_text);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void TBalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterMs)
+{
+    m_text->setText(text);
+    adjustSize();
+    move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    show();
+    m_timer.start(hideAfterMs);
+}
+
+QString TBalloonHint::text() const
+{
+    return m_text->text();
+}
