@@ -58,7 +58,7 @@ QString PadToWidth(const QString &text, int minWidth, const std::function<int(co
     while (out.size() > text.size() && textWidth(out.left(out.size() - 1)) >= minWidth)
         out.chop(1);
     // The bound only guards against a width function that never grows.
-    for (int k = 0; k < minWidth && textWidth(out) < minWidth; ++k)
+    while (out.size() - text.size() < minWidth && textWidth(out) < minWidth)
         out += QLatin1Char(' ');
     return out;
 }
