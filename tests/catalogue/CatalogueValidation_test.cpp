@@ -1,0 +1,250 @@
+// The delivered catalogue: every formula computes over the whole range the program offers,
+// gives intensities that behave physically, reproduces the published values, and the strategy
+// cities pick the right formula on both sides of each boundary.
+#include "app/TextFormat.h"
+#include "intensity/FormulaExpression.h"
+#include "tests/test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+class DeliveredCatalogue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        view = new TRecordingView;
+        core = new TStormCalcCore(view);
+        StartCore(*core, *dir, ExtractEmbeddedCatalogue(*dir));
+    }
+    static void TearDownTestSuite()
+    {
+        core->Shutdown();
+        delete core;
+        delete view;
+        delete dir;
+    }
+    static void Select(const QString &province, const QString &city)
+    {
+        core->Province.items = IndexNamesOf(core->ProvinceIndex);
+        core->Province.itemIndex = core->Province.items.indexOf(province);
+        ASSERT_GE(core->Province.itemIndex, 0) << province.toStdString();
+        core->cbb_ProvinceChange();
+        core->City.itemIndex = core->City.items.indexOf(city);
+        ASSERT_GE(core->City.itemIndex, 0) << city.toStdString();
+        core->cbb_CityChange();
+    }
+    // q in L/s·ha of one formula, evaluated as the driver does for a chosen formula.
+    static double Evaluate(const TFormulaObject &f, double p, double t)
+    {
+        TFormulaObject copy = f;
+        TFormulaObject scratch;
+        TFormulaObject *current = &copy;
+        TAllData d;
+        d.A_重现期 = p;
+        d.A_降雨历时 = t;
+        d.A_流量校正系数 = d.A_综合径流系数 = d.A_管道数量 = 1;
+        d.A_汇水面积 = 10000;
+        QString report;
+        EvaluateParameterExpressions(current, scratch, d, report);
+        FormulaCaptions captions;
+        BuildFormulaExpression(*current, captions);
+        EvaluateIntensity(*current, d, true, report);
+        return d.A_暴雨强度_LSha;
+    }
+    static QTemporaryDir *dir;
+    static TRecordingView *view;
+    static TStormCalcCore *core;
+};
+QTemporaryDir *DeliveredCatalogue::dir = nullptr;
+TRecordingView *DeliveredCatalogue::view = nullptr;
+TStormCalcCore *DeliveredCatalogue::core = nullptr;
+
+// The P and t range a formula states in its condition, within what the program offers.
+struct Range {
+    double pLow = 1, pHigh = 100, tLow = 1, tHigh = 1440;
+    bool pLowOpen = false, pHighOpen = false, tLowOpen = false, tHighOpen = false;
+    bool contains(double p, double t) const
+    {
+        return (pLowOpen ? p > pLow : p >= pLow) && (pHighOpen ? p < pHigh : p <= pHigh) &&
+               (tLowOpen ? t > tLow : t >= tLow) && (tHighOpen ? t < tHigh : t <= tHigh);
+    }
+};
+
+Range StatedRange(const QString &condition)
+{
+    Range r;
+    for (const QString &item : condition.split('|', Qt::SkipEmptyParts)) {
+        const QString u = item.toUpper();
+        double v = 0;
+        if (!ParseNumber(u.mid(2), v))
+            continue;
+        const bool isP = u.startsWith('P');
+        double &low = isP ? r.pLow : r.tLow, &high = isP ? r.pHigh : r.tHigh;
+        bool &lowOpen = isP ? r.pLowOpen : r.tLowOpen, &highOpen = isP ? r.pHighOpen : r.tHighOpen;
+        const QChar op = u[1];
+        if (op == '=') {
+            low = high = v;
+        } else if (op == '>' || op == QChar(0x2265)) {
+            low = v;
+            lowOpen = op == '>';
+        } else {
+            high = v;
+            highOpen = op == '<';
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
+{
+    core->RadioButton1Click(1);
+    const auto result = core->Button1Click();
+    EXPECT_EQ(result.calculations, 193440);
+    EXPECT_EQ(result.errorCount, 0) << result.errors.left(2000).toStdString();
+}
+
+TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
+{
+    const double ps[] = {1, 1.5, 2, 3, 4, 5, 7, 9.9, 10, 15, 20, 30, 50, 70, 100};
+    const double ts[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180, 181, 240, 360, 720, 1440};
+    int formulas = 0;
+    for (const QString &province : IndexNamesOf(core->ProvinceIndex)) {
+        core->Province.items = IndexNamesOf(core->ProvinceIndex);
+        core->Province.itemIndex = core->Province.items.indexOf(province);
+        core->cbb_ProvinceChange();
+        const QStringList cities = IndexNamesOf(core->CityIndex);
+        for (const QString &city : cities) {
+            Select(province, city);
+            for (const auto &entry : core->CityFormulas) {
+                const TFormulaObject &f = *entry.formula;
+                const Range range = StatedRange(f.A_condition);
+                const std::string who = (province + "-" + city + " " + f.A_title).toStdString();
+                ++formulas;
+                double previousP = -1;
+                for (double p : ps) {
+                    double previousT = std::numeric_limits<double>::infinity();
+                    double atFirstT = -1;
+                    for (double t : ts) {
+                        if (!range.contains(p, t))
+                            continue;
+                        const double q = Evaluate(f, p, t);
+                        EXPECT_GT(q, 0) << who << " P=" << p << " t=" << t;
+                        EXPECT_LT(q, previousT) << who << " P=" << p << " t=" << t;
+                        previousT = q;
+                        if (atFirstT < 0 && t == 10)
+                            atFirstT = q;
+                    }
+                    if (atFirstT > 0) {
+                        EXPECT_GE(atFirstT, previousP) << who << " P=" << p;
+                        previousP = atFirstT;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(formulas, 171);
+}
+
+TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
+{
+    const struct {
+        const char *city;
+        double p, t;
+        const char *title; // empty: no formula fits
+    } cases[] = {
+        {"广州中心城区", 5, 10, "P=5年分公式(2022,t≤180min)"},
+        {"广州中心城区", 4, 10, "P=1~10年区间公式(2022,t≤180min)"},
+        {"广州中心城区", 9.9, 180, "P=1~10年区间公式(2022,t≤180min)"},
+        {"广州中心城区", 10, 10, "P=10年分公式(2022,t≤180min)"},
+        {"广州中心城区", 10.5, 10, "P=10~100年区间公式(2022,t≤180min)"},
+        {"广州中心城区", 5, 181, "长历时公式(2022,180<t≤1440min)"},
+        {"广州中心城区", 5, 300, "长历时公式(2022,180<t≤1440min)"},
+        {"广州中心城区", 150, 10, ""},
+        {"广州花都区", 3, 15, "P=3年分公式(2022,t≤180min)"},
+        {"广州花都区", 2.5, 15, "P=1~10年区间公式(2022,t≤180min)"},
+        {"深圳西部流域", 2, 90, "P=2年分公式(2024,t≤180min)"},
+        {"深圳西部流域", 20.5, 90, "P=10~100年区间公式(2024,t≤180min)"},
+        {"深圳西部流域", 2, 200, ""},
+    };
+    for (const auto &c : cases) {
+        Select("广东", QString::fromUtf8(c.city));
+        core->input(InputBox::RepeatYear) = GeneralNumberText(c.p);
+        core->input(InputBox::StormTime) = GeneralNumberText(c.t);
+        core->MyCalcFuncMain();
+        const std::string who = std::string(c.city) + " P=" + std::to_string(c.p) + " t=" + std::to_string(c.t);
+        if (*c.title) {
+            ASSERT_NE(core->CurrentFormula, nullptr) << who;
+            EXPECT_EQ(core->CurrentFormula->A_title.toStdString(), c.title) << who;
+            EXPECT_TRUE(core->IntensityComputed) << who;
+        } else {
+            EXPECT_FALSE(core->IntensityComputed) << who;
+        }
+    }
+}
+
+// Published and independently computed values, through the command-line companion.
+TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
+{
+    QFile f(QStringLiteral(YUSUAN_SOURCE_DIR "/catalogue/expected_values.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QTemporaryDir dir;
+    TRecordingView view;
+    TStormCalcCore core(&view);
+    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
+    int checked = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList c = lines[i].trimmed().split(',');
+        ASSERT_GE(c.size(), 7) << lines[i].toStdString();
+        const QString province = c[0], city = c[1], index = c[2];
+        const double expected = c[5].toDouble(), precision = c[6].toDouble();
+        double q = 0;
+        QProcess cli;
+        QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4]};
+        core.Province.items = IndexNamesOf(core.ProvinceIndex);
+        core.Province.itemIndex = core.Province.items.indexOf(province);
+        core.cbb_ProvinceChange();
+        core.City.itemIndex = core.City.items.indexOf(city);
+        core.cbb_CityChange();
+        const bool strategyCity = !core.FormulaList.enabled;
+        if (index != "auto" && strategyCity) {
+            // the strategy would choose by itself; evaluate the named formula as a user forcing it
+            const TFormulaObject &formula = *core.CityFormulas.at(index.toInt()).formula;
+            TFormulaObject copy = formula, scratch;
+            TFormulaObject *current = &copy;
+            TAllData d;
+            d.A_重现期 = c[3].toDouble();
+            d.A_降雨历时 = c[4].toDouble();
+            QString report;
+            FormulaCaptions captions;
+            EvaluateParameterExpressions(current, scratch, d, report);
+            BuildFormulaExpression(*current, captions);
+            EvaluateIntensity(*current, d, true, report);
+            q = d.A_暴雨强度_LSha;
+        } else {
+            if (index != "auto")
+                args << "--formula" << index;
+            cli.start(QStringLiteral(YUSUAN_CLI), args);
+            ASSERT_TRUE(cli.waitForFinished(30000));
+            ASSERT_EQ(cli.exitCode(), 0) << lines[i].toStdString() << cli.readAllStandardError().toStdString();
+            const QStringList out = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(out.size(), 3);
+            q = out[0].toDouble();
+            EXPECT_NEAR(out[1].toDouble(), q * 60 / 10000, 1e-9);
+            EXPECT_NEAR(out[2].toDouble(), q * 3600 / 10000, 1e-9);
+        }
+        EXPECT_NEAR(q, expected, precision * 1.0000001) << lines[i].toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 61);
+    core.Shutdown();
+}
