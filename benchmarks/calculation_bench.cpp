@@ -1,0 +1,99 @@
+// Speed of what runs on every key release, and of the full test run over the catalogue.
+// Build with -DYUSUAN_BUILD_BENCHMARKS=ON and run ./yusuan_benchmarks.
+#include "drainage/Hydraulics.h"
+#include "intensity/UnitFormula.h"
+#include "tests/test_support.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_EvaluateFormulaText(benchmark::State &state)
+{
+    const QString text = QStringLiteral("2001*(1+0.811*(10g5))/(5+8)^(0.711)");
+    for (auto _ : state) {
+        TFormula f;
+        benchmark::DoNotOptimize(f.Calc(text));
+    }
+}
+BENCHMARK(BM_EvaluateFormulaText);
+
+void BM_EvaluateIntervalParameter(benchmark::State &state)
+{
+    const QString text = QStringLiteral("167*(56.414+21.398*eg(5-0.509))");
+    for (auto _ : state) {
+        TFormula f;
+        benchmark::DoNotOptimize(f.Calc(text));
+    }
+}
+BENCHMARK(BM_EvaluateIntervalParameter);
+
+// One calculation as a key release runs it, in a mode and city of the delivered catalogue.
+void BM_FullCalculation(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TRecordingView view;
+    TStormCalcCore core(&view);
+    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
+    core.RadioButton1Click(int(state.range(0)));
+    core.Province.items = IndexNamesOf(core.ProvinceIndex);
+    core.Province.itemIndex = core.Province.items.indexOf(QStringLiteral("广东"));
+    core.cbb_ProvinceChange();
+    core.City.itemIndex = core.City.items.indexOf(QStringLiteral("广州中心城区"));
+    core.cbb_CityChange();
+    if (state.range(0) == 3)
+        core.Pipe.itemIndex = core.Pipe.items.indexOf(QStringLiteral("梯形明沟"));
+    for (auto _ : state) {
+        core.MyCalcFuncMain();
+        benchmark::DoNotOptimize(core.MemoText);
+    }
+    if (!view.messages.isEmpty() || core.MemoText.isEmpty())
+        state.SkipWithError("the calculation failed");
+    core.Shutdown();
+}
+BENCHMARK(BM_FullCalculation)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_SolveDitchDepthDeep(benchmark::State &state)
+{
+    // 50 m³/s in a 0.4 m rectangular ditch: thousands of 1 mm steps
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SolveDitchDepth(true, 0, 0.005, 0.013, 0.4, 50000));
+}
+BENCHMARK(BM_SolveDitchDepthDeep)->Unit(benchmark::kMicrosecond);
+
+void BM_SolveDitchDepthNoSolution(benchmark::State &state)
+{
+    // a level ditch never carries the flow: the search runs its full million steps
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SolveDitchDepth(true, 0, 0, 0.013, 0.4, 20));
+}
+BENCHMARK(BM_SolveDitchDepthNoSolution)->Unit(benchmark::kMillisecond);
+
+void BM_FullTestRun(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TRecordingView view;
+    TStormCalcCore core(&view);
+    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
+    core.RadioButton1Click(1);
+    for (auto _ : state) {
+        const auto result = core.Button1Click();
+        state.counters["calculations"] = double(result.calculations);
+        state.counters["errors"] = double(result.errorCount);
+    }
+    core.Shutdown();
+}
+BENCHMARK(BM_FullTestRun)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
