@@ -47,7 +47,8 @@ TFormulaDisplay::TFormulaDisplay(QWidget *parent) : QLabel(parent)
     Bevel1->setFrameShadow(QFrame::Plain);
     PanelBottom = new QWidget(PanelMid);
     PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    LabelFormulaBottom1 = MakeLabel(PanelBottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
+    LabelFormulaBottom1 =
+        MakeLabel(PanelBottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
     LabelFormulaBottom2 = MakeLabel(PanelBottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
 }
 

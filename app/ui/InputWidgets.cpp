@@ -1,13 +1,9 @@
 #include "app/ui/InputWidgets.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -19,19 +15,14 @@ TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent)
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAcceptDrops(false);
+    // Paste goes around the key filter; the validator turns away a pasted text with other
+    // characters. It lets a box that already holds such a text (from the settings) be edited.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
 }
 
 bool TNumberEdit::AcceptsCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('\b');
-}
-
-bool TNumberEdit::AcceptsText(const QString &text)
-{
-    for (QChar c : text)
-        if (c == QLatin1Char('\b') || !AcceptsCharacter(c))
-            return false;
-    return true;
 }
 
 void TNumberEdit::keyPressEvent(QKeyEvent *e)
@@ -56,17 +47,6 @@ void TNumberEdit::mousePressEvent(QMouseEvent *e)
 {
     emit mousePressed();
     QLineEdit::mousePressEvent(e);
-}
-
-void TNumberEdit::contextMenuEvent(QContextMenuEvent *e)
-{
-    QMenu *menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QString clip = QApplication::clipboard()->text();
-    for (QAction *a : menu->actions())
-        if (a->objectName() == QLatin1String("edit-paste"))
-            a->setEnabled(a->isEnabled() && AcceptsText(clip));
-    menu->popup(e->globalPos());
 }
 
 // ---- TSearchComboBox

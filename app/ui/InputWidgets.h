@@ -16,7 +16,6 @@ class TNumberEdit : public QLineEdit {
 public:
     explicit TNumberEdit(QWidget *parent = nullptr);
     static bool AcceptsCharacter(QChar c);
-    static bool AcceptsText(const QString &text);
 
 signals:
     void keyReleased();
@@ -26,7 +25,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
 };
 
 // An editable combo box that says when its own list is about to open, so the owner can refill

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,13 +89,36 @@ QRect InputRect(Column c, int row)
             c == Left ? Geo::LeftInputW : Geo::RightInputW, Geo::InputHeight};
 }
 
-void Place(QWidget *label, QWidget *input, Column c, int row, bool visible)
-{
-    label->setGeometry(LabelRect(c, row));
-    input->setGeometry(InputRect(c, row));
-    label->setVisible(visible);
-    input->setVisible(visible);
-}
+// Where the controls of the input panel go. The layout is worked out whole and then applied,
+// so a box that keeps its place is never hidden in between (which would take its focus away).
+class PanelPlan {
+public:
+    void place(QWidget *w, const QRect &r, bool visible) { m_items[w] = {r, visible}; }
+    void place(QWidget *label, QWidget *input, Column c, int row, bool visible)
+    {
+        place(label, LabelRect(c, row), visible);
+        place(input, InputRect(c, row), visible);
+    }
+    void move(QWidget *w, const QPoint &p) { m_items[w].rect.moveTopLeft(p); }
+    void resize(QWidget *w, int width) { m_items[w].rect.setWidth(width); }
+    const QRect &rect(QWidget *w) const { return m_items.find(w)->rect; }
+    void apply() const
+    {
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (it.key()->geometry() != it->rect)
+                it.key()->setGeometry(it->rect);
+            if (it.key()->isVisibleTo(it.key()->parentWidget()) != it->visible)
+                it.key()->setVisible(it->visible);
+        }
+    }
+
+private:
+    struct Item {
+        QRect rect;
+        bool visible = false;
+    };
+    QHash<QWidget *, Item> m_items;
+};
 
 // Custom formulas, the formula picture, the tools, help and the updater come with their own
 // windows; until then their commands are present but disabled.
@@ -278,7 +301,8 @@ void TFormStormCalc::BuildCatalogueGroup()
     connect(m_provinceSearch, qOverload<const QString &>(&QCompleter::activated), this,
             &TFormStormCalc::cbb_ProvincePicked);
     connect(m_citySearch, qOverload<const QString &>(&QCompleter::activated), this, &TFormStormCalc::cbb_CityPicked);
-    connect(cbb_Province, &TSearchComboBox::aboutToDropDown, this, [this] { Run([this] { m_core.cbb_ProvinceDropDown(); }); });
+    connect(cbb_Province, &TSearchComboBox::aboutToDropDown, this,
+            [this] { Run([this] { m_core.cbb_ProvinceDropDown(); }); });
     connect(cbb_City, &TSearchComboBox::aboutToDropDown, this, [this] { Run([this] { m_core.cbb_CityDropDown(); }); });
 
     buttonAdd = new QPushButton(QStringLiteral("添加"), GroupBox1);
@@ -379,7 +403,8 @@ void TFormStormCalc::BuildInputPanel()
         *modeButtons[i] = r;
     }
     RadioButton1->setChecked(true);
-    connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int tag) { Run([this, tag] { m_core.RadioButton1Click(tag); }); });
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int tag) { Run([this, tag] { m_core.RadioButton1Click(tag); }); });
 
     btn_RepeatYear = MakeLabelButton("btn_RepeatYear", QStringLiteral("重现期P(年)："), 1);
     btn_StormTime = MakeLabelButton("btn_StormTime", QStringLiteral("降雨历时t(分钟)："), 2);
@@ -466,7 +491,7 @@ void TFormStormCalc::BuildSegmentPanel()
     }
     SG_DetailCalc->setColumnWidth(kMaterialColumn, kMaterialColumnWidth);
 
-    auto *bar = new QWidget(Panel_CalcDetail);
+    auto *bar = m_segmentTotals = new QWidget(Panel_CalcDetail);
     bar->setObjectName(QStringLiteral("SegmentTotals"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
@@ -645,74 +670,76 @@ void TFormStormCalc::SyncInputPanel()
     btn_CalcAreaNum->setText(m_core.PipeCountCaption());
     btn_Pipe->setText(detailed ? QStringLiteral("默认管道材质：") : QStringLiteral("管道材质："));
 
-    Place(btn_RepeatYear, EditRepeatYear, Left, 0, true);
-    Place(btn_StormTime, EditStormTime, Right, 0, true);
-    Place(btn_FlowArea, EditFlowArea, Left, 1, !detailed);
-    Place(btn_RunoffCoefficient, EditRunoffCoefficient, Right, 1, !detailed);
-    Place(btn_HengGuanPoDu, EditHengGuanPoDu, Left, 2, true);
-    Place(btn_CalcAreaNum, EditPipeNum, Right, 2, !detailed);
-    Place(btn_Pipe, cbb_Pipe, Left, 3, true);
+    PanelPlan plan;
+    const bool periodList = m_core.RepeatYearListVisible; // the city's fixed return periods
+    plan.place(btn_RepeatYear, LabelRect(Left, 0), true);
+    plan.place(EditRepeatYear, InputRect(Left, 0), !periodList);
+    plan.place(ComboBoxRepeatYear, InputRect(Left, 0), periodList);
+    plan.place(btn_StormTime, EditStormTime, Right, 0, true);
+    plan.place(btn_FlowArea, EditFlowArea, Left, 1, !detailed);
+    plan.place(btn_RunoffCoefficient, EditRunoffCoefficient, Right, 1, !detailed);
+    plan.place(btn_HengGuanPoDu, EditHengGuanPoDu, Left, 2, true);
+    plan.place(btn_CalcAreaNum, EditPipeNum, Right, 2, !detailed);
+    plan.place(btn_Pipe, LabelRect(Left, 3), true);
     const int wideEnd = Geo::RightLabelX + Geo::RightLabelW;
-    cbb_Pipe->setGeometry(Geo::LeftInputX, InputRect(Left, 3).top(), wideEnd - Geo::LeftInputX, Geo::InputHeight);
-    Place(btn_BianPoXiShu, EditBianPoXiShu, Right, 3, false);
-    chk_CalcByInner->setGeometry(InputRect(Right, 3));
-    chk_CalcByInner->setVisible(!ditch);
-    Place(btn_FlowK, EditFlowK, Left, 4, roof);
-    Place(btn_GouKuan, EditGouKuan, Left, 4, false);
-    Place(btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, Right, 4, mode == CalcMode::RoofMulti);
-    Place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, 4, false);
+    plan.place(cbb_Pipe, {Geo::LeftInputX, InputRect(Left, 3).top(), wideEnd - Geo::LeftInputX, Geo::InputHeight}, true);
+    plan.place(btn_BianPoXiShu, EditBianPoXiShu, Right, 3, false);
+    plan.place(chk_CalcByInner, InputRect(Right, 3), !ditch);
+    plan.place(btn_FlowK, EditFlowK, Left, 4, roof);
+    plan.place(btn_GouKuan, EditGouKuan, Left, 4, false);
+    plan.place(btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, Right, 4, mode == CalcMode::RoofMulti);
+    plan.place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, 4, false);
 
     QWidget *above = roof ? static_cast<QWidget *>(btn_FlowK) : btn_Pipe; // what the report starts below
     if (mode == CalcMode::OutdoorEstimate && ditch) {
-        Place(btn_GouKuan, EditGouKuan, Left, 4, true);
-        Place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, 4, true);
+        plan.place(btn_GouKuan, EditGouKuan, Left, 4, true);
+        plan.place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, 4, true);
         if (trapezoid) {
-            cbb_Pipe->resize(Geo::LeftInputW, Geo::InputHeight);
-            Place(btn_BianPoXiShu, EditBianPoXiShu, Right, 3, true);
+            plan.resize(cbb_Pipe, Geo::LeftInputW);
+            plan.place(btn_BianPoXiShu, EditBianPoXiShu, Right, 3, true);
         }
         above = btn_GouKuan;
     }
     if (detailed) {
-        btn_Pipe->move(btn_FlowArea->pos());
-        cbb_Pipe->move(EditFlowArea->pos());
-        chk_CalcByInner->move(Geo::RightInputX, btn_Pipe->y() + (btn_Pipe->height() - chk_CalcByInner->height()) / 2);
+        plan.move(btn_Pipe, plan.rect(btn_FlowArea).topLeft());
+        plan.move(cbb_Pipe, plan.rect(EditFlowArea).topLeft());
+        const QRect pipe = plan.rect(btn_Pipe);
+        plan.move(chk_CalcByInner, {Geo::RightInputX, pipe.top() + (pipe.height() - plan.rect(chk_CalcByInner).height()) / 2});
         if (ditch) {
             const int pipeRow = 1, stormTimeRow = 0;
-            Place(btn_GouKuan, EditGouKuan, Left, pipeRow + 1, true);
-            Place(btn_HengGuanPoDu, EditHengGuanPoDu, Left, pipeRow + 2, true);
-            Place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, stormTimeRow + 2, true);
-            Place(btn_BianPoXiShu, EditBianPoXiShu, Right, stormTimeRow + 3, trapezoid);
+            plan.place(btn_GouKuan, EditGouKuan, Left, pipeRow + 1, true);
+            plan.place(btn_HengGuanPoDu, EditHengGuanPoDu, Left, pipeRow + 2, true);
+            plan.place(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, Right, stormTimeRow + 2, true);
+            plan.place(btn_BianPoXiShu, EditBianPoXiShu, Right, stormTimeRow + 3, trapezoid);
         } else {
-            const int top = cbb_Pipe->geometry().bottom() + 1 + 6;
-            btn_HengGuanPoDu->move(Geo::LeftLabelX, top);
-            EditHengGuanPoDu->move(Geo::LeftInputX, top + (Geo::RowHeight - Geo::InputHeight) / 2);
+            const int top = plan.rect(cbb_Pipe).bottom() + 1 + 6;
+            plan.move(btn_HengGuanPoDu, {Geo::LeftLabelX, top});
+            plan.move(EditHengGuanPoDu, {Geo::LeftInputX, top + (Geo::RowHeight - Geo::InputHeight) / 2});
         }
         above = btn_HengGuanPoDu;
     }
-    ComboBoxRepeatYear->setGeometry(EditRepeatYear->geometry());
-    ComboBoxRepeatYear->setVisible(m_core.RepeatYearListVisible);
-    EditRepeatYear->setVisible(!m_core.RepeatYearListVisible);
 
-    Memo_Result->setVisible(!detailed);
-    Panel_CalcDetail->setVisible(detailed);
     const int bottom = GroupBox2->height() - Geo::FrameInset;
     const int width = GroupBox2->width() - 2 * Geo::FrameInset;
-    const int gap = detailed ? Geo::SegmentPanelGap : Geo::ReportGap;
-    const int top = above->geometry().bottom() + 1 + gap;
-    (detailed ? Panel_CalcDetail : static_cast<QWidget *>(Memo_Result))
-        ->setGeometry(Geo::FrameInset, top, width, qMax(0, bottom - top));
-    if (detailed) {
-        const int cw = Panel_CalcDetail->width();
-        const int bw = (cw - 20) / 6;
-        for (int i = 0; i < 6; ++i)
-            findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(kSegmentButtons[i].tag))
-                ->setGeometry(4 + i * (bw + 2), 0, bw, Geo::SegmentButtonHeight);
-        const int gridTop = Geo::SegmentButtonHeight + Geo::SegmentSpacing;
-        const int barTop = Panel_CalcDetail->height() - Geo::SegmentBarHeight;
-        SG_DetailCalc->setGeometry(0, gridTop, cw, qMax(0, barTop - gridTop - Geo::SegmentSpacing));
-        Panel_CalcDetail->findChild<QWidget *>(QStringLiteral("SegmentTotals"))
-            ->setGeometry(0, barTop, cw, Geo::SegmentBarHeight);
-    }
+    const int top = plan.rect(above).bottom() + 1 + (detailed ? Geo::SegmentPanelGap : Geo::ReportGap);
+    const QRect lower(Geo::FrameInset, top, width, qMax(0, bottom - top));
+    plan.place(Memo_Result, lower, !detailed);
+    plan.place(Panel_CalcDetail, lower, detailed);
+    plan.apply();
+    if (detailed)
+        LayoutSegmentPanel();
+}
+
+void TFormStormCalc::LayoutSegmentPanel()
+{
+    const int cw = Panel_CalcDetail->width();
+    const int bw = (cw - 20) / 6;
+    for (int i = 0; i < 6; ++i)
+        btn_XiangSuan[kSegmentButtons[i].tag - 1]->setGeometry(4 + i * (bw + 2), 0, bw, Geo::SegmentButtonHeight);
+    const int gridTop = Geo::SegmentButtonHeight + Geo::SegmentSpacing;
+    const int barTop = Panel_CalcDetail->height() - Geo::SegmentBarHeight;
+    SG_DetailCalc->setGeometry(0, gridTop, cw, qMax(0, barTop - gridTop - Geo::SegmentSpacing));
+    m_segmentTotals->setGeometry(0, barTop, cw, Geo::SegmentBarHeight);
 }
 
 void TFormStormCalc::OpenRequestedLists()

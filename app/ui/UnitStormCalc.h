@@ -89,6 +89,7 @@ private:
     void SyncFromCore();
     void SyncInputPanel();
     void SyncFormulaPanel();
+    void LayoutSegmentPanel();
     void OpenRequestedLists();
     void FormResize();
 
@@ -112,6 +113,7 @@ private:
     TNumberEdit *m_inputs[InputBoxCount] = {};
     QButtonGroup *m_modeGroup = nullptr;
     QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
+    QWidget *m_segmentTotals = nullptr;
     QDialog *FormMyHint = nullptr;
     QList<QAction *> m_customFormulaActions; // enabled with the custom formula dialog
     QAction *menu_modify = nullptr, *menu_Del = nullptr;
