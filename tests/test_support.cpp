@@ -64,3 +64,34 @@ void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &ca
 
 #include "app/TextFiles.h"
 QByteArray ToGbkBytesForTest(const QString &text) { return ToGbk(text); }
+
+#include "intensity/FormulaExpression.h"
+
+bool SelectCity(TStormCalcCore &core, const QString &province, const QString &city)
+{
+    core.Province.items = IndexNamesOf(core.ProvinceIndex);
+    core.Province.itemIndex = core.Province.items.indexOf(province);
+    if (core.Province.itemIndex < 0)
+        return false;
+    core.cbb_ProvinceChange();
+    core.City.itemIndex = core.City.items.indexOf(city);
+    if (core.City.itemIndex < 0)
+        return false;
+    core.cbb_CityChange();
+    return true;
+}
+
+double EvaluateFormula(const TFormulaObject &formula, double p, double t)
+{
+    TFormulaObject copy = formula, scratch;
+    TFormulaObject *current = &copy;
+    TAllData d;
+    d.A_重现期 = p;
+    d.A_降雨历时 = t;
+    QString report;
+    FormulaCaptions captions;
+    EvaluateParameterExpressions(current, scratch, d, report);
+    BuildFormulaExpression(*current, captions);
+    EvaluateIntensity(*current, d, true, report);
+    return d.A_暴雨强度_LSha;
+}

@@ -46,3 +46,9 @@ void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &ca
 
 // GBK bytes of a text, for checking what the program wrote to disk.
 QByteArray ToGbkBytesForTest(const QString &text);
+
+// Selects a province and a city as a pick from the two boxes would; false when either is unknown.
+bool SelectCity(TStormCalcCore &core, const QString &province, const QString &city);
+
+// q in L/s·ha of one formula at P and t, evaluated as the driver does for a chosen formula.
+double EvaluateFormula(const TFormulaObject &formula, double p, double t);

@@ -64,13 +64,7 @@ protected:
     }
     void select(const QString &province, const QString &city)
     {
-        core->Province.items = IndexNamesOf(core->ProvinceIndex);
-        core->Province.itemIndex = core->Province.items.indexOf(province);
-        ASSERT_GE(core->Province.itemIndex, 0) << province.toStdString();
-        core->cbb_ProvinceChange();
-        core->City.itemIndex = core->City.items.indexOf(city);
-        ASSERT_GE(core->City.itemIndex, 0) << city.toStdString();
-        core->cbb_CityChange();
+        ASSERT_TRUE(SelectCity(*core, province, city)) << (province + city).toStdString();
     }
     void TearDown() override
     {

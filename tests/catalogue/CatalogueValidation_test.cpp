@@ -2,7 +2,6 @@
 // gives intensities that behave physically, reproduces the published values, and the strategy
 // cities pick the right formula on both sides of each boundary.
 #include "app/TextFormat.h"
-#include "intensity/FormulaExpression.h"
 #include "tests/test_support.h"
 
 #include <QFile>
@@ -32,31 +31,7 @@ protected:
     }
     static void Select(const QString &province, const QString &city)
     {
-        core->Province.items = IndexNamesOf(core->ProvinceIndex);
-        core->Province.itemIndex = core->Province.items.indexOf(province);
-        ASSERT_GE(core->Province.itemIndex, 0) << province.toStdString();
-        core->cbb_ProvinceChange();
-        core->City.itemIndex = core->City.items.indexOf(city);
-        ASSERT_GE(core->City.itemIndex, 0) << city.toStdString();
-        core->cbb_CityChange();
-    }
-    // q in L/s·ha of one formula, evaluated as the driver does for a chosen formula.
-    static double Evaluate(const TFormulaObject &f, double p, double t)
-    {
-        TFormulaObject copy = f;
-        TFormulaObject scratch;
-        TFormulaObject *current = &copy;
-        TAllData d;
-        d.A_重现期 = p;
-        d.A_降雨历时 = t;
-        d.A_流量校正系数 = d.A_综合径流系数 = d.A_管道数量 = 1;
-        d.A_汇水面积 = 10000;
-        QString report;
-        EvaluateParameterExpressions(current, scratch, d, report);
-        FormulaCaptions captions;
-        BuildFormulaExpression(*current, captions);
-        EvaluateIntensity(*current, d, true, report);
-        return d.A_暴雨强度_LSha;
+        ASSERT_TRUE(SelectCity(*core, province, city)) << (province + city).toStdString();
     }
     static QTemporaryDir *dir;
     static TRecordingView *view;
@@ -136,7 +111,7 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
                     for (double t : ts) {
                         if (!range.contains(p, t))
                             continue;
-                        const double q = Evaluate(f, p, t);
+                        const double q = EvaluateFormula(f, p, t);
                         EXPECT_GT(q, 0) << who << " P=" << p << " t=" << t;
                         EXPECT_LT(q, previousT) << who << " P=" << p << " t=" << t;
                         previousT = q;
@@ -210,26 +185,11 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         double q = 0;
         QProcess cli;
         QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4]};
-        core.Province.items = IndexNamesOf(core.ProvinceIndex);
-        core.Province.itemIndex = core.Province.items.indexOf(province);
-        core.cbb_ProvinceChange();
-        core.City.itemIndex = core.City.items.indexOf(city);
-        core.cbb_CityChange();
+        ASSERT_TRUE(SelectCity(core, province, city)) << lines[i].toStdString();
         const bool strategyCity = !core.FormulaList.enabled;
         if (index != "auto" && strategyCity) {
             // the strategy would choose by itself; evaluate the named formula as a user forcing it
-            const TFormulaObject &formula = *core.CityFormulas.at(index.toInt()).formula;
-            TFormulaObject copy = formula, scratch;
-            TFormulaObject *current = &copy;
-            TAllData d;
-            d.A_重现期 = c[3].toDouble();
-            d.A_降雨历时 = c[4].toDouble();
-            QString report;
-            FormulaCaptions captions;
-            EvaluateParameterExpressions(current, scratch, d, report);
-            BuildFormulaExpression(*current, captions);
-            EvaluateIntensity(*current, d, true, report);
-            q = d.A_暴雨强度_LSha;
+            q = EvaluateFormula(*core.CityFormulas.at(index.toInt()).formula, c[3].toDouble(), c[4].toDouble());
         } else {
             if (index != "auto")
                 args << "--formula" << index;
