@@ -21,7 +21,6 @@ void Err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constDa
 
 class CliView : public TCoreView {
 public:
-    CliView() : m_metrics(MainWindowFont()) {}
     void showMessage(const QString &text, const QString &, MessageIcon icon) override
     {
         messages << text;
@@ -33,23 +32,13 @@ public:
         messages << text;
         failed = true;
     }
-    int reportTextWidth(const QString &text) override
-    {
-        // report columns repeat from one calculation to the next; shaping text is the slow part
-        auto it = m_widths.constFind(text);
-        if (it != m_widths.constEnd())
-            return *it;
-        if (m_widths.size() > 4096)
-            m_widths.clear();
-        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
-    }
+    int reportTextWidth(const QString &text) override { return m_widths.width(text); }
 
     QStringList messages;
     bool failed = false;
 
 private:
-    QFontMetrics m_metrics;
-    QHash<QString, int> m_widths;
+    TReportWidths m_widths;
 };
 
 const char *kUsage =

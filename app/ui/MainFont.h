@@ -13,3 +13,26 @@ inline QFont MainWindowFont(int pixelSize = 12)
     f.setPixelSize(pixelSize);
     return f;
 }
+
+#include <QFontMetrics>
+#include <QHash>
+
+// Widths of report texts in the main window's font. Report columns repeat from one calculation to
+// the next, and shaping text is the slow part of a calculation, so widths are remembered.
+class TReportWidths {
+public:
+    TReportWidths() : m_metrics(MainWindowFont()) {}
+    int width(const QString &text)
+    {
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() > 4096)
+            m_widths.clear();
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
+
+private:
+    QFontMetrics m_metrics;
+    QHash<QString, int> m_widths;
+};

@@ -571,7 +571,7 @@ void TFormStormCalc::hideBalloon()
 
 int TFormStormCalc::reportTextWidth(const QString &text)
 {
-    return QFontMetrics(MainWindowFont()).horizontalAdvance(text);
+    return m_reportWidths.width(text);
 }
 
 void TFormStormCalc::scrollReportToEnd()

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: shows the core's state and hands every user action to the core's handlers.
 #include "app/StormCalcCore.h"
+#include "app/ui/MainFont.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -109,6 +110,7 @@ private:
     QToolButton *MakeLabelButton(const char *name, const QString &caption, int tag);
     TNumberEdit *MakeInput(const char *name, InputBox box);
 
+    TReportWidths m_reportWidths; // before the core: the core measures with it
     TStormCalcCore m_core;
     TNumberEdit *m_inputs[InputBoxCount] = {};
     QButtonGroup *m_modeGroup = nullptr;
