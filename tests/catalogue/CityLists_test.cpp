@@ -131,3 +131,23 @@ TEST_F(CoreTest, ReturnPeriodListForListedCities)
     select("湖北", "武汉");
     EXPECT_FALSE(c.RepeatYearListVisible);
 }
+
+TEST(CatalogueStatements, NamesWithQuotesAreBoundNotPasted)
+{
+    QTemporaryDir dir;
+    const QString path = MakeTestCatalogue(
+        dir, CatalogueSchemaSql() +
+                 "INSERT INTO options VALUES('version','2.30'),('updated','x');"
+                 "INSERT INTO storm VALUES(1,'新\"省','甲\"市',NULL,1,4369,'2001','0.811','','8','0.711','','','总公式','');"
+                 "INSERT INTO autocity VALUES('新\"省','甲\"市',NULL,5,1);");
+    TRecordingView view;
+    TStormCalcCore core(&view);
+    StartCore(core, dir, path);
+    ASSERT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+    EXPECT_EQ(core.Province.selectedText(), "新\"省");
+    EXPECT_EQ(core.City.selectedText(), "甲\"市");
+    EXPECT_EQ(core.CityFormulas.size(), 1u);
+    EXPECT_TRUE(core.Notice.endsWith(" [按P-t自动选择]"));
+    EXPECT_TRUE(core.IntensityComputed);
+    core.Shutdown();
+}
