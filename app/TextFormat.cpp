@@ -1,5 +1,7 @@
 #include "app/TextFormat.h"
 
+#include "app/CalcError.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,4 +185,13 @@ bool ParseNumber(const QString &text, double &value)
         return false;
     value = v;
     return true;
+}
+
+double StrToFloat(const QString &text)
+{
+    double v = 0;
+    if (!ParseNumber(text, v))
+        throw TCalcError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
+                         QStringLiteral("EConvertError"));
+    return v;
 }

@@ -20,3 +20,7 @@ QString FormatFixedDecimals(double x, int decimals);
 // Strict decimal reading of a box or file value: optional blanks around, optional sign,
 // digits with one optional ".", optional exponent. Returns false for anything else.
 bool ParseNumber(const QString &text, double &value);
+
+// ParseNumber that throws TCalcError ("'x' is not a valid floating point value") for a text that is
+// no number, for values read from the catalogue and from users' files.
+double StrToFloat(const QString &text);

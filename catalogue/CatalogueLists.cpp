@@ -80,16 +80,6 @@ QStringList BuildIndex(const QStringList &names)
     return index;
 }
 
-// Fields of a custom line that a list reads; a short line is a damaged file.
-QStringList FieldsAtLeast(const QString &line, int count)
-{
-    QStringList f = SplitCustomFields(line);
-    if (f.size() < count)
-        throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
-                         QStringLiteral("EStringListError"));
-    return f;
-}
-
 void NarrowByInitials(TComboState &box, const QStringList &index)
 {
     const QString key = InitialLetters(box.text.trimmed().toUpper());
@@ -140,14 +130,8 @@ void TStormCalcCore::LoadProvinceList()
     QStringList lines;
     if (QFileInfo::exists(CustomFormulaFile) && ReadTextLines(CustomFormulaFile, lines))
         CustomFormulaLines = lines;
-    for (const QString &line : std::as_const(CustomFormulaLines)) {
-        if (IsCommentOrBlank(line))
-            continue;
-        const QStringList f = FieldsAtLeast(line, 1);
-        if (f[0].trimmed() == QLatin1String("0"))
-            continue;
-        names.add(FieldsAtLeast(line, 2)[1].trimmed());
-    }
+    for (const QStringList &f : CustomFormulaRecords(CustomFormulaLines, 2))
+        names.add(f[1].trimmed());
     ProvinceIndex = BuildIndex(names.sorted());
     Province.items = IndexNamesOf(ProvinceIndex);
     Province.itemIndex = Province.items.isEmpty() ? -1 : 0;
@@ -169,16 +153,9 @@ void TStormCalcCore::LoadCityList(const QString &province)
     for (int i = 0; i < r.rowCount(); ++i)
         if (!hidden.contains(r.text(i, QStringLiteral("id"))))
             names.add(r.text(i, QStringLiteral("city")).trimmed());
-    for (const QString &line : std::as_const(CustomFormulaLines)) {
-        if (IsCommentOrBlank(line))
-            continue;
-        const QStringList f = FieldsAtLeast(line, 1);
-        if (f[0].trimmed() == QLatin1String("0"))
-            continue;
-        const QStringList g = FieldsAtLeast(line, 3);
-        if (g[1].trimmed() == province)
-            names.add(g[2].trimmed());
-    }
+    for (const QStringList &f : CustomFormulaRecords(CustomFormulaLines, 3))
+        if (f[1].trimmed() == province)
+            names.add(f[2].trimmed());
     CityIndex = BuildIndex(names.sorted());
     City.items = IndexNamesOf(CityIndex);
     City.itemIndex = City.items.isEmpty() ? -1 : 0;
@@ -280,15 +257,12 @@ void TStormCalcCore::RebuildCityFormulas()
         const QString id = f->id;
         CityFormulas.push_back({id, std::move(f)});
     }
-    for (const QString &line : std::as_const(CustomFormulaLines)) {
-        if (IsCommentOrBlank(line))
+    for (const QStringList &g : CustomFormulaRecords(CustomFormulaLines, 3)) {
+        if (g[1].trimmed() != CurrentProvince || g[2].trimmed() != CurrentCity)
             continue;
-        const QStringList f = SplitCustomFields(line);
-        if (f.value(0).trimmed() == QLatin1String("0"))
-            continue;
-        if (f.size() < 3 || f[1].trimmed() != CurrentProvince || f[2].trimmed() != CurrentCity)
-            continue;
-        const QStringList g = FieldsAtLeast(line, 9);
+        if (g.size() < 9)
+            throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()),
+                             QStringLiteral("EStringListError"));
         const QString id = g[0].trimmed();
         bool ok = false;
         const int type = g[3].trimmed().toInt(&ok);
@@ -368,12 +342,7 @@ void TStormCalcCore::RebuildCityFormulas()
         RepeatYearList.items.clear();
         RepeatYearList.itemIndex = -1;
         for (const FormulaEntry &e : CityFormulas) {
-            double p = 0;
-            const QString num = e.formula->A_condition.mid(2);
-            if (!ParseNumber(num, p))
-                throw TCalcError(QStringLiteral("'%1' is not a valid floating point value").arg(num),
-                                 QStringLiteral("EConvertError"));
-            RepeatYearList.items << GeneralNumberText(p);
+            RepeatYearList.items << GeneralNumberText(StrToFloat(e.formula->A_condition.mid(2)));
         }
         if (!RepeatYearList.items.isEmpty()) {
             RepeatYearList.itemIndex = 0;

@@ -1,5 +1,7 @@
 #include "catalogue/CustomFormulaLines.h"
 
+#include "app/CalcError.h"
+
 bool IsCommentOrBlank(const QString &line)
 {
     const QString t = line.trimmed();
@@ -57,4 +59,21 @@ QStringList HiddenFormulaIds(const QStringList &lines)
             return f.mid(1);
     }
     return {};
+}
+
+QList<QStringList> CustomFormulaRecords(const QStringList &lines, int minFields)
+{
+    QList<QStringList> records;
+    for (const QString &line : lines) {
+        if (IsCommentOrBlank(line))
+            continue;
+        QStringList f = SplitCustomFields(line);
+        if (f[0].trimmed() == QLatin1String("0"))
+            continue;
+        if (f.size() < minFields)
+            throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
+                             QStringLiteral("EStringListError"));
+        records << f;
+    }
+    return records;
 }

@@ -9,3 +9,6 @@ bool IsCommentOrBlank(const QString &line);
 QStringList SplitCustomFields(const QString &line);
 // The ids of the first hidden-formula line (field 0 is "0"), in order.
 QStringList HiddenFormulaIds(const QStringList &lines);
+// The formula lines (not comments, blanks or the hidden-formula line), split into fields. A line
+// with fewer than minFields fields is a damaged file: TCalcError, as a list index error.
+QList<QStringList> CustomFormulaRecords(const QStringList &lines, int minFields);

@@ -118,11 +118,7 @@ QStringList SplitPipeList(const QString &text)
 
 double PipeSizeNumber(const QString &text)
 {
-    double v = 0;
-    if (!ParseNumber(text, v))
-        throw TCalcError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
-                         QStringLiteral("EConvertError"));
-    return v;
+    return StrToFloat(text);
 }
 
 TPipeCatalogue::TPipeCatalogue(const TFormulaDatabase &db, QString customPipeFile)

@@ -10,20 +10,11 @@ namespace {
 
 const QString kNoFittingFormula = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
 
-double ConditionNumber(const QString &text)
-{
-    double v = 0;
-    if (!ParseNumber(text, v))
-        throw TCalcError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
-                         QStringLiteral("EConvertError"));
-    return v;
-}
-
 // One condition item such as P≥2 or T≤120 against P and t.
 int ItemsHolding(const QString &item, double p, double t)
 {
     const QString u = item.toUpper();
-    const double number = ConditionNumber(u.mid(2));
+    const double number = StrToFloat(u.mid(2));
     int count = 0;
     const struct { QChar symbol; double value; } vars[] = {{QLatin1Char('P'), p}, {QLatin1Char('T'), t}};
     for (const auto &v : vars) {
@@ -40,11 +31,6 @@ int ItemsHolding(const QString &item, double p, double t)
         }
     }
     return count;
-}
-
-double PlainNumber(const QString &text)
-{
-    return ConditionNumber(text.trimmed());
 }
 
 QString InterpolateParameter(double p1, double p2, double p, double lower, double upper)
@@ -113,7 +99,7 @@ void TStormCalcCore::RunInterpolationStrategy()
             ReportNoFormula();
             return;
         }
-        auto pk = [this](int k) { return ConditionNumber(CityFormulas[k].formula->A_condition.mid(2)); };
+        auto pk = [this](int k) { return StrToFloat(CityFormulas[k].formula->A_condition.mid(2)); };
         bool done = false;
         for (int i = 0; i + 1 < count && !done; ++i)
             if (pk(i) < p && p < pk(i + 1)) {
@@ -152,11 +138,11 @@ void TStormCalcCore::InterpolateFormula(const TFormulaObject &lower, const TForm
     s.A_title = QStringLiteral("P=%1").arg(FormatG(p));
     s.A_condition = s.A_title;
     CurrentFormula = &s;
-    const double p1 = ConditionNumber(lower.A_condition.mid(2));
-    const double p2 = ConditionNumber(upper.A_condition.mid(2));
-    s.a1 = InterpolateParameter(p1, p2, p, PlainNumber(lower.a1), PlainNumber(upper.a1));
-    s.b = InterpolateParameter(p1, p2, p, PlainNumber(lower.b), PlainNumber(upper.b));
-    s.n = InterpolateParameter(p1, p2, p, PlainNumber(lower.n), PlainNumber(upper.n));
+    const double p1 = StrToFloat(lower.A_condition.mid(2));
+    const double p2 = StrToFloat(upper.A_condition.mid(2));
+    s.a1 = InterpolateParameter(p1, p2, p, StrToFloat(lower.a1), StrToFloat(upper.a1));
+    s.b = InterpolateParameter(p1, p2, p, StrToFloat(lower.b), StrToFloat(upper.b));
+    s.n = InterpolateParameter(p1, p2, p, StrToFloat(lower.n), StrToFloat(upper.n));
     // a style-2 formula needs A1C too; a stale value from an earlier formula would be wrong
     double l = 0, u = 0;
     if (ParseNumber(lower.a1c, l) && ParseNumber(upper.a1c, u))
