@@ -229,8 +229,7 @@ void TStormCalcCore::SaveLastInputs() const
     ini.writeInteger(kLast, QStringLiteral("管材序号"), Pipe.itemIndex);
     ini.writeString(kLast, QStringLiteral("明沟宽"), input(InputBox::GouKuan));
     ini.writeString(kLast, QStringLiteral("明沟粗糙系数"), input(InputBox::GouCuCaoXiShu));
-    if (ModeChecked)
-        ini.writeInteger(kLast, QStringLiteral("计算类型序号"), int(Mode));
+    ini.writeInteger(kLast, QStringLiteral("计算类型序号"), int(Mode));
     ini.save();
 }
 
@@ -260,7 +259,6 @@ void TStormCalcCore::RadioButton1Click(int tag)
     if (tag < 1 || tag > 4)
         return;
     Mode = CalcMode(tag);
-    ModeChecked = true;
     const ModeValues &v = kModeValues[tag - 1];
     auto put = [this](InputBox b, const char *text) {
         if (*text)

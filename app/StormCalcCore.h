@@ -1,4 +1,5 @@
 #pragma once
+#include "app/CalcError.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/TFormulaObject.h"
 #include "intensity/TAllData.h"
@@ -8,6 +9,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TPipeCatalogue;
 
@@ -126,7 +128,6 @@ public:
 
     // ---- input panel
     CalcMode Mode = CalcMode::RoofSingle;
-    bool ModeChecked = true;
     QString Inputs[InputBoxCount];
     QString &input(InputBox b) { return Inputs[int(b)]; }
     const QString &input(InputBox b) const { return Inputs[int(b)]; }
@@ -179,8 +180,10 @@ private:
     void RenamePlaceholder(const QString &text);
     void RebuildCityFormulas();
     void ReportNoFormula();
+    // During the full test run errors are collected for its list instead of shown.
+    bool CollectInFullTest(const QString &className, const QString &message);
     bool InFullTest = false;
-    QString FullTestError;
+    std::optional<TCalcError> FullTestError;
 
     TCoreView *m_view;
 };

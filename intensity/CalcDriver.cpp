@@ -29,9 +29,7 @@ bool TStormCalcCore::ReadInputValue(InputBox box, double &target, bool zeroNotAl
     }
     if (!ok) {
         const QString text = QStringLiteral("出错：") + displayName + QStringLiteral("数值有误，请检查！");
-        if (InFullTest)
-            FullTestError = QStringLiteral("EInputError|") + text;
-        else
+        if (!CollectInFullTest(QStringLiteral("EInputError"), text))
             m_view->showBalloon(box, text);
     }
     return ok;
@@ -51,9 +49,7 @@ void TStormCalcCore::MyCalcFuncMain()
             return;
     } catch (const TCalcError &e) {
         MemoText = ReportText;
-        if (InFullTest)
-            FullTestError = e.className() + QLatin1Char('|') + e.message();
-        else
+        if (!CollectInFullTest(e.className(), e.message()))
             m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
     }
 }
@@ -100,9 +96,7 @@ bool TStormCalcCore::RunDriverSteps()
     if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉") &&
         (d.A_重现期 == 1 || d.A_重现期 == 4)) {
         const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");
-        if (InFullTest)
-            FullTestError = QStringLiteral("EInputError|") + text;
-        else
+        if (!CollectInFullTest(QStringLiteral("EInputError"), text))
             m_view->showMessage(text, QStringLiteral("错误"), MessageIcon::Error);
         return false;
     }
@@ -186,6 +180,14 @@ void TStormCalcCore::ComboBoxRepeatYearChange()
     MyCalcFuncMain();
 }
 
+bool TStormCalcCore::CollectInFullTest(const QString &className, const QString &message)
+{
+    if (!InFullTest)
+        return false;
+    FullTestError = TCalcError(message, className);
+    return true;
+}
+
 TStormCalcCore::FullTestResult TStormCalcCore::Button1Click(const std::function<void(long)> &progress)
 {
     FullTestResult result;
@@ -197,17 +199,22 @@ TStormCalcCore::FullTestResult TStormCalcCore::Button1Click(const std::function<
     for (int p = 25; p <= 50; p += 5)
         periods << p;
     InFullTest = true;
+    // a catalogue error escaping the run must not leave later calculations silent
+    struct EndRun {
+        bool &flag;
+        ~EndRun() { flag = false; }
+    } endRun{InFullTest};
     auto record = [&](int p, int t) {
         ++result.calculations;
-        if (FullTestError.isEmpty())
+        if (!FullTestError)
             return;
         ++result.errorCount;
-        const QString cls = FullTestError.section(QLatin1Char('|'), 0, 0);
-        const QString msg = FullTestError.section(QLatin1Char('|'), 1);
+        const QString cls = FullTestError->className();
+        const QString msg = FullTestError->message();
         result.errors += QStringLiteral("\r\n") + AllData.Province + QStringLiteral("--") + AllData.City +
                          QStringLiteral("\r\n") + QStringLiteral("重现期=%1 降雨历时=%2").arg(p).arg(t) +
                          QStringLiteral("\r\n") + QStringLiteral("类名称:") + cls + QStringLiteral(",信息:") + msg;
-        FullTestError.clear();
+        FullTestError.reset();
     };
     for (int p : periods) {
         input(InputBox::RepeatYear) = QString::number(p);
@@ -216,11 +223,11 @@ TStormCalcCore::FullTestResult TStormCalcCore::Button1Click(const std::function<
             Province.items = provinces;
             Province.itemIndex = pi;
             cbb_ProvinceChange();
-            FullTestError.clear();
+            FullTestError.reset();
             for (int ci = 0; ci < City.items.size(); ++ci) {
                 City.itemIndex = ci;
                 cbb_CityChange();
-                FullTestError.clear();
+                FullTestError.reset();
                 const int entries = FormulaList.enabled ? int(FormulaListObjects.size()) : 1;
                 for (int k = 0; k < entries; ++k) {
                     if (FormulaList.enabled) {
@@ -246,6 +253,5 @@ TStormCalcCore::FullTestResult TStormCalcCore::Button1Click(const std::function<
             }
         }
     }
-    InFullTest = false;
     return result;
 }

@@ -618,7 +618,7 @@ void TFormStormCalc::SyncFromCore()
         SyncCombo(cbb_Pipe, c.Pipe);
         chk_ShowMainFOnly->setChecked(c.chk_ShowMainFOnly);
         chk_CalcByInner->setChecked(c.chk_CalcByInner);
-        if (QAbstractButton *mode = m_modeGroup->button(int(c.Mode)); mode && c.ModeChecked)
+        if (QAbstractButton *mode = m_modeGroup->button(int(c.Mode)); mode)
             mode->setChecked(true);
         for (int i = 0; i < InputBoxCount; ++i)
             if (m_inputs[i]->text() != c.Inputs[i])

@@ -1,3 +1,4 @@
+#include "app/CalcError.h"
 #include "app/TextFormat.h"
 #include "tests/app/CoreFixture.h"
 
@@ -112,4 +113,17 @@ TEST_F(CoreTest, ModeSwitchPutsItsValuesAndTogglesDitchKindsOnce)
         EXPECT_EQ(c.input(e.box), e.value);
     EXPECT_EQ(c.Pipe.itemIndex, 3);
     EXPECT_EQ(c.Pipe.items.size(), 8);
+}
+
+TEST_F(CoreTest, FullTestRunStoppedByADamagedFileLeavesLaterErrorsShown)
+{
+    writeCustomFormulas(ToGbkBytesForTest("50001|湖北|武汉|4369\r\n"));
+    TStormCalcCore &c = start();
+    ASSERT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+    EXPECT_THROW(c.Button1Click(), TCalcError);
+    select("河北", "石家庄");
+    c.input(InputBox::FlowArea) = "0";
+    c.MyCalcFuncMain();
+    ASSERT_FALSE(view.balloons.isEmpty());
+    EXPECT_EQ(view.balloons.last(), "出错：[汇水面积F]数值有误，请检查！");
 }
