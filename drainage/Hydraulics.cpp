@@ -35,6 +35,20 @@ double InnerDiameterAt(const PipeMaterial &m, qsizetype k)
     return PipeSizeNumber(m.InnerDiameters[k]);
 }
 
+// Size k of a material at a slope: the nominal size, the diameter the formula uses, and the flow.
+SectionResult EvaluateSize(const PipeMaterial &m, qsizetype k, bool byInner, double fullness, double slopePermille,
+                           PipeSizeResult &r)
+{
+    r.nominal = PipeSizeNumber(m.Diameters[k]);
+    const double inner = InnerDiameterAt(m, k);
+    r.calcDiameter = byInner ? inner : r.nominal;
+    const SectionResult s = CalcCircularPipe(m.Roughness, slopePermille, fullness, r.calcDiameter);
+    r.slope = slopePermille;
+    r.velocity = s.V;
+    r.capacityM3s = s.Q;
+    return s;
+}
+
 } // namespace
 
 SectionResult CalcCircularPipe(double n, double slopePermille, double fullness, double diameterMm)
@@ -102,13 +116,7 @@ PipeSizeResult FindMinDiameter(const TPipeCatalogue &pipes, const QString &mater
         r.prefix = mat.Prefix;
         r.slope = slopePermille;
         for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
-            const double d = PipeSizeNumber(mat.Diameters[k]);
-            const double e = InnerDiameterAt(mat, k);
-            r.nominal = d;
-            r.calcDiameter = byInner ? e : d;
-            const SectionResult s = CalcCircularPipe(mat.Roughness, slopePermille, fullness, r.calcDiameter);
-            r.velocity = s.V;
-            r.capacityM3s = s.Q;
+            const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slopePermille, r);
             if (s.ok && s.Q >= flowM3s) {
                 r.ok = true;
                 return r;
@@ -129,15 +137,9 @@ PipeSizeResult CalcPipeAtDiameter(const TPipeCatalogue &pipes, const QString &ma
         r.prefix = mat.Prefix;
         r.slope = slopePermille;
         for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
-            const double d = PipeSizeNumber(mat.Diameters[k]);
-            if (d != nominal)
+            if (PipeSizeNumber(mat.Diameters[k]) != nominal)
                 continue;
-            r.nominal = d;
-            r.calcDiameter = byInner ? InnerDiameterAt(mat, k) : d;
-            const SectionResult s = CalcCircularPipe(mat.Roughness, slopePermille, fullness, r.calcDiameter);
-            r.velocity = s.V;
-            r.capacityM3s = s.Q;
-            r.ok = s.ok;
+            r.ok = EvaluateSize(mat, k, byInner, fullness, slopePermille, r).ok;
             return r;
         }
     } catch (const TCalcError &) {
@@ -160,16 +162,10 @@ PipeSizeResult FindSlopeForDiameter(const TPipeCatalogue &pipes, const QString &
             k = mat.Diameters.size() - 1;
         if (k < 0)
             return r;
-        r.nominal = PipeSizeNumber(mat.Diameters[k]);
-        const double e = InnerDiameterAt(mat, k);
-        r.calcDiameter = byInner ? e : r.nominal;
         const double maxVelocity = mat.PipeType.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
         double slope = 2.0;
         for (int step = 0; step < 10000; ++step) {
-            const SectionResult s = CalcCircularPipe(mat.Roughness, slope, fullness, r.calcDiameter);
-            r.slope = slope;
-            r.velocity = s.V;
-            r.capacityM3s = s.Q;
+            const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slope, r);
             if (!s.ok || s.V > maxVelocity)
                 return r;
             if (s.Q >= flowM3s) {
