@@ -1,7 +1,5 @@
 #include "drainage/RoofSizing.h"
 
-#include <algorithm>
-
 #include "app/TextFormat.h"
 #include "drainage/Hydraulics.h"
 #include "drainage/PipeCatalogue.h"
@@ -48,17 +46,8 @@ const QString kIncrease = QStringLiteral("  × 请增加管道数量或减少汇
 QString PadToWidth(const QString &text, int minWidth, const std::function<int(const QString &)> &textWidth)
 {
     QString out = text;
-    const int width = textWidth(out);
-    if (width >= minWidth)
-        return out;
-    // Measuring after every blank is slow in a real font; jump close by the blank's width, then
-    // settle on the fewest blanks that reach the width (advances need not add up exactly).
-    const int blank = std::max(1, textWidth(QStringLiteral(" ")));
-    out += QString((minWidth - width) / blank, QLatin1Char(' '));
-    while (out.size() > text.size() && textWidth(out.left(out.size() - 1)) >= minWidth)
-        out.chop(1);
     // The bound only guards against a width function that never grows.
-    while (out.size() - text.size() < minWidth && textWidth(out) < minWidth)
+    for (int k = 0; k < minWidth && textWidth(out) < minWidth; ++k)
         out += QLatin1Char(' ');
     return out;
 }

@@ -94,7 +94,7 @@ public:
         core.LoadPipeMaterials();
         return true;
     }
-    ~Session() { core.Database.close(); QFile::remove(core.DatabaseWorkFile); }
+    ~Session() { core.Shutdown(); } // its settings go to the temporary folder and vanish with it
 
     bool selectProvince(const QString &name)
     {
