@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -431,3 +433,48 @@ TEST_F(WindowTest, ExplanationButtonsOpenTheirWindowTitledWithoutTheColon)
 }
 
 } // namespace
+
+TEST_F(WindowTest, StrategyCitiesAndTheMainFormulaOption)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
+    auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
+    auto *mainOnly = get<QCheckBox>("chk_ShowMainFOnly");
+    auto *memo = get<QPlainTextEdit>("Memo_Result");
+    pick(province, Items(province).indexOf("广东"));
+    pick(city, Items(city).indexOf("广州中心城区"));
+    // the calculation chooses: the list is disabled and shows the formula it took
+    EXPECT_FALSE(formulas->isEnabled());
+    EXPECT_EQ(formulas->itemText(formulas->count() - 1), "临时");
+    EXPECT_TRUE(get<QLabel>("Label_Notice")->text().endsWith(" [按P-t自动选择]"));
+    EXPECT_FALSE(get<QPushButton>("ButtonModify")->isEnabled());
+    QLineEdit *duration = edit("EditStormTime");
+    duration->setText("300");
+    QTest::keyClick(duration, Qt::Key_Left);
+    EXPECT_TRUE(formulas->currentText().contains("长历时公式")) << formulas->currentText().toStdString();
+    EXPECT_TRUE(memo->toPlainText().contains("适用条件：长历时公式"));
+
+    // no main formula here: the option is cancelled with a warning
+    mainOnly->click();
+    EXPECT_FALSE(mainOnly->isChecked());
+    ASSERT_EQ(window->messages.size(), 1);
+    EXPECT_EQ(window->messages[0], "注意: 广东-广州中心城区 不包含总公式!\r\n总公式优先选项已取消！");
+
+    // a city with a main formula keeps it and lets the user choose
+    pick(city, Items(city).indexOf("广州花都区"));
+    mainOnly->click();
+    EXPECT_TRUE(mainOnly->isChecked());
+    EXPECT_TRUE(formulas->isEnabled());
+    EXPECT_EQ(formulas->count(), 1);
+    EXPECT_TRUE(formulas->itemText(0).contains("总公式"));
+    EXPECT_TRUE(memo->toPlainText().contains("暴雨强度公式："));
+    EXPECT_EQ(window->messages.size(), 1);
+
+    // the scroll option puts the end of the report in view
+    window->findChild<QAction *>("menu_ScrollCalcBookToBotoom")->trigger();
+    QTest::keyClick(duration, Qt::Key_Left);
+    EXPECT_GT(memo->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(memo->textCursor().atEnd());
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
+}
