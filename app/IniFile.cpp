@@ -62,8 +62,6 @@ QStringList TIniFile::sections() const
     return out;
 }
 
-bool TIniFile::hasSection(const QString &section) const { return find(section) != nullptr; }
-
 const TIniFile::Section *TIniFile::find(const QString &section) const
 {
     for (const Section &s : m_sections)

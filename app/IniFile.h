@@ -17,7 +17,6 @@ public:
     void save() const;
 
     QStringList sections() const;
-    bool hasSection(const QString &section) const;
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Integer text; anything that is not an integer gives the default.
     int readInteger(const QString &section, const QString &key, int def) const;

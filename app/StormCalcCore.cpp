@@ -186,9 +186,7 @@ void TStormCalcCore::RestoreLastInputs()
     if (!province.trimmed().isEmpty())
         Province.itemIndex = IndexOfText(Province.items, province);
     if (Province.itemIndex < 0) {
-        Province.items = QStringList();
-        for (const QString &e : std::as_const(ProvinceIndex))
-            Province.items << IndexName(e);
+        Province.items = IndexNamesOf(ProvinceIndex);
         Province.itemIndex = Province.items.isEmpty() ? -1 : 0;
         cbb_ProvinceChange();
         return;

@@ -160,8 +160,6 @@ public:
     };
     FullTestResult Button1Click(const std::function<void(long)> &progress = {});
 
-    // Width function for padded report columns (from the view).
-    int reportTextWidth(const QString &text) const { return m_view->reportTextWidth(text); }
 
 private:
     bool ReadInputValue(InputBox box, double &target, bool zeroNotAllowed, const QString &displayName);

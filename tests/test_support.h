@@ -13,6 +13,7 @@ QString ExtractEmbeddedCatalogue(const QTemporaryDir &dir);
 QString CatalogueSchemaSql();
 
 #include "app/StormCalcCore.h"
+#include "drainage/RoofSizing.h"
 
 #include <QStringList>
 
@@ -28,14 +29,7 @@ public:
         balloonBox = box;
         balloons << text;
     }
-    // A fixed-pitch stand-in for the window font: 6 px for narrow, 12 px for wide characters.
-    int reportTextWidth(const QString &text) override
-    {
-        int w = 0;
-        for (QChar c : text)
-            w += c.unicode() < 0x2E80 ? 6 : 12;
-        return w;
-    }
+    int reportTextWidth(const QString &text) override { return ApproxTextWidth(text); }
     QStringList messages;
     QStringList balloons;
     InputBox balloonBox = InputBox::RepeatYear;
