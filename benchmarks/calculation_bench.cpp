@@ -1,7 +1,7 @@
 // Speed of what runs on every key release, and of the full test run over the catalogue.
 // Build with -DYUSUAN_BUILD_BENCHMARKS=ON and run ./yusuan_benchmarks.
 #include "drainage/Hydraulics.h"
-#include "intensity/UnitFormula.h"
+#include "intensity/ExpressionEvaluator.h"
 #include "tests/test_support.h"
 
 #include <QCoreApplication>
@@ -14,8 +14,8 @@ void BM_EvaluateFormulaText(benchmark::State &state)
 {
     const QString text = QStringLiteral("2001*(1+0.811*(10g5))/(5+8)^(0.711)");
     for (auto _ : state) {
-        TFormula f;
-        benchmark::DoNotOptimize(f.Calc(text));
+        ExpressionEvaluator f;
+        benchmark::DoNotOptimize(f.evaluate(text));
     }
 }
 BENCHMARK(BM_EvaluateFormulaText);
@@ -24,8 +24,8 @@ void BM_EvaluateIntervalParameter(benchmark::State &state)
 {
     const QString text = QStringLiteral("167*(56.414+21.398*eg(5-0.509))");
     for (auto _ : state) {
-        TFormula f;
-        benchmark::DoNotOptimize(f.Calc(text));
+        ExpressionEvaluator f;
+        benchmark::DoNotOptimize(f.evaluate(text));
     }
 }
 BENCHMARK(BM_EvaluateIntervalParameter);
@@ -34,24 +34,20 @@ BENCHMARK(BM_EvaluateIntervalParameter);
 void BM_FullCalculation(benchmark::State &state)
 {
     QTemporaryDir dir;
-    TRecordingView view;
-    TStormCalcCore core(&view);
-    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
-    core.RadioButton1Click(int(state.range(0)));
-    core.Province.items = IndexNamesOf(core.ProvinceIndex);
-    core.Province.itemIndex = core.Province.items.indexOf(QStringLiteral("广东"));
-    core.cbb_ProvinceChange();
-    core.City.itemIndex = core.City.items.indexOf(QStringLiteral("广州中心城区"));
-    core.cbb_CityChange();
+    RecordingView view;
+    Calculator core(&view);
+    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
+    core.setMode(CalcMode(state.range(0)));
+    selectCity(core, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
     if (state.range(0) == 3)
-        core.Pipe.itemIndex = core.Pipe.items.indexOf(QStringLiteral("梯形明沟"));
+        core.selectPipe(int(core.state().pipes.items.indexOf(QStringLiteral("梯形明沟"))));
     for (auto _ : state) {
-        core.MyCalcFuncMain();
-        benchmark::DoNotOptimize(core.MemoText);
+        core.recalculate();
+        benchmark::DoNotOptimize(core.state().report);
     }
-    if (!view.messages.isEmpty() || core.MemoText.isEmpty())
+    if (!view.messages.isEmpty() || core.state().report.isEmpty())
         state.SkipWithError("the calculation failed");
-    core.Shutdown();
+    core.shutdown();
 }
 BENCHMARK(BM_FullCalculation)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -59,7 +55,7 @@ void BM_SolveDitchDepthDeep(benchmark::State &state)
 {
     // 50 m³/s in a 0.4 m rectangular ditch: thousands of 1 mm steps
     for (auto _ : state)
-        benchmark::DoNotOptimize(SolveDitchDepth(true, 0, 0.005, 0.013, 0.4, 50000));
+        benchmark::DoNotOptimize(solveDitchDepth(true, 0, 0.005, 0.013, 0.4, 50000));
 }
 BENCHMARK(BM_SolveDitchDepthDeep)->Unit(benchmark::kMicrosecond);
 
@@ -67,23 +63,23 @@ void BM_SolveDitchDepthNoSolution(benchmark::State &state)
 {
     // a level ditch never carries the flow: the search runs its full million steps
     for (auto _ : state)
-        benchmark::DoNotOptimize(SolveDitchDepth(true, 0, 0, 0.013, 0.4, 20));
+        benchmark::DoNotOptimize(solveDitchDepth(true, 0, 0, 0.013, 0.4, 20));
 }
 BENCHMARK(BM_SolveDitchDepthNoSolution)->Unit(benchmark::kMillisecond);
 
 void BM_FullTestRun(benchmark::State &state)
 {
     QTemporaryDir dir;
-    TRecordingView view;
-    TStormCalcCore core(&view);
-    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
-    core.RadioButton1Click(1);
+    RecordingView view;
+    Calculator core(&view);
+    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
+    core.setMode(CalcMode(1));
     for (auto _ : state) {
-        const auto result = core.Button1Click();
+        const auto result = core.runFullTest();
         state.counters["calculations"] = double(result.calculations);
         state.counters["errors"] = double(result.errorCount);
     }
-    core.Shutdown();
+    core.shutdown();
 }
 BENCHMARK(BM_FullTestRun)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,14 +1,14 @@
 #include "catalogue/CustomFormulaLines.h"
 
-#include "app/CalcError.h"
+#include "common/CalcError.h"
 
-bool IsCommentOrBlank(const QString &line)
+bool isCommentOrBlank(const QString &line)
 {
     const QString t = line.trimmed();
     return t.isEmpty() || t.startsWith(QStringLiteral("//"));
 }
 
-QStringList SplitCustomFields(const QString &line)
+QStringList splitCustomFields(const QString &line)
 {
     QStringList fields;
     QString field;
@@ -49,29 +49,29 @@ QStringList SplitCustomFields(const QString &line)
     return fields;
 }
 
-QStringList HiddenFormulaIds(const QStringList &lines)
+QStringList hiddenFormulaIds(const QStringList &lines)
 {
     for (const QString &line : lines) {
-        if (IsCommentOrBlank(line))
+        if (isCommentOrBlank(line))
             continue;
-        const QStringList f = SplitCustomFields(line);
+        const QStringList f = splitCustomFields(line);
         if (f.value(0).trimmed() == QLatin1String("0"))
             return f.mid(1);
     }
     return {};
 }
 
-QList<QStringList> CustomFormulaRecords(const QStringList &lines, int minFields)
+QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
 {
     QList<QStringList> records;
     for (const QString &line : lines) {
-        if (IsCommentOrBlank(line))
+        if (isCommentOrBlank(line))
             continue;
-        QStringList f = SplitCustomFields(line);
+        QStringList f = splitCustomFields(line);
         if (f[0].trimmed() == QLatin1String("0"))
             continue;
         if (f.size() < minFields)
-            throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
+            throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
                              QStringLiteral("EStringListError"));
         records << f;
     }

@@ -1,28 +1,28 @@
 #include "catalogue/FormulaDatabase.h"
 
-#include "app/CalcError.h"
+#include "common/CalcError.h"
 
 #include <sqlite3.h>
 
-QByteArray CataloguePassword() { return QByteArrayLiteral(YUSUAN_CATALOGUE_PASSWORD); }
+QByteArray cataloguePassword() { return QByteArrayLiteral(YUSUAN_CATALOGUE_PASSWORD); }
 
-QVariant TQueryResult::value(int row, const QString &column) const
+QVariant QueryResult::value(int row, const QString &column) const
 {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
             return rows.at(row).at(i);
-    throw TCalcError(QStringLiteral("Field '%1' not found").arg(column), QStringLiteral("EDatabaseError"));
+    throw CalcError(QStringLiteral("Field '%1' not found").arg(column), QStringLiteral("EDatabaseError"));
 }
 
-QString TQueryResult::text(int row, const QString &column) const
+QString QueryResult::text(int row, const QString &column) const
 {
     const QVariant v = value(row, column);
     return v.isNull() ? QString() : v.toString();
 }
 
-TFormulaDatabase::~TFormulaDatabase() { close(); }
+FormulaDatabase::~FormulaDatabase() { close(); }
 
-void TFormulaDatabase::close()
+void FormulaDatabase::close()
 {
     for (sqlite3_stmt *st : std::as_const(m_statements))
         sqlite3_finalize(st);
@@ -33,7 +33,7 @@ void TFormulaDatabase::close()
     }
 }
 
-void TFormulaDatabase::open(const QString &path, const QByteArray &password)
+void FormulaDatabase::open(const QString &path, const QByteArray &password)
 {
     close();
     sqlite3 *db = nullptr;
@@ -43,7 +43,7 @@ void TFormulaDatabase::open(const QString &path, const QByteArray &password)
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : what;
         if (db)
             sqlite3_close_v2(db);
-        throw TCalcError(msg.isEmpty() ? what : msg, QStringLiteral("ESQLiteNativeException"));
+        throw CalcError(msg.isEmpty() ? what : msg, QStringLiteral("ESQLiteNativeException"));
     };
     if (rc != SQLITE_OK)
         fail(QStringLiteral("unable to open database file"));
@@ -59,15 +59,15 @@ void TFormulaDatabase::open(const QString &path, const QByteArray &password)
     m_db = db;
 }
 
-TQueryResult TFormulaDatabase::query(const QString &sql, const QVariantList &params) const
+QueryResult FormulaDatabase::query(const QString &sql, const QVariantList &params) const
 {
     if (!m_db)
-        throw TCalcError(QStringLiteral("数据库未连接"), QStringLiteral("EDatabaseError"));
+        throw CalcError(QStringLiteral("数据库未连接"), QStringLiteral("EDatabaseError"));
     sqlite3_stmt *st = m_statements.value(sql, nullptr);
     if (!st) {
         const QByteArray s = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK)
-            throw TCalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
         m_statements.insert(sql, st);
     }
     // leaves the statement ready for its next use, also when reading fails half-way
@@ -98,9 +98,9 @@ TQueryResult TFormulaDatabase::query(const QString &sql, const QVariantList &par
         }
         }
         if (rc != SQLITE_OK)
-            throw TCalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
     }
-    TQueryResult result;
+    QueryResult result;
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i)
         result.columns << QString::fromUtf8(sqlite3_column_name(st, i));
@@ -109,7 +109,7 @@ TQueryResult TFormulaDatabase::query(const QString &sql, const QVariantList &par
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw TCalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {

@@ -9,34 +9,34 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of one statement, read completely before the next statement runs.
-class TQueryResult {
+class QueryResult {
 public:
     QStringList columns;
     QVector<QVector<QVariant>> rows;
 
     int rowCount() const { return rows.size(); }
     bool isEmpty() const { return rows.isEmpty(); }
-    // Column by name (case-insensitive); an unknown column throws TCalcError.
+    // Column by name (case-insensitive); an unknown column throws CalcError.
     QVariant value(int row, const QString &column) const;
     QString text(int row, const QString &column) const;
 };
 
 // The enciphered read-only catalogue. Every statement binds its values as parameters.
-class TFormulaDatabase {
+class FormulaDatabase {
 public:
-    TFormulaDatabase() = default;
-    ~TFormulaDatabase();
-    TFormulaDatabase(const TFormulaDatabase &) = delete;
-    TFormulaDatabase &operator=(const TFormulaDatabase &) = delete;
+    FormulaDatabase() = default;
+    ~FormulaDatabase();
+    FormulaDatabase(const FormulaDatabase &) = delete;
+    FormulaDatabase &operator=(const FormulaDatabase &) = delete;
 
-    // Opens with the page key; throws TCalcError with the engine's message when the file
+    // Opens with the page key; throws CalcError with the engine's message when the file
     // cannot be opened or read under that key.
     void open(const QString &path, const QByteArray &password);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
-    // Runs one statement with positional parameters (?). Throws TCalcError on failure.
-    TQueryResult query(const QString &sql, const QVariantList &params = {}) const;
+    // Runs one statement with positional parameters (?). Throws CalcError on failure.
+    QueryResult query(const QString &sql, const QVariantList &params = {}) const;
 
 private:
     sqlite3 *m_db = nullptr;
@@ -45,4 +45,4 @@ private:
 };
 
 // The password of the delivered catalogue (a build setting).
-QByteArray CataloguePassword();
+QByteArray cataloguePassword();

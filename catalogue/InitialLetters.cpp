@@ -1,6 +1,6 @@
 #include "catalogue/InitialLetters.h"
 
-#include "app/TextFiles.h"
+#include "common/TextFiles.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ bool RowInOneRange(unsigned char lead)
 
 } // namespace
 
-QChar GbkInitialLetter(unsigned char lead, unsigned char trail)
+QChar gbkInitialLetter(unsigned char lead, unsigned char trail)
 {
     if (lead >= 0xB0 && lead <= 0xD7) {
         const bool trailInRow = trail >= 0xA1 && trail <= 0xFE;
@@ -110,17 +110,17 @@ QChar GbkInitialLetter(unsigned char lead, unsigned char trail)
     return {};
 }
 
-QString InitialLetters(const QString &text)
+QString initialLetters(const QString &text)
 {
-    const QByteArray bytes = ToGbk(text);
-    if (bytes == ToGbk(QStringLiteral("重庆")))
+    const QByteArray bytes = toGbk(text);
+    if (bytes == toGbk(QStringLiteral("重庆")))
         return QStringLiteral("CQ"); // the table gives the other reading of 重
     QString out;
     int i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0xA0 && i + 1 < bytes.size()) {
-            const QChar letter = GbkInitialLetter(b, static_cast<unsigned char>(bytes[i + 1]));
+            const QChar letter = gbkInitialLetter(b, static_cast<unsigned char>(bytes[i + 1]));
             if (!letter.isNull())
                 out += letter;
             i += 2;

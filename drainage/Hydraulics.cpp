@@ -1,8 +1,8 @@
 #include "drainage/Hydraulics.h"
 
-#include "app/CalcError.h"
+#include "common/CalcError.h"
 #include "drainage/PipeCatalogue.h"
-#include "intensity/FormulaExpression.h"
+#include "common/Units.h"
 
 #include <cmath>
 #include <numbers>
@@ -30,19 +30,19 @@ SectionResult Manning(double A, double P, double n, double gradient)
 
 double InnerDiameterAt(const PipeMaterial &m, qsizetype k)
 {
-    if (k >= m.InnerDiameters.size())
-        throw TCalcError(QStringLiteral("List index out of bounds (%1)").arg(k), QStringLiteral("EStringListError"));
-    return PipeSizeNumber(m.InnerDiameters[k]);
+    if (k >= m.innerDiameters.size())
+        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(k), QStringLiteral("EStringListError"));
+    return pipeSizeNumber(m.innerDiameters[k]);
 }
 
 // Size k of a material at a slope: the nominal size, the diameter the formula uses, and the flow.
 SectionResult EvaluateSize(const PipeMaterial &m, qsizetype k, bool byInner, double fullness, double slopePermille,
                            PipeSizeResult &r)
 {
-    r.nominal = PipeSizeNumber(m.Diameters[k]);
+    r.nominal = pipeSizeNumber(m.diameters[k]);
     const double inner = InnerDiameterAt(m, k);
     r.calcDiameter = byInner ? inner : r.nominal;
-    const SectionResult s = CalcCircularPipe(m.Roughness, slopePermille, fullness, r.calcDiameter);
+    const SectionResult s = circularPipeSection(m.roughness, slopePermille, fullness, r.calcDiameter);
     r.slope = slopePermille;
     r.velocity = s.V;
     r.capacityM3s = s.Q;
@@ -51,7 +51,7 @@ SectionResult EvaluateSize(const PipeMaterial &m, qsizetype k, bool byInner, dou
 
 } // namespace
 
-SectionResult CalcCircularPipe(double n, double slopePermille, double fullness, double diameterMm)
+SectionResult circularPipeSection(double n, double slopePermille, double fullness, double diameterMm)
 {
     const double D = diameterMm / 1000;
     const double S = slopePermille / 1000;
@@ -69,7 +69,7 @@ SectionResult CalcCircularPipe(double n, double slopePermille, double fullness, 
     return Manning(A, P, n, S);
 }
 
-SectionResult CalcDitchSection(bool open, double m, double i, double n, double h, double B)
+SectionResult ditchSection(bool open, double m, double i, double n, double h, double B)
 {
     const double A = (m * h + B) * h;
     double P = B + 2 * std::sqrt((m * m + 1) * h * h);
@@ -78,19 +78,21 @@ SectionResult CalcDitchSection(bool open, double m, double i, double n, double h
     return Manning(A, P, n, i);
 }
 
-DitchDepthResult SolveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
+DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
 {
     DitchDepthResult r;
-    double ls = flowLs, m3s = 0, m3h = 0;
-    if (!std::isfinite(ls))
+    if (!std::isfinite(flowLs))
         return r;
-    ConvertFlowUnits(ls, m3s, m3h);
+    Flow flow;
+    flow.ls = flowLs;
+    fillFlowUnits(flow);
+    const double m3s = flow.m3s;
     constexpr long kMaxSteps = 1000000; // 1000 m of water in 1 mm steps
     double h = 0, Q = 0, V = 0;
     long steps = 0;
     while (Q < m3s && steps < kMaxSteps) {
         h += 0.001;
-        const SectionResult s = CalcDitchSection(open, m, i, n, h, B);
+        const SectionResult s = ditchSection(open, m, i, n, h, B);
         if (s.ok) {
             V = s.V;
             Q = s.Q;
@@ -107,62 +109,62 @@ DitchDepthResult SolveDitchDepth(bool open, double m, double i, double n, double
     return r;
 }
 
-PipeSizeResult FindMinDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                double flowM3s, double fullness, double slopePermille)
 {
     PipeSizeResult r;
     try {
-        const PipeMaterial mat = pipes.ReadPipeMaterial(material);
-        r.prefix = mat.Prefix;
+        const PipeMaterial mat = pipes.readMaterial(material);
+        r.prefix = mat.prefix;
         r.slope = slopePermille;
-        for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
+        for (qsizetype k = 0; k < mat.diameters.size(); ++k) {
             const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slopePermille, r);
             if (s.ok && s.Q >= flowM3s) {
                 r.ok = true;
                 return r;
             }
         }
-    } catch (const TCalcError &) {
+    } catch (const CalcError &) {
         r.ok = false;
     }
     return r;
 }
 
-PipeSizeResult CalcPipeAtDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                   double nominal, double fullness, double slopePermille)
 {
     PipeSizeResult r;
     try {
-        const PipeMaterial mat = pipes.ReadPipeMaterial(material);
-        r.prefix = mat.Prefix;
+        const PipeMaterial mat = pipes.readMaterial(material);
+        r.prefix = mat.prefix;
         r.slope = slopePermille;
-        for (qsizetype k = 0; k < mat.Diameters.size(); ++k) {
-            if (PipeSizeNumber(mat.Diameters[k]) != nominal)
+        for (qsizetype k = 0; k < mat.diameters.size(); ++k) {
+            if (pipeSizeNumber(mat.diameters[k]) != nominal)
                 continue;
             r.ok = EvaluateSize(mat, k, byInner, fullness, slopePermille, r).ok;
             return r;
         }
-    } catch (const TCalcError &) {
+    } catch (const CalcError &) {
         r.ok = false;
     }
     return r;
 }
 
-PipeSizeResult FindSlopeForDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                     double nominal, double flowM3s, double fullness)
 {
     PipeSizeResult r;
     try {
-        const PipeMaterial mat = pipes.ReadDatabaseMaterial(material);
-        r.prefix = mat.Prefix;
+        const PipeMaterial mat = pipes.readDatabaseMaterial(material);
+        r.prefix = mat.prefix;
         qsizetype k = 0;
-        while (k < mat.Diameters.size() && PipeSizeNumber(mat.Diameters[k]) != nominal)
+        while (k < mat.diameters.size() && pipeSizeNumber(mat.diameters[k]) != nominal)
             ++k;
-        if (k == mat.Diameters.size())
-            k = mat.Diameters.size() - 1;
+        if (k == mat.diameters.size())
+            k = mat.diameters.size() - 1;
         if (k < 0)
             return r;
-        const double maxVelocity = mat.PipeType.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
+        const double maxVelocity = mat.pipeClass.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
         double slope = 2.0;
         for (int step = 0; step < 10000; ++step) {
             const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slope, r);
@@ -176,7 +178,7 @@ PipeSizeResult FindSlopeForDiameter(const TPipeCatalogue &pipes, const QString &
         }
         // Steps used up: the last slope tried is kept and counts as found.
         r.ok = true;
-    } catch (const TCalcError &) {
+    } catch (const CalcError &) {
         r.ok = false;
     }
     return r;

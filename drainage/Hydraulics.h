@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-class TPipeCatalogue;
+class PipeCatalogue;
 
 // Manning section values: area m², wetted perimeter m, hydraulic radius m, velocity m/s,
 // flow m³/s. ok is false after an arithmetic fault (zero perimeter, n = 0, negative slope...).
@@ -11,10 +11,10 @@ struct SectionResult {
 };
 
 // Circular pipe: slope in ‰, fullness = depth / diameter (0 < y <= 1), diameter in mm.
-SectionResult CalcCircularPipe(double n, double slopePermille, double fullness, double diameterMm);
+SectionResult circularPipeSection(double n, double slopePermille, double fullness, double diameterMm);
 // Rectangular (m = 0) or trapezoidal ditch, gradient i as a fraction, depth h and width B in m.
 // A closed ditch counts its cover as wetted.
-SectionResult CalcDitchSection(bool open, double m, double i, double n, double h, double B);
+SectionResult ditchSection(bool open, double m, double i, double n, double h, double B);
 
 struct DitchDepthResult {
     double depth = 0;      // m, a whole number of millimetres
@@ -25,7 +25,7 @@ struct DitchDepthResult {
 
 // Smallest depth, in 1 mm steps, at which the ditch carries the flow (L/s); fails above 1000 m.
 // No flow: depth, velocity and capacity 0, ok.
-DitchDepthResult SolveDitchDepth(bool open, double m, double i, double n, double B, double flowLs);
+DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs);
 
 struct PipeSizeResult {
     bool ok = false;
@@ -39,13 +39,12 @@ struct PipeSizeResult {
 
 // First catalogue size (custom pipe file first) carrying the flow (m³/s). On failure the values
 // are those of the last size tried.
-PipeSizeResult FindMinDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                double flowM3s, double fullness, double slopePermille);
 // Capacity of one catalogue size; fails when the size is not in the material's list.
-PipeSizeResult CalcPipeAtDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
-                                  double nominal, double fullness, double slopePermille);
+PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal, double fullness, double slopePermille);
 // Smallest whole-‰ slope from 2 ‰ up at which the size (catalogue row only; the last size when
 // it is not listed) carries the flow, failing once the velocity passes 5 m/s for plastic pipe
 // and 10 m/s for metal pipe.
-PipeSizeResult FindSlopeForDiameter(const TPipeCatalogue &pipes, const QString &material, bool byInner,
+PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                     double nominal, double flowM3s, double fullness);

@@ -1,23 +1,65 @@
 #pragma once
-#include "intensity/TAllData.h"
+// Roof drainage (riser, suspended pipe, discharge pipe) and the one pipe or ditch of the outdoor
+// estimate, sized from a design flow, with the sizing lines of the report.
+#include "common/ReportText.h"
+#include "common/Units.h"
+#include "drainage/PipeCatalogue.h"
 
 #include <QString>
-#include <functional>
 
-class TPipeCatalogue;
+class PipeCatalogue;
 
 // Pixels a report column takes in the window font before the next item starts.
 constexpr int kReportColumnWidth = 145;
 
-// Appends blanks until textWidth(text) reaches minWidth; text already that wide is unchanged.
-QString PadToWidth(const QString &text, int minWidth, const std::function<int(const QString &)> &textWidth);
+// A pipe run: its slope is an input, the rest what sizing found.
+struct PipeRun {
+    bool sized = false;      // 状态: a size carries the flow
+    double slope = 0;        // 坡度, ‰
+    double velocity = 0;     // 流速, m/s
+    Flow capacity;           // 排水能力
+    double nominalSize = 0;  // 管径, mm
+    double calcDiameter = 0; // 计算管径, mm
+    QString sizePrefix;      // 管径前缀 (DN, dn, De …)
+};
 
-// Width estimate for callers without a window font: 6 px a narrow character, 12 px a wide
-// (CJK or full-width) one, close to the report font at its usual size.
-int ApproxTextWidth(const QString &text);
+// A ditch run: width, roughness and side slope are inputs, the rest what sizing found.
+struct DitchRun {
+    double width = 0;     // 明沟宽, m
+    double depth = 0;     // 明沟水深, m
+    double velocity = 0;  // 明沟流速, m/s
+    double roughness = 0; // 明沟粗糙系数, Manning n
+    double sideSlope = 0; // 明沟边坡系数 m, 0 for a rectangular ditch
+    Flow capacity;        // 明沟最大流量
+};
 
-// Sizes the riser, suspended pipe and discharge pipe of the roof modes, or the pipe or ditch of the
-// outdoor estimate, from the flows already in `d`; stores the results in `d` and appends the
-// sizing lines to `report`. Throws TCalcError when the riser lookup hits a database fault.
-void CalcRoofAndEstimate(TAllData &d, CalcMode mode, const TPipeCatalogue &pipes, QString &report,
-                         const std::function<int(const QString &)> &textWidth);
+enum class SizingKind { RoofSingle, RoofMulti, OutdoorEstimate };
+
+// What the sizing reads besides the runs' own inputs.
+struct SizingRequest {
+    SizingKind kind = SizingKind::RoofSingle;
+    double returnPeriod = 0;      // 重现期 P, years
+    double duration = 0;          // 降雨历时 t, min
+    double area = 0;              // 汇水面积 F, m²
+    double runoffCoefficient = 0; // 综合径流系数 ψ
+    double flowFactor = 0;        // 流量校正系数 k
+    double pipeCount = 0;         // 管道数量 n
+    QString material;             // 管道材质 or ditch kind
+    bool byInnerDiameter = false; // 按内径计算
+    Intensity intensity;          // 暴雨强度
+    Flow totalFlow;               // 总雨水流量 Q
+    Flow flowPerPipe;             // 雨水流量 Q/n
+};
+
+// The runs the sizing writes into. What a sizing does not find keeps its last value.
+struct SizingTargets {
+    PipeRun &mainPipe;      // discharge pipe or outdoor pipe (横管)
+    PipeRun &suspendedPipe; // 悬吊管, multi-hopper roofs
+    DitchRun &ditch;
+    RiserRun &riser;        // 立管, roofs
+};
+
+// Sizes the runs of the request's kind and appends the sizing lines to report. Throws CalcError
+// when the riser lookup hits a database fault.
+void sizeRoofAndEstimate(const SizingRequest &request, const PipeCatalogue &pipes, const SizingTargets &runs,
+                         QString &report, const TextWidth &textWidth);

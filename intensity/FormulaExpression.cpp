@@ -1,7 +1,8 @@
 #include "intensity/FormulaExpression.h"
 
-#include "app/TextFormat.h"
-#include "intensity/UnitFormula.h"
+#include "common/NumberText.h"
+#include "common/NumberText.h"
+#include "intensity/ExpressionEvaluator.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ QString RewriteForEvaluation(QString text)
 
 } // namespace
 
-void BuildFormulaExpression(TFormulaObject &f, FormulaCaptions &captions)
+FormulaCaptions buildFormulaExpression(FormulaRecord &f)
 {
     using namespace FormulaBits;
-    const int32_t type = f.Formula_Type;
+    const int32_t type = f.type;
     QString left;
     if (type & SymbolI)
         left = QStringLiteral("i=");
@@ -110,7 +111,7 @@ void BuildFormulaExpression(TFormulaObject &f, FormulaCaptions &captions)
     }
 
     QString unit;
-    switch (FormulaUnitField(type)) {
+    switch (formulaUnitField(type)) {
     case 1: unit = QStringLiteral("(L/s.ha)"); break;
     case 2: unit = QStringLiteral("(mm/min)"); break;
     case 3: unit = QStringLiteral("(mm/h)"); break;
@@ -118,149 +119,107 @@ void BuildFormulaExpression(TFormulaObject &f, FormulaCaptions &captions)
     }
     display += QLatin1Char(' ') + unit;
 
-    captions = FormulaCaptions{left, top, bottom1, bottom2, unit};
-    f.A_显示公式 = display;
-    f.A_计算公式 = RewriteForEvaluation(evaluation);
+    f.displayText = display;
+    f.evaluationText = RewriteForEvaluation(evaluation);
+    return FormulaCaptions{left, top, bottom1, bottom2, unit};
 }
 
-bool EvaluateIntensity(TFormulaObject &current, TAllData &d, bool detailedMode, QString &report)
+double evaluateFormula(FormulaRecord &current, double returnPeriod, double duration)
 {
-    QString text = current.A_计算公式;
-    text.replace(QLatin1Char('T'), GeneralNumberText(d.A_降雨历时), Qt::CaseInsensitive);
-    text.replace(QLatin1Char('P'), GeneralNumberText(d.A_重现期), Qt::CaseInsensitive);
-    current.A_计算公式 = text;
+    QString text = current.evaluationText;
+    text.replace(QLatin1Char('T'), generalNumberText(duration), Qt::CaseInsensitive);
+    text.replace(QLatin1Char('P'), generalNumberText(returnPeriod), Qt::CaseInsensitive);
+    current.evaluationText = text;
+    return ExpressionEvaluator().evaluate(text);
+}
 
-    const double value = TFormula().Calc(text);
-
-    switch (FormulaUnitField(current.Formula_Type)) {
+void setIntensityFromValue(Intensity &q, int32_t formulaType, double value)
+{
+    switch (formulaUnitField(formulaType)) {
     case 1:
-        d.A_暴雨强度_LSha = value;
-        d.A_暴雨强度_MmMin = 0;
-        d.A_暴雨强度_MmH = 0;
+        q = Intensity{value, 0, 0};
         break;
     case 2:
-        d.A_暴雨强度_LSha = 0;
-        d.A_暴雨强度_MmMin = value;
-        d.A_暴雨强度_MmH = 0;
+        q = Intensity{0, value, 0};
         break;
     case 3:
-        d.A_暴雨强度_LSha = 0;
-        d.A_暴雨强度_MmMin = 0;
-        d.A_暴雨强度_MmH = value;
+        q = Intensity{0, 0, value};
         break;
-    default: // a formula without a unit leaves the last intensity in place
+    default:
         break;
     }
-    ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
-
-    d.A_单位雨水流量_ls = d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha;
-    d.A_总雨水流量_ls = d.A_单位雨水流量_ls * d.A_汇水面积 / 10000;
-    d.A_总雨水流量_m3s = 0;
-    d.A_总雨水流量_m3h = 0;
-    ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
-
-    if (detailedMode)
-        return false; // the segment calculation takes the intensity from d itself
-
-    d.A_雨水流量_ls = d.A_总雨水流量_ls / d.A_管道数量;
-    d.A_雨水流量_m3s = 0;
-    d.A_雨水流量_m3h = 0;
-    ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
-
-    report += QStringLiteral("暴雨强度公式：") + CRLF;
-    report += QStringLiteral("      ") + current.A_显示公式 + CRLF;
-    if (!current.A_source.trimmed().isEmpty())
-        report += QStringLiteral("      公式出处：") + current.A_source + CRLF;
-    if (!current.A_Area.trimmed().isEmpty())
-        report += QStringLiteral("      适用地区：") + current.A_Area + CRLF;
-    // The condition is machine-readable (P≥1|P<10); the title says the same for people.
-    if (!current.A_condition.trimmed().isEmpty())
-        report += QStringLiteral("      适用条件：") + current.A_title + CRLF;
-    return true;
+    fillIntensityUnits(q);
 }
 
-void EvaluateParameterExpressions(TFormulaObject *&current, TFormulaObject &scratch, const TAllData &d,
-                                  QString &report)
+void appendFormulaBlock(const FormulaRecord &current, QString &report)
+{
+    report += QStringLiteral("暴雨强度公式：") + CRLF;
+    report += QStringLiteral("      ") + current.displayText + CRLF;
+    if (!current.source.trimmed().isEmpty())
+        report += QStringLiteral("      公式出处：") + current.source + CRLF;
+    if (!current.area.trimmed().isEmpty())
+        report += QStringLiteral("      适用地区：") + current.area + CRLF;
+    // The condition is machine-readable (P≥1|P<10); the title says the same for people.
+    if (!current.condition.trimmed().isEmpty())
+        report += QStringLiteral("      适用条件：") + current.title + CRLF;
+}
+
+FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecord &scratch, double returnPeriod,
+                                            double duration, QString &report)
 {
     if (!current)
-        return;
+        return current;
     const QChar open = QLatin1Char('(');
     if (!current->a1.contains(open) || !current->b.contains(open) || !current->n.contains(open)
         || current->a1 == QLatin1String("@"))
-        return;
+        return current;
 
     if (current != &scratch) {
         // The catalogue's own object keeps its expressions for the next calculation.
-        scratch.Formula_Type = current->Formula_Type;
+        scratch.type = current->type;
         scratch.a1 = current->a1;
         scratch.c = current->c;
         scratch.a1c = current->a1c;
         scratch.b = current->b;
         scratch.n = current->n;
-        scratch.A_title = current->A_title;
-        scratch.A_source = current->A_source;
-        scratch.A_Area = current->A_Area;
-        scratch.A_condition = current->A_condition;
+        scratch.title = current->title;
+        scratch.source = current->source;
+        scratch.area = current->area;
+        scratch.condition = current->condition;
         current = &scratch;
     }
 
     report += QStringLiteral("区间变量计算：") + CRLF;
     const struct {
-        QString TFormulaObject::*field;
+        QString FormulaRecord::*field;
         const char *label;
     } parameters[] = {
-        {&TFormulaObject::a1, "      167A = "},
-        {&TFormulaObject::c, "      c = "},
-        {&TFormulaObject::a1c, "      Ac = "},
-        {&TFormulaObject::b, "      b = "},
-        {&TFormulaObject::n, "      n = "},
+        {&FormulaRecord::a1, "      167A = "},
+        {&FormulaRecord::c, "      c = "},
+        {&FormulaRecord::a1c, "      Ac = "},
+        {&FormulaRecord::b, "      b = "},
+        {&FormulaRecord::n, "      n = "},
     };
     for (const auto &p : parameters) {
         QString &text = scratch.*(p.field);
         const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty() || (p.field == &TFormulaObject::c && trimmed == QLatin1String("0")))
+        if (trimmed.isEmpty() || (p.field == &FormulaRecord::c && trimmed == QLatin1String("0")))
             continue;
         report += QString::fromUtf8(p.label) + text + QStringLiteral(" = ");
-        text = EvaluateParameter(text, d, report);
+        text = evaluateParameter(text, returnPeriod, duration, report);
     }
+    return current;
 }
 
-QString EvaluateParameter(const QString &expr, const TAllData &d, QString &report)
+QString evaluateParameter(const QString &expr, double returnPeriod, double duration, QString &report)
 {
     QString text = expr.toUpper();
     text.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
     text.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
-    text.replace(QLatin1Char('P'), GeneralNumberText(d.A_重现期));
-    text.replace(QLatin1Char('T'), GeneralNumberText(d.A_降雨历时));
-    const QString value = FormatMaxDecimals(TFormula().Calc(text), 5);
+    text.replace(QLatin1Char('P'), generalNumberText(returnPeriod));
+    text.replace(QLatin1Char('T'), generalNumberText(duration));
+    const QString value = formatMaxDecimals(ExpressionEvaluator().evaluate(text), 5);
     report += value + CRLF;
     return value;
 }
 
-void ConvertIntensityUnits(double &lsha, double &mmMin, double &mmH)
-{
-    if (lsha != 0) {
-        mmMin = lsha / 10000 * 60;
-        mmH = mmMin * 60;
-    } else if (mmMin != 0) {
-        lsha = mmMin / 60 * 10000;
-        mmH = mmMin * 60;
-    } else if (mmH != 0) {
-        lsha = mmH / 60 / 60 * 10000;
-        mmMin = mmH / 60;
-    }
-}
-
-void ConvertFlowUnits(double &ls, double &m3s, double &m3h)
-{
-    if (ls != 0) {
-        m3h = ls * 3600 / 1000;
-        m3s = ls / 1000;
-    } else if (m3h != 0) {
-        ls = m3h * 1000 / 3600;
-        m3s = m3h / 3600;
-    } else if (m3s != 0) {
-        ls = m3s * 1000;
-        m3h = m3s * 3600;
-    }
-}

@@ -1,6 +1,6 @@
 #include "tests/test_support.h"
 
-#include "app/CalcError.h"
+#include "common/CalcError.h"
 #include "catalogue/FormulaDatabase.h"
 
 #include <QDir>
@@ -8,14 +8,14 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-QString MakeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, const QString &name)
+QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, const QString &name)
 {
     const QString path = dir.filePath(name);
     QFile::remove(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot create test catalogue");
-    const QByteArray key = CataloguePassword();
+    const QByteArray key = cataloguePassword();
     sqlite3_key(db, key.constData(), int(key.size()));
     char *err = nullptr;
     if (sqlite3_exec(db, sqlScript.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -28,7 +28,7 @@ QString MakeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, co
     return path;
 }
 
-QString ExtractEmbeddedCatalogue(const QTemporaryDir &dir)
+QString extractEmbeddedCatalogue(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("STORM.db"));
     QFile res(QStringLiteral(":/STORM"));
@@ -41,7 +41,7 @@ QString ExtractEmbeddedCatalogue(const QTemporaryDir &dir)
     return path;
 }
 
-QString CatalogueSchemaSql()
+QString catalogueSchemaSql()
 {
     return QStringLiteral(
         "CREATE TABLE options(name TEXT, value TEXT);"
@@ -53,45 +53,41 @@ QString CatalogueSchemaSql()
         "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
 }
 
-void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &cataloguePath)
+void startCalculator(Calculator &core, const QTemporaryDir &dir, const QString &cataloguePath)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    core.Initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
-    QFile::remove(core.DatabaseWorkFile);
-    QFile::copy(cataloguePath, core.DatabaseWorkFile);
-    core.DeferredStartup();
+    core.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+    QFile::remove(core.paths().databaseWorkFile);
+    QFile::copy(cataloguePath, core.paths().databaseWorkFile);
+    core.start();
 }
 
-#include "app/TextFiles.h"
-QByteArray ToGbkBytesForTest(const QString &text) { return ToGbk(text); }
+#include "common/TextFiles.h"
+QByteArray gbkBytes(const QString &text) { return toGbk(text); }
 
 #include "intensity/FormulaExpression.h"
 
-bool SelectCity(TStormCalcCore &core, const QString &province, const QString &city)
+bool selectCity(Calculator &core, const QString &province, const QString &city)
 {
-    core.Province.items = IndexNamesOf(core.ProvinceIndex);
-    core.Province.itemIndex = core.Province.items.indexOf(province);
-    if (core.Province.itemIndex < 0)
+    core.typeProvince(QString()); // the whole province list again
+    const int p = int(core.state().province.items.indexOf(province));
+    if (p < 0)
         return false;
-    core.cbb_ProvinceChange();
-    core.City.itemIndex = core.City.items.indexOf(city);
-    if (core.City.itemIndex < 0)
+    core.selectProvince(p);
+    const int c = int(core.state().city.items.indexOf(city));
+    if (c < 0)
         return false;
-    core.cbb_CityChange();
+    core.selectCity(c);
     return true;
 }
 
-double EvaluateFormula(const TFormulaObject &formula, double p, double t)
+double evaluateFormula(const FormulaRecord &formula, double p, double t)
 {
-    TFormulaObject copy = formula, scratch;
-    TFormulaObject *current = &copy;
-    TAllData d;
-    d.A_重现期 = p;
-    d.A_降雨历时 = t;
+    FormulaRecord copy = formula, scratch;
     QString report;
-    FormulaCaptions captions;
-    EvaluateParameterExpressions(current, scratch, d, report);
-    BuildFormulaExpression(*current, captions);
-    EvaluateIntensity(*current, d, true, report);
-    return d.A_暴雨强度_LSha;
+    FormulaRecord *current = evaluateParameterExpressions(&copy, scratch, p, t, report);
+    buildFormulaExpression(*current);
+    Intensity q;
+    setIntensityFromValue(q, current->type, evaluateFormula(*current, p, t));
+    return q.lsha;
 }

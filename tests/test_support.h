@@ -3,22 +3,22 @@
 #include <QTemporaryDir>
 
 // Creates an enciphered catalogue (the program's password) at dir/name from an SQL script.
-QString MakeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript,
+QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript,
                           const QString &name = QStringLiteral("catalogue.db"));
 
 // Writes the catalogue embedded in the program to dir and returns its path.
-QString ExtractEmbeddedCatalogue(const QTemporaryDir &dir);
+QString extractEmbeddedCatalogue(const QTemporaryDir &dir);
 
 // The minimal schema the program reads, for building small fixtures.
-QString CatalogueSchemaSql();
+QString catalogueSchemaSql();
 
-#include "app/StormCalcCore.h"
-#include "drainage/RoofSizing.h"
+#include "app/Calculator.h"
+#include "common/ReportText.h"
 
 #include <QStringList>
 
-// A view that records what the core would show.
-class TRecordingView : public TCoreView {
+// A view that records what the calculator would show.
+class RecordingView : public CalculatorView {
 public:
     void showMessage(const QString &text, const QString &caption, MessageIcon) override
     {
@@ -29,20 +29,20 @@ public:
         balloonBox = box;
         balloons << text;
     }
-    int reportTextWidth(const QString &text) override { return ApproxTextWidth(text); }
+    int reportTextWidth(const QString &text) override { return approxTextWidth(text); }
     QStringList messages;
     QStringList balloons;
-    InputBox balloonBox = InputBox::RepeatYear;
+    InputBox balloonBox = InputBox::ReturnPeriod;
 };
 
-// Starts a core on a catalogue file, as the window's two start-up phases would, without settings.
-void StartCore(TStormCalcCore &core, const QTemporaryDir &dir, const QString &cataloguePath);
+// Starts a calculator on a catalogue file, as the window's two start-up phases would, without settings.
+void startCalculator(Calculator &core, const QTemporaryDir &dir, const QString &cataloguePath);
 
 // GBK bytes of a text, for checking what the program wrote to disk.
-QByteArray ToGbkBytesForTest(const QString &text);
+QByteArray gbkBytes(const QString &text);
 
 // Selects a province and a city as a pick from the two boxes would; false when either is unknown.
-bool SelectCity(TStormCalcCore &core, const QString &province, const QString &city);
+bool selectCity(Calculator &core, const QString &province, const QString &city);
 
 // q in L/s·ha of one formula at P and t, evaluated as the driver does for a chosen formula.
-double EvaluateFormula(const TFormulaObject &formula, double p, double t);
+double evaluateFormula(const FormulaRecord &formula, double p, double t);

@@ -1,8 +1,8 @@
 // yusuan-cli: the calculator's catalogue and calculations without a window, on the same core.
-#include "app/StormCalcCore.h"
-#include "app/TextFormat.h"
-#include "app/ui/MainFont.h"
+#include "app/Calculator.h"
+#include "app/font/ReportFont.h"
 #include "catalogue/InitialLetters.h"
+#include "common/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +16,10 @@
 
 namespace {
 
-void Out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void Err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
+void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
-class CliView : public TCoreView {
+class CliView : public CalculatorView {
 public:
     void showMessage(const QString &text, const QString &, MessageIcon icon) override
     {
@@ -38,7 +38,7 @@ public:
     bool failed = false;
 
 private:
-    TReportWidths m_widths;
+    ReportWidths m_widths;
 };
 
 const char *kUsage =
@@ -59,7 +59,7 @@ struct Options {
     QMap<QString, QString> named;
 };
 
-bool ParseArgs(const QStringList &args, Options &o, QString &error)
+bool parseArgs(const QStringList &args, Options &o, QString &error)
 {
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -76,216 +76,214 @@ bool ParseArgs(const QStringList &args, Options &o, QString &error)
     return true;
 }
 
+// A calculator over the catalogue and the program folder's custom files, with its settings in a
+// temporary folder that vanishes with it. Calculations stay suspended until a command resumes them.
 class Session {
 public:
-    Session() : core(&view) {}
+    Session() : calculator(&view) {}
     bool open(const QString &programFolder)
     {
         if (!userDir.isValid())
             return false;
-        core.Initialise(programFolder, userDir.path());
-        core.OpenFormulaDatabase();
-        if (core.Terminated || !core.Database.isOpen()) {
-            Err(view.messages.join(QLatin1Char('\n')));
-            Err(QStringLiteral("the catalogue cannot be opened"));
+        calculator.initialise(programFolder, userDir.path());
+        if (!calculator.loadCatalogue()) {
+            err(view.messages.join(QLatin1Char('\n')));
+            err(QStringLiteral("the catalogue cannot be opened"));
             return false;
         }
-        core.LoadProvinceList();
-        core.LoadPipeMaterials();
         return true;
     }
-    ~Session() { core.Shutdown(); } // its settings go to the temporary folder and vanish with it
+    ~Session() { calculator.shutdown(); }
 
     bool selectProvince(const QString &name)
     {
-        const int i = core.Province.items.indexOf(name);
+        const int i = int(calculator.state().province.items.indexOf(name));
         if (i < 0) {
-            Err(QStringLiteral("unknown province: %1").arg(name));
+            err(QStringLiteral("unknown province: %1").arg(name));
             return false;
         }
-        core.Province.itemIndex = i;
-        core.cbb_ProvinceChange();
+        calculator.selectProvince(i);
         return true;
     }
     bool selectCity(const QString &name)
     {
-        const int i = core.City.items.indexOf(name);
+        const int i = int(calculator.state().city.items.indexOf(name));
         if (i < 0) {
-            Err(QStringLiteral("unknown city: %1").arg(name));
+            err(QStringLiteral("unknown city: %1").arg(name));
             return false;
         }
-        core.City.itemIndex = i;
-        core.cbb_CityChange();
+        calculator.selectCity(i);
         return true;
     }
 
     CliView view;
     QTemporaryDir userDir;
-    TStormCalcCore core;
+    Calculator calculator;
 };
 
-const QMap<QString, InputBox> &BoxOptions()
+const QMap<QString, InputBox> &boxOptions()
 {
     static const QMap<QString, InputBox> m = {
-        {QStringLiteral("P"), InputBox::RepeatYear},           {QStringLiteral("t"), InputBox::StormTime},
-        {QStringLiteral("F"), InputBox::FlowArea},             {QStringLiteral("psi"), InputBox::RunoffCoefficient},
-        {QStringLiteral("n"), InputBox::PipeNum},              {QStringLiteral("k"), InputBox::FlowK},
-        {QStringLiteral("slope"), InputBox::HengGuanPoDu},     {QStringLiteral("suspended-slope"), InputBox::XuanDiaoGuanPoDu},
-        {QStringLiteral("ditch-width"), InputBox::GouKuan},    {QStringLiteral("ditch-n"), InputBox::GouCuCaoXiShu},
-        {QStringLiteral("side-slope"), InputBox::BianPoXiShu},
+        {QStringLiteral("P"), InputBox::ReturnPeriod},      {QStringLiteral("t"), InputBox::StormTime},
+        {QStringLiteral("F"), InputBox::Area},              {QStringLiteral("psi"), InputBox::RunoffCoefficient},
+        {QStringLiteral("n"), InputBox::PipeCount},         {QStringLiteral("k"), InputBox::FlowFactor},
+        {QStringLiteral("slope"), InputBox::Slope},         {QStringLiteral("suspended-slope"), InputBox::SuspendedSlope},
+        {QStringLiteral("ditch-width"), InputBox::DitchWidth}, {QStringLiteral("ditch-n"), InputBox::DitchRoughness},
+        {QStringLiteral("side-slope"), InputBox::SideSlope},
     };
     return m;
 }
 
 // Sets up a calculation as the window would: mode, options, province, city, formula, inputs.
-int PrepareCalc(Session &s, const Options &o, int mode)
+int prepareCalc(Session &s, const Options &o, int mode)
 {
     static const QStringList known = {"mode", "province", "city", "formula", "pipe", "inner", "main-only",
                                       "P", "t", "F", "psi", "n", "k", "slope", "suspended-slope",
                                       "ditch-width", "ditch-n", "side-slope", "program-folder"};
     for (auto it = o.named.begin(); it != o.named.end(); ++it)
         if (!known.contains(it.key())) {
-            Err(QStringLiteral("unknown option: --%1").arg(it.key()));
+            err(QStringLiteral("unknown option: --%1").arg(it.key()));
             return 2;
         }
     if (!o.named.contains(QStringLiteral("province")) || !o.named.contains(QStringLiteral("city"))) {
-        Err(QStringLiteral("--province and --city are required"));
+        err(QStringLiteral("--province and --city are required"));
         return 2;
     }
-    TStormCalcCore &c = s.core;
-    c.RadioButton1Click(mode);
+    Calculator &c = s.calculator;
+    c.setMode(CalcMode(mode));
     if (o.named.contains(QStringLiteral("main-only")))
-        c.chk_ShowMainFOnly = o.named.value(QStringLiteral("main-only")) == QLatin1String("1");
+        c.presetMainFormulaOnly(o.named.value(QStringLiteral("main-only")) == QLatin1String("1"));
     if (o.named.contains(QStringLiteral("inner")))
-        c.chk_CalcByInner = o.named.value(QStringLiteral("inner")) == QLatin1String("1");
+        c.setByInnerDiameter(o.named.value(QStringLiteral("inner")) == QLatin1String("1"));
     if (o.named.contains(QStringLiteral("pipe"))) {
-        const int i = c.Pipe.items.indexOf(o.named.value(QStringLiteral("pipe")));
+        const int i = int(c.state().pipes.items.indexOf(o.named.value(QStringLiteral("pipe"))));
         if (i < 0) {
-            Err(QStringLiteral("unknown pipe material: %1").arg(o.named.value(QStringLiteral("pipe"))));
+            err(QStringLiteral("unknown pipe material: %1").arg(o.named.value(QStringLiteral("pipe"))));
             return 2;
         }
-        c.Pipe.itemIndex = i;
+        c.selectPipe(i);
     }
     if (!s.selectProvince(o.named.value(QStringLiteral("province"))) || !s.selectCity(o.named.value(QStringLiteral("city"))))
         return 2;
     if (!s.view.messages.isEmpty()) {
-        Err(s.view.messages.join(QLatin1Char('\n')));
+        err(s.view.messages.join(QLatin1Char('\n')));
         return 3;
     }
     const QString k = o.named.value(QStringLiteral("formula"), QStringLiteral("0"));
     bool ok = false;
     const int index = k.toInt(&ok);
-    if (!ok || index < 0 || index >= c.FormulaList.items.size()) {
-        Err(QStringLiteral("unknown formula index: %1").arg(k));
+    if (!ok || index < 0 || index >= c.state().formulas.items.size()) {
+        err(QStringLiteral("unknown formula index: %1").arg(k));
         return 2;
     }
-    c.FormulaList.itemIndex = index;
-    for (auto it = BoxOptions().begin(); it != BoxOptions().end(); ++it)
+    c.selectFormula(index);
+    for (auto it = boxOptions().begin(); it != boxOptions().end(); ++it)
         if (o.named.contains(it.key()))
-            c.input(it.value()) = o.named.value(it.key());
-    c.CalcSuspended = false;
-    c.MyCalcFuncMain();
+            c.setInput(it.value(), o.named.value(it.key()));
+    c.resumeCalculations();
+    c.recalculate();
     if (s.view.failed) {
-        Out(c.MemoText);
-        Err(s.view.messages.join(QLatin1Char('\n')));
+        out(c.state().report);
+        err(s.view.messages.join(QLatin1Char('\n')));
         return 3;
     }
     return 0;
 }
 
-int Run(const Options &o)
+int run(const Options &o)
 {
     const QString command = o.positional.value(0);
     const QString folder = o.named.value(QStringLiteral("program-folder"),
                                          QCoreApplication::applicationDirPath());
     if (command == QLatin1String("initials")) {
         if (o.positional.size() != 2) {
-            Err(QString::fromUtf8(kUsage));
+            err(QString::fromUtf8(kUsage));
             return 2;
         }
-        Out(InitialLetters(o.positional[1]) + QLatin1Char('\n'));
+        out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return 0;
     }
     static const QStringList commands = {"provinces", "cities", "formulas", "pipes", "calc", "intensity", "sweep"};
     if (!commands.contains(command)) {
-        Err(command.isEmpty() ? QString::fromUtf8(kUsage) : QStringLiteral("unknown command: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
+        err(command.isEmpty() ? QString::fromUtf8(kUsage) : QStringLiteral("unknown command: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
         return 2;
     }
     Session s;
     if (!s.open(folder))
         return 3;
-    TStormCalcCore &c = s.core;
+    Calculator &c = s.calculator;
     if (command == QLatin1String("provinces")) {
-        for (const QString &p : IndexNamesOf(c.ProvinceIndex))
-            Out(p + QLatin1Char('\n'));
+        for (const QString &p : c.provinceNames())
+            out(p + QLatin1Char('\n'));
         return 0;
     }
     if (command == QLatin1String("cities") || command == QLatin1String("formulas")) {
         const int need = command == QLatin1String("cities") ? 2 : 3;
         if (o.positional.size() != need) {
-            Err(QString::fromUtf8(kUsage));
+            err(QString::fromUtf8(kUsage));
             return 2;
         }
-        c.chk_ShowMainFOnly = o.named.value(QStringLiteral("main-only")) == QLatin1String("1");
+        c.presetMainFormulaOnly(o.named.value(QStringLiteral("main-only")) == QLatin1String("1"));
         if (!s.selectProvince(o.positional[1]))
             return 2;
         if (need == 2) {
-            for (const QString &city : IndexNamesOf(c.CityIndex))
-                Out(city + QLatin1Char('\n'));
+            for (const QString &city : c.cityNames())
+                out(city + QLatin1Char('\n'));
             return 0;
         }
         if (!s.selectCity(o.positional[2]))
             return 2;
-        Out(c.Notice + QLatin1Char('\n'));
-        for (const QString &e : std::as_const(c.FormulaList.items))
-            Out(e + QLatin1Char('\n'));
+        out(c.state().notice + QLatin1Char('\n'));
+        for (const QString &e : c.state().formulas.items)
+            out(e + QLatin1Char('\n'));
         return 0;
     }
     if (command == QLatin1String("pipes")) {
-        c.RadioButton1Click(1);
-        for (const QString &p : std::as_const(c.Pipe.items))
-            Out(p + QLatin1Char('\n'));
+        c.setMode(CalcMode::RoofSingle);
+        for (const QString &p : c.state().pipes.items)
+            out(p + QLatin1Char('\n'));
         return 0;
     }
     if (command == QLatin1String("calc")) {
         const QString m = o.named.value(QStringLiteral("mode"), QStringLiteral("1"));
         if (m != QLatin1String("1") && m != QLatin1String("2") && m != QLatin1String("3")) {
-            Err(QStringLiteral("--mode must be 1, 2 or 3"));
+            err(QStringLiteral("--mode must be 1, 2 or 3"));
             return 2;
         }
-        const int rc = PrepareCalc(s, o, m.toInt());
+        const int rc = prepareCalc(s, o, m.toInt());
         if (rc == 0)
-            Out(c.MemoText);
+            out(c.state().report);
         return rc;
     }
     if (command == QLatin1String("intensity")) {
-        const int rc = PrepareCalc(s, o, 1);
+        const int rc = prepareCalc(s, o, 1);
         if (rc != 0)
             return rc;
-        if (!c.IntensityComputed) {
-            Err(c.ReportText.isEmpty() ? QStringLiteral("没有对应的公式") : c.ReportText.trimmed());
+        if (!c.state().intensityComputed) {
+            err(c.lastReport().isEmpty() ? QStringLiteral("没有对应的公式") : c.lastReport().trimmed());
             return 3;
         }
-        Out(GeneralNumberText(c.AllData.A_暴雨强度_LSha) + QLatin1Char('\n'));
-        Out(GeneralNumberText(c.AllData.A_暴雨强度_MmMin) + QLatin1Char('\n'));
-        Out(GeneralNumberText(c.AllData.A_暴雨强度_MmH) + QLatin1Char('\n'));
+        const Intensity &q = c.record().intensity;
+        out(generalNumberText(q.lsha) + QLatin1Char('\n'));
+        out(generalNumberText(q.mmMin) + QLatin1Char('\n'));
+        out(generalNumberText(q.mmH) + QLatin1Char('\n'));
         return 0;
     }
     // sweep
-    c.RadioButton1Click(1);
-    c.CalcSuspended = false;
-    const auto result = c.Button1Click();
+    c.setMode(CalcMode::RoofSingle);
+    c.resumeCalculations();
+    const auto result = c.runFullTest();
     if (!result.errors.isEmpty())
-        Out(result.errors.mid(2) + QStringLiteral("\r\n"));
-    Out(QStringLiteral("%1 calculations, %2 errors\n").arg(result.calculations).arg(result.errorCount));
+        out(result.errors.mid(2) + QStringLiteral("\r\n"));
+    out(QStringLiteral("%1 calculations, %2 errors\n").arg(result.calculations).arg(result.errorCount));
     return 0;
 }
 
 // Qt's own notices (platform, runtime folder) are no part of the tool's output.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        Err(msg);
+        err(msg);
 }
 
 } // namespace
@@ -293,13 +291,13 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // measures text in the window font, shows nothing
-    qInstallMessageHandler(QuietQtMessages);
+    qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     Options o;
     QString error;
-    if (!ParseArgs(app.arguments(), o, error)) {
-        Err(error);
+    if (!parseArgs(app.arguments(), o, error)) {
+        err(error);
         return 2;
     }
-    return Run(o);
+    return run(o);
 }

@@ -1,6 +1,6 @@
 #include "app/ui/FormulaDisplay.h"
 
-#include "app/ui/MainFont.h"
+#include "app/font/ReportFont.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -25,83 +25,83 @@ QLabel *MakeLabel(QWidget *parent, const char *name, int pixels, Qt::Alignment a
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(MainWindowFont(pixels));
+    l->setFont(mainWindowFont(pixels));
     l->setAlignment(align);
     return l;
 }
 } // namespace
 
-TFormulaDisplay::TFormulaDisplay(QWidget *parent) : QLabel(parent)
+FormulaDisplay::FormulaDisplay(QWidget *parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("PanelFormula"));
     setFont(PlainTextFont());
     setAlignment(Qt::AlignCenter);
-    LabelFormulaLeft = MakeLabel(this, "LabelFormulaLeft", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
-    LabelFormulaRight = MakeLabel(this, "LabelFormulaRight", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
-    PanelMid = new QWidget(this);
-    PanelMid->setObjectName(QStringLiteral("PanelMid"));
-    LabelFormulaTop = MakeLabel(PanelMid, "LabelFormulaTop", kFormulaPixels, Qt::AlignCenter);
-    Bevel1 = new QFrame(PanelMid);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Plain);
-    PanelBottom = new QWidget(PanelMid);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    LabelFormulaBottom1 =
-        MakeLabel(PanelBottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
-    LabelFormulaBottom2 = MakeLabel(PanelBottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
+    m_left = MakeLabel(this, "LabelFormulaLeft", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
+    m_right = MakeLabel(this, "LabelFormulaRight", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
+    m_middle = new QWidget(this);
+    m_middle->setObjectName(QStringLiteral("PanelMid"));
+    m_top = MakeLabel(m_middle, "LabelFormulaTop", kFormulaPixels, Qt::AlignCenter);
+    m_bar = new QFrame(m_middle);
+    m_bar->setObjectName(QStringLiteral("Bevel1"));
+    m_bar->setFrameShape(QFrame::HLine);
+    m_bar->setFrameShadow(QFrame::Plain);
+    m_bottom = new QWidget(m_middle);
+    m_bottom->setObjectName(QStringLiteral("PanelBottom"));
+    m_bottom1 =
+        MakeLabel(m_bottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
+    m_bottom2 = MakeLabel(m_bottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TFormulaDisplay::showFraction(const QString &left, const QString &top, const QString &bottom1,
+void FormulaDisplay::showFraction(const QString &left, const QString &top, const QString &bottom1,
                                  const QString &bottom2, const QString &right)
 {
     setText(QString());
-    LabelFormulaLeft->setText(left);
-    LabelFormulaTop->setText(top);
-    LabelFormulaBottom1->setText(bottom1);
-    LabelFormulaBottom2->setText(bottom2);
-    LabelFormulaRight->setText(right);
-    for (QWidget *w : {static_cast<QWidget *>(LabelFormulaLeft), PanelMid, static_cast<QWidget *>(LabelFormulaRight)})
+    m_left->setText(left);
+    m_top->setText(top);
+    m_bottom1->setText(bottom1);
+    m_bottom2->setText(bottom2);
+    m_right->setText(right);
+    for (QWidget *w : {static_cast<QWidget *>(m_left), m_middle, static_cast<QWidget *>(m_right)})
         w->show();
     layoutParts();
-    const int w1 = QFontMetrics(LabelFormulaBottom1->font()).horizontalAdvance(bottom1);
-    const int w2 = QFontMetrics(LabelFormulaBottom2->font()).horizontalAdvance(bottom2);
-    m_bottom1Width = (LabelFormulaTop->width() - (w1 + w2)) / 2 + w1;
+    const int w1 = QFontMetrics(m_bottom1->font()).horizontalAdvance(bottom1);
+    const int w2 = QFontMetrics(m_bottom2->font()).horizontalAdvance(bottom2);
+    m_bottom1Width = (m_top->width() - (w1 + w2)) / 2 + w1;
     layoutParts();
 }
 
-void TFormulaDisplay::showPlainText(const QString &caption)
+void FormulaDisplay::showPlainText(const QString &caption)
 {
-    LabelFormulaLeft->hide();
-    PanelMid->hide();
-    LabelFormulaRight->hide();
+    m_left->hide();
+    m_middle->hide();
+    m_right->hide();
     setText(caption);
 }
 
-void TFormulaDisplay::resizeEvent(QResizeEvent *e)
+void FormulaDisplay::resizeEvent(QResizeEvent *e)
 {
     QLabel::resizeEvent(e);
     // Until the next calculation centres it again, the denominator splits at the middle.
     m_topHeight = height() / 2 - 1;
     layoutParts();
-    m_bottom1Width = PanelBottom->width() / 2;
+    m_bottom1Width = m_bottom->width() / 2;
     layoutParts();
 }
 
-void TFormulaDisplay::layoutParts()
+void FormulaDisplay::layoutParts()
 {
     const int h = height();
-    const int leftW = QFontMetrics(LabelFormulaLeft->font()).horizontalAdvance(LabelFormulaLeft->text());
-    const int rightW = QFontMetrics(LabelFormulaRight->font()).horizontalAdvance(LabelFormulaRight->text());
-    LabelFormulaLeft->setGeometry(0, 0, leftW, h);
-    LabelFormulaRight->setGeometry(width() - rightW, 0, rightW, h);
+    const int leftW = QFontMetrics(m_left->font()).horizontalAdvance(m_left->text());
+    const int rightW = QFontMetrics(m_right->font()).horizontalAdvance(m_right->text());
+    m_left->setGeometry(0, 0, leftW, h);
+    m_right->setGeometry(width() - rightW, 0, rightW, h);
     const int midW = qMax(0, width() - leftW - rightW - 2 * kSideGap);
-    PanelMid->setGeometry(leftW + kSideGap, 0, midW, h);
-    LabelFormulaTop->setGeometry(kInnerGap, 0, qMax(0, midW - 2 * kInnerGap), m_topHeight);
-    Bevel1->setGeometry(0, m_topHeight, midW, kBarHeight);
+    m_middle->setGeometry(leftW + kSideGap, 0, midW, h);
+    m_top->setGeometry(kInnerGap, 0, qMax(0, midW - 2 * kInnerGap), m_topHeight);
+    m_bar->setGeometry(0, m_topHeight, midW, kBarHeight);
     const int bottomTop = m_topHeight + kBarHeight;
-    PanelBottom->setGeometry(0, bottomTop, midW, qMax(0, h - bottomTop));
+    m_bottom->setGeometry(0, bottomTop, midW, qMax(0, h - bottomTop));
     const int b1 = qBound(0, m_bottom1Width, qMax(0, midW - kInnerGap));
-    LabelFormulaBottom1->setGeometry(kInnerGap, 0, b1, PanelBottom->height());
-    LabelFormulaBottom2->setGeometry(kInnerGap + b1, 0, qMax(0, midW - b1 - 2 * kInnerGap), PanelBottom->height());
+    m_bottom1->setGeometry(kInnerGap, 0, b1, m_bottom->height());
+    m_bottom2->setGeometry(kInnerGap + b1, 0, qMax(0, midW - b1 - 2 * kInnerGap), m_bottom->height());
 }

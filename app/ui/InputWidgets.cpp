@@ -8,9 +8,9 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-// ---- TNumberEdit
+// ---- NumberEdit
 
-TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent)
+NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -20,38 +20,38 @@ TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent)
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
 }
 
-bool TNumberEdit::AcceptsCharacter(QChar c)
+bool NumberEdit::acceptsCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('\b');
 }
 
-void TNumberEdit::keyPressEvent(QKeyEvent *e)
+void NumberEdit::keyPressEvent(QKeyEvent *e)
 {
     // Keys without a character (arrows, Home, Delete, shift) keep their editing meaning; a key
     // with a character gets through only when the character is one of ours.
     const QString t = e->text();
-    if (!t.isEmpty() && e->key() != Qt::Key_Delete && (t.size() != 1 || !AcceptsCharacter(t[0]))) {
+    if (!t.isEmpty() && e->key() != Qt::Key_Delete && (t.size() != 1 || !acceptsCharacter(t[0]))) {
         e->accept();
         return;
     }
     QLineEdit::keyPressEvent(e);
 }
 
-void TNumberEdit::keyReleaseEvent(QKeyEvent *e)
+void NumberEdit::keyReleaseEvent(QKeyEvent *e)
 {
     QLineEdit::keyReleaseEvent(e);
     emit keyReleased();
 }
 
-void TNumberEdit::mousePressEvent(QMouseEvent *e)
+void NumberEdit::mousePressEvent(QMouseEvent *e)
 {
     emit mousePressed();
     QLineEdit::mousePressEvent(e);
 }
 
-// ---- TSearchComboBox
+// ---- SearchComboBox
 
-TSearchComboBox::TSearchComboBox(QWidget *parent) : QComboBox(parent)
+SearchComboBox::SearchComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -59,13 +59,13 @@ TSearchComboBox::TSearchComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void TSearchComboBox::showPopup()
+void SearchComboBox::showPopup()
 {
     emit aboutToDropDown();
     QComboBox::showPopup();
 }
 
-// ---- TCenteredComboBox
+// ---- CenteredComboBox
 
 namespace {
 class CentredItemDelegate : public QStyledItemDelegate {
@@ -81,12 +81,12 @@ protected:
 };
 } // namespace
 
-TCenteredComboBox::TCenteredComboBox(QWidget *parent) : QComboBox(parent)
+CenteredComboBox::CenteredComboBox(QWidget *parent) : QComboBox(parent)
 {
     setItemDelegate(new CentredItemDelegate(this));
 }
 
-void TCenteredComboBox::paintEvent(QPaintEvent *)
+void CenteredComboBox::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);
     QStyleOptionComboBox opt;
@@ -98,9 +98,9 @@ void TCenteredComboBox::paintEvent(QPaintEvent *)
     p.drawText(field, Qt::AlignCenter, text);
 }
 
-// ---- TBalloonHint
+// ---- BalloonHint
 
-TBalloonHint::TBalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+BalloonHint::BalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::Box);
@@ -121,7 +121,7 @@ TBalloonHint::TBalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::F
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void TBalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterMs)
+void BalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterMs)
 {
     m_text->setText(text);
     adjustSize();
@@ -130,7 +130,7 @@ void TBalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfter
     m_timer.start(hideAfterMs);
 }
 
-QString TBalloonHint::text() const
+QString BalloonHint::text() const
 {
     return m_text->text();
 }

@@ -11,11 +11,11 @@ class QLabel;
 // An input box that takes only digits, "." and backspace from the keyboard; every other typed
 // character (letters, minus, comma, the control characters of copy and paste) is dropped, and
 // a paste or drop that would bring in anything else is refused.
-class TNumberEdit : public QLineEdit {
+class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TNumberEdit(QWidget *parent = nullptr);
-    static bool AcceptsCharacter(QChar c);
+    explicit NumberEdit(QWidget *parent = nullptr);
+    static bool acceptsCharacter(QChar c);
 
 signals:
     void keyReleased();
@@ -29,10 +29,10 @@ protected:
 
 // An editable combo box that says when its own list is about to open, so the owner can refill
 // it with every name first.
-class TSearchComboBox : public QComboBox {
+class SearchComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit TSearchComboBox(QWidget *parent = nullptr);
+    explicit SearchComboBox(QWidget *parent = nullptr);
     void showPopup() override;
 
 signals:
@@ -40,20 +40,20 @@ signals:
 };
 
 // A drop-down list whose entries and shown text are centred.
-class TCenteredComboBox : public QComboBox {
+class CenteredComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit TCenteredComboBox(QWidget *parent = nullptr);
+    explicit CenteredComboBox(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 };
 
 // A tip with an error sign under an input box; it hides itself after a while.
-class TBalloonHint : public QFrame {
+class BalloonHint : public QFrame {
     Q_OBJECT
 public:
-    explicit TBalloonHint(QWidget *parent);
+    explicit BalloonHint(QWidget *parent);
     void showUnder(QWidget *anchor, const QString &text, int hideAfterMs);
     QString text() const;
 

@@ -1,5 +1,5 @@
-#include "app/ui/MainFont.h"
-#include "app/ui/UnitStormCalc.h"
+#include "app/font/ReportFont.h"
+#include "app/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -10,8 +10,8 @@ int main(int argc, char **argv)
     // the per-user folder becomes <application data>/zantero/Yusuan
     QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
     QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
-    QApplication::setFont(MainWindowFont());
-    TFormStormCalc window(QCoreApplication::applicationDirPath(),
+    QApplication::setFont(mainWindowFont());
+    MainWindow window(QCoreApplication::applicationDirPath(),
                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     window.show();
     return app.exec();

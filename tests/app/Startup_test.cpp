@@ -1,28 +1,28 @@
-#include "app/CalcError.h"
-#include "app/IniFile.h"
-#include "tests/app/CoreFixture.h"
+#include "common/CalcError.h"
+#include "common/IniFile.h"
+#include "tests/app/CalculatorFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-TEST_F(CoreTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClose)
+TEST_F(CalculatorTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClose)
 {
-    TStormCalcCore &c = start();
-    EXPECT_TRUE(QFileInfo(c.UserDataFolder).isDir());
-    EXPECT_FALSE(QFileInfo::exists(c.SettingsFile));
-    EXPECT_EQ(c.Province.selectedText(), "重庆");
-    EXPECT_EQ(c.City.selectedText(), "条件市");
-    EXPECT_EQ(c.WindowCaption, "澜禾雨算Ver2.30");
-    EXPECT_EQ(c.DataUpdateDate, "2026/01/02");
-    EXPECT_EQ(c.FormulaCount, "17"); // hidden rows are counted too
-    EXPECT_EQ(c.Mode, CalcMode::RoofSingle);
-    EXPECT_TRUE(c.Province.enabled && c.City.enabled);
-    EXPECT_FALSE(c.CalcSuspended);
-    const QString work = c.DatabaseWorkFile;
+    Calculator &c = start();
+    EXPECT_TRUE(QFileInfo(c.paths().userDataFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(c.paths().settingsFile));
+    EXPECT_EQ(c.state().province.selectedText(), "重庆");
+    EXPECT_EQ(c.state().city.selectedText(), "条件市");
+    EXPECT_EQ(c.state().windowCaption, "澜禾雨算Ver2.30");
+    EXPECT_EQ(c.state().dataUpdateDate, "2026/01/02");
+    EXPECT_EQ(c.state().formulaCount, "17"); // hidden rows are counted too
+    EXPECT_EQ(c.state().mode, CalcMode::RoofSingle);
+    EXPECT_TRUE(c.state().province.enabled && c.state().city.enabled);
+    EXPECT_FALSE(c.state().calculationsSuspended);
+    const QString work = c.paths().databaseWorkFile;
     EXPECT_TRUE(QFileInfo::exists(work));
-    c.Shutdown();
+    c.shutdown();
     EXPECT_FALSE(QFileInfo::exists(work));
-    TIniFile ini(c.SettingsFile);
+    IniFile ini(c.paths().settingsFile);
     ini.load();
     for (const char *key : {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数",
                             "汇水面积", "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽",
@@ -32,37 +32,37 @@ TEST_F(CoreTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClo
     EXPECT_EQ(ini.readString("OPTIONS", "计算书滚动至末尾", ""), "0");
     EXPECT_EQ(ini.readString("LASTDATA", "计算类型序号", ""), "1");
     // GBK on disk, not UTF-8
-    QFile f(c.SettingsFile);
+    QFile f(c.paths().settingsFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains(ToGbkBytesForTest("[LASTDATA]\r\n只显示总公式=0")));
+    EXPECT_TRUE(f.readAll().contains(gbkBytes("[LASTDATA]\r\n只显示总公式=0")));
 }
 
-TEST_F(CoreTest, NextStartRestoresModeInputsProvinceCityAndFormula)
+TEST_F(CalculatorTest, NextStartRestoresModeInputsProvinceCityAndFormula)
 {
-    TStormCalcCore &c = start();
-    c.RadioButton1Click(3);
-    c.input(InputBox::RepeatYear) = "10";
-    c.input(InputBox::FlowArea) = "1234";
-    c.chk_CalcByInner = false;
+    Calculator &c = start();
+    c.setMode(CalcMode(3));
+    c.setInput(InputBox::ReturnPeriod, "10");
+    c.setInput(InputBox::Area, "1234");
+    c.setByInnerDiameter(false);
     select("湖北", "黄石");
-    c.FormulaList.itemIndex = 2;
-    TStormCalcCore &d = start();
-    EXPECT_EQ(d.Mode, CalcMode::OutdoorEstimate);
-    EXPECT_EQ(d.input(InputBox::RepeatYear), "10");
-    EXPECT_EQ(d.input(InputBox::FlowArea), "1234");
-    EXPECT_FALSE(d.chk_CalcByInner);
-    EXPECT_EQ(d.Province.selectedText(), "湖北");
-    EXPECT_EQ(d.City.selectedText(), "黄石");
-    EXPECT_EQ(d.FormulaList.itemIndex, 2);
-    EXPECT_EQ(d.Pipe.selectedText(), "管材7");
-    EXPECT_TRUE(d.Pipe.items.contains("梯形暗沟"));
+    c.selectFormula(2);
+    Calculator &d = start();
+    EXPECT_EQ(d.state().mode, CalcMode::OutdoorEstimate);
+    EXPECT_EQ(d.input(InputBox::ReturnPeriod), "10");
+    EXPECT_EQ(d.input(InputBox::Area), "1234");
+    EXPECT_FALSE(d.state().byInnerDiameter);
+    EXPECT_EQ(d.state().province.selectedText(), "湖北");
+    EXPECT_EQ(d.state().city.selectedText(), "黄石");
+    EXPECT_EQ(d.state().formulas.index, 2);
+    EXPECT_EQ(d.state().pipes.selectedText(), "管材7");
+    EXPECT_TRUE(d.state().pipes.items.contains("梯形暗沟"));
 }
 
-TEST_F(CoreTest, NonsenseSettingsFallBackToDefaults)
+TEST_F(CalculatorTest, NonsenseSettingsFallBackToDefaults)
 {
-    start().Shutdown();
+    start().shutdown();
     core.reset();
-    TIniFile ini(dir.filePath("user/options.ini"));
+    IniFile ini(dir.filePath("user/options.ini"));
     ini.load();
     ini.writeString("LASTDATA", "计算类型序号", "7");
     ini.writeString("LASTDATA", "省", "火星");
@@ -78,40 +78,40 @@ TEST_F(CoreTest, NonsenseSettingsFallBackToDefaults)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
-    bytes.replace(ToGbkBytesForTest("明沟宽=0.40\r\n"), "");
+    bytes.replace(gbkBytes("明沟宽=0.40\r\n"), "");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
 
-    TStormCalcCore &c = start();
-    EXPECT_EQ(c.Mode, CalcMode::RoofSingle);
-    EXPECT_EQ(c.Province.selectedText(), "重庆");
-    EXPECT_EQ(c.City.selectedText(), "条件市");
-    EXPECT_EQ(c.input(InputBox::RepeatYear), "5"); // the mode's value stays
-    EXPECT_EQ(c.input(InputBox::GouKuan), "0.40");
-    EXPECT_EQ(c.Pipe.itemIndex, -1);
-    EXPECT_FALSE(c.menu_ScrollCalcBookToBotoom);
-    c.Shutdown();
-    TIniFile again(c.SettingsFile);
+    Calculator &c = start();
+    EXPECT_EQ(c.state().mode, CalcMode::RoofSingle);
+    EXPECT_EQ(c.state().province.selectedText(), "重庆");
+    EXPECT_EQ(c.state().city.selectedText(), "条件市");
+    EXPECT_EQ(c.input(InputBox::ReturnPeriod), "5"); // the mode's value stays
+    EXPECT_EQ(c.input(InputBox::DitchWidth), "0.40");
+    EXPECT_EQ(c.state().pipes.index, -1);
+    EXPECT_FALSE(c.state().scrollReportToEnd);
+    c.shutdown();
+    IniFile again(c.paths().settingsFile);
     again.load();
     EXPECT_EQ(again.readString("LASTDATA", "计算类型序号", ""), "1");
 }
 
-TEST_F(CoreTest, TwoInstancesUseTheirOwnWorkFiles)
+TEST_F(CalculatorTest, TwoInstancesUseTheirOwnWorkFiles)
 {
-    TStormCalcCore &c = start();
-    TRecordingView otherView;
-    TStormCalcCore other(&otherView);
+    Calculator &c = start();
+    RecordingView otherView;
+    Calculator other(&otherView);
     QTemporaryDir otherDir;
-    StartCore(other, otherDir, catalogue);
-    EXPECT_NE(other.DatabaseWorkFile, c.DatabaseWorkFile);
-    EXPECT_TRUE(QFileInfo::exists(other.DatabaseWorkFile));
-    EXPECT_TRUE(QFileInfo::exists(c.DatabaseWorkFile));
-    other.Shutdown();
-    EXPECT_TRUE(QFileInfo::exists(c.DatabaseWorkFile));
+    startCalculator(other, otherDir, catalogue);
+    EXPECT_NE(other.paths().databaseWorkFile, c.paths().databaseWorkFile);
+    EXPECT_TRUE(QFileInfo::exists(other.paths().databaseWorkFile));
+    EXPECT_TRUE(QFileInfo::exists(c.paths().databaseWorkFile));
+    other.shutdown();
+    EXPECT_TRUE(QFileInfo::exists(c.paths().databaseWorkFile));
 }
 
-TEST_F(CoreTest, PendingUpdateReplacesPicturesAndRemovesStaging)
+TEST_F(CalculatorTest, PendingUpdateReplacesPicturesAndRemovesStaging)
 {
     const QString program = dir.filePath("program");
     QDir().mkpath(program + "/update/res/sub");
@@ -141,8 +141,8 @@ TEST(CatalogueOpening, EndingConditions)
         bool expectMessage;
         const char *message;
     };
-    const QString oldVersion = MakeTestCatalogue(dir, FixtureCatalogueSql("2.3"), "old.db");
-    const QString blankVersion = MakeTestCatalogue(dir, FixtureCatalogueSql("2.30 "), "blank.db");
+    const QString oldVersion = makeTestCatalogue(dir, fixtureCatalogueSql("2.3"), "old.db");
+    const QString blankVersion = makeTestCatalogue(dir, fixtureCatalogueSql("2.30 "), "blank.db");
     QFile plain(dir.filePath("plain.db"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write(QByteArray(4096, 'x'));
@@ -154,37 +154,37 @@ TEST(CatalogueOpening, EndingConditions)
         {"missing work file", QString(), true, "信息: 程序文件损坏，请重新下载新程序文件！"},
     };
     for (const Case &c : cases) {
-        TRecordingView view;
-        TStormCalcCore core(&view);
-        core.Initialise(dir.filePath("program"), dir.filePath("user"));
-        QFile::remove(core.DatabaseWorkFile);
+        RecordingView view;
+        Calculator core(&view);
+        core.initialise(dir.filePath("program"), dir.filePath("user"));
+        QFile::remove(core.paths().databaseWorkFile);
         if (!c.path.isEmpty())
-            QFile::copy(c.path, core.DatabaseWorkFile);
-        core.DeferredStartup();
-        EXPECT_TRUE(core.Terminated) << c.name;
-        EXPECT_TRUE(core.Province.items.isEmpty()) << c.name;
+            QFile::copy(c.path, core.paths().databaseWorkFile);
+        core.start();
+        EXPECT_TRUE(core.state().terminated) << c.name;
+        EXPECT_TRUE(core.state().province.items.isEmpty()) << c.name;
         if (c.expectMessage) {
             ASSERT_EQ(view.messages.size(), 1) << c.name;
             EXPECT_TRUE(view.messages[0].startsWith(QString::fromUtf8(c.message))) << c.name;
         } else {
             EXPECT_TRUE(view.messages.isEmpty()) << c.name;
         }
-        core.Shutdown();
+        core.shutdown();
     }
 }
 
 TEST(EmbeddedCatalogue, IsEncipheredAndOpensWithThePassword)
 {
     QTemporaryDir dir;
-    const QString path = ExtractEmbeddedCatalogue(dir);
+    const QString path = extractEmbeddedCatalogue(dir);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
-    TFormulaDatabase wrongKey;
-    EXPECT_THROW(wrongKey.open(path, "not the key"), TCalcError);
-    TFormulaDatabase db;
-    db.open(path, CataloguePassword());
-    const TQueryResult options = db.query("SELECT * FROM options");
+    FormulaDatabase wrongKey;
+    EXPECT_THROW(wrongKey.open(path, "not the key"), CalcError);
+    FormulaDatabase db;
+    db.open(path, cataloguePassword());
+    const QueryResult options = db.query("SELECT * FROM options");
     ASSERT_GE(options.rowCount(), 2);
     EXPECT_EQ(options.text(0, "value"), "2.30");
     for (const char *table : {"storm", "autocity", "substorm", "pipe", "Table_G"})

@@ -1,7 +1,7 @@
 // The delivered catalogue: every formula computes over the whole range the program offers,
 // gives intensities that behave physically, reproduces the published values, and the strategy
 // cities pick the right formula on both sides of each boundary.
-#include "app/TextFormat.h"
+#include "common/NumberText.h"
 #include "tests/test_support.h"
 
 #include <QFile>
@@ -18,28 +18,28 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        view = new TRecordingView;
-        core = new TStormCalcCore(view);
-        StartCore(*core, *dir, ExtractEmbeddedCatalogue(*dir));
+        view = new RecordingView;
+        core = new Calculator(view);
+        startCalculator(*core, *dir, extractEmbeddedCatalogue(*dir));
     }
     static void TearDownTestSuite()
     {
-        core->Shutdown();
+        core->shutdown();
         delete core;
         delete view;
         delete dir;
     }
     static void Select(const QString &province, const QString &city)
     {
-        ASSERT_TRUE(SelectCity(*core, province, city)) << (province + city).toStdString();
+        ASSERT_TRUE(selectCity(*core, province, city)) << (province + city).toStdString();
     }
     static QTemporaryDir *dir;
-    static TRecordingView *view;
-    static TStormCalcCore *core;
+    static RecordingView *view;
+    static Calculator *core;
 };
 QTemporaryDir *DeliveredCatalogue::dir = nullptr;
-TRecordingView *DeliveredCatalogue::view = nullptr;
-TStormCalcCore *DeliveredCatalogue::core = nullptr;
+RecordingView *DeliveredCatalogue::view = nullptr;
+Calculator *DeliveredCatalogue::core = nullptr;
 
 // The P and t range a formula states in its condition, within what the program offers.
 struct Range {
@@ -58,7 +58,7 @@ Range StatedRange(const QString &condition)
     for (const QString &item : condition.split('|', Qt::SkipEmptyParts)) {
         const QString u = item.toUpper();
         double v = 0;
-        if (!ParseNumber(u.mid(2), v))
+        if (!parseNumber(u.mid(2), v))
             continue;
         const bool isP = u.startsWith('P');
         double &low = isP ? r.pLow : r.tLow, &high = isP ? r.pHigh : r.tHigh;
@@ -81,8 +81,8 @@ Range StatedRange(const QString &condition)
 
 TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
 {
-    core->RadioButton1Click(1);
-    const auto result = core->Button1Click();
+    core->setMode(CalcMode(1));
+    const auto result = core->runFullTest();
     EXPECT_EQ(result.calculations, 193440);
     EXPECT_EQ(result.errorCount, 0) << result.errors.left(2000).toStdString();
 }
@@ -92,17 +92,14 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
     const double ps[] = {1, 1.5, 2, 3, 4, 5, 7, 9.9, 10, 15, 20, 30, 50, 70, 100};
     const double ts[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180, 181, 240, 360, 720, 1440};
     int formulas = 0;
-    for (const QString &province : IndexNamesOf(core->ProvinceIndex)) {
-        core->Province.items = IndexNamesOf(core->ProvinceIndex);
-        core->Province.itemIndex = core->Province.items.indexOf(province);
-        core->cbb_ProvinceChange();
-        const QStringList cities = IndexNamesOf(core->CityIndex);
+    for (const QString &province : core->provinceNames()) {
+        core->selectProvince(int(core->state().province.items.indexOf(province)));
+        const QStringList cities = core->cityNames();
         for (const QString &city : cities) {
             Select(province, city);
-            for (const auto &entry : core->CityFormulas) {
-                const TFormulaObject &f = *entry.formula;
-                const Range range = StatedRange(f.A_condition);
-                const std::string who = (province + "-" + city + " " + f.A_title).toStdString();
+            for (const FormulaRecord &f : core->cityFormulas()) {
+                const Range range = StatedRange(f.condition);
+                const std::string who = (province + "-" + city + " " + f.title).toStdString();
                 ++formulas;
                 double previousP = -1;
                 for (double p : ps) {
@@ -111,7 +108,7 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
                     for (double t : ts) {
                         if (!range.contains(p, t))
                             continue;
-                        const double q = EvaluateFormula(f, p, t);
+                        const double q = evaluateFormula(f, p, t);
                         EXPECT_GT(q, 0) << who << " P=" << p << " t=" << t;
                         EXPECT_LT(q, previousT) << who << " P=" << p << " t=" << t;
                         previousT = q;
@@ -152,16 +149,16 @@ TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
     };
     for (const auto &c : cases) {
         Select("广东", QString::fromUtf8(c.city));
-        core->input(InputBox::RepeatYear) = GeneralNumberText(c.p);
-        core->input(InputBox::StormTime) = GeneralNumberText(c.t);
-        core->MyCalcFuncMain();
+        core->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
+        core->setInput(InputBox::StormTime, generalNumberText(c.t));
+        core->recalculate();
         const std::string who = std::string(c.city) + " P=" + std::to_string(c.p) + " t=" + std::to_string(c.t);
         if (*c.title) {
-            ASSERT_NE(core->CurrentFormula, nullptr) << who;
-            EXPECT_EQ(core->CurrentFormula->A_title.toStdString(), c.title) << who;
-            EXPECT_TRUE(core->IntensityComputed) << who;
+            ASSERT_NE(core->currentFormula(), nullptr) << who;
+            EXPECT_EQ(core->currentFormula()->title.toStdString(), c.title) << who;
+            EXPECT_TRUE(core->state().intensityComputed) << who;
         } else {
-            EXPECT_FALSE(core->IntensityComputed) << who;
+            EXPECT_FALSE(core->state().intensityComputed) << who;
         }
     }
 }
@@ -173,9 +170,9 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QTemporaryDir dir;
-    TRecordingView view;
-    TStormCalcCore core(&view);
-    StartCore(core, dir, ExtractEmbeddedCatalogue(dir));
+    RecordingView view;
+    Calculator core(&view);
+    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
     int checked = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList c = lines[i].trimmed().split(',');
@@ -185,11 +182,11 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         double q = 0;
         QProcess cli;
         QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4]};
-        ASSERT_TRUE(SelectCity(core, province, city)) << lines[i].toStdString();
-        const bool strategyCity = !core.FormulaList.enabled;
+        ASSERT_TRUE(selectCity(core, province, city)) << lines[i].toStdString();
+        const bool strategyCity = !core.state().formulas.enabled;
         if (index != "auto" && strategyCity) {
             // the strategy would choose by itself; evaluate the named formula as a user forcing it
-            q = EvaluateFormula(*core.CityFormulas.at(index.toInt()).formula, c[3].toDouble(), c[4].toDouble());
+            q = evaluateFormula(core.cityFormulas().at(index.toInt()), c[3].toDouble(), c[4].toDouble());
         } else {
             if (index != "auto")
                 args << "--formula" << index;
@@ -206,5 +203,5 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         ++checked;
     }
     EXPECT_EQ(checked, 61);
-    core.Shutdown();
+    core.shutdown();
 }

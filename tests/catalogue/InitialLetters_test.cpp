@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(InitialLetters, NamesFromBothHalvesOfTheTable)
+TEST(initialLetters, NamesFromBothHalvesOfTheTable)
 {
     const struct { const char *name, *initials; } cases[] = {
         {"北京", "BJ"},   {"重庆", "CQ"},     {"重庆市", "ZQS"}, {"呼和浩特", "HHHT"}, {"乌鲁木齐", "WLMQ"},
@@ -11,32 +11,32 @@ TEST(InitialLetters, NamesFromBothHalvesOfTheTable)
         {"参", "S"},      {"河北", "HB"},     {"湖北", "HB"},    {"[广州]", "GZ"},     {"hb", "hb"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(InitialLetters(QString::fromUtf8(c.name)).toStdString(), c.initials) << c.name;
+        EXPECT_EQ(initialLetters(QString::fromUtf8(c.name)).toStdString(), c.initials) << c.name;
 }
 
-TEST(InitialLetters, TableEdges)
+TEST(initialLetters, TableEdges)
 {
-    EXPECT_EQ(GbkInitialLetter(0xB0, 0xA1), QLatin1Char('A'));
-    EXPECT_EQ(GbkInitialLetter(0xB2, 0xCE), QLatin1Char('S'));
-    EXPECT_EQ(GbkInitialLetter(0xB2, 0xCF), QLatin1Char('C'));
-    EXPECT_EQ(GbkInitialLetter(0xD4, 0xD1), QLatin1Char('Z'));
+    EXPECT_EQ(gbkInitialLetter(0xB0, 0xA1), QLatin1Char('A'));
+    EXPECT_EQ(gbkInitialLetter(0xB2, 0xCE), QLatin1Char('S'));
+    EXPECT_EQ(gbkInitialLetter(0xB2, 0xCF), QLatin1Char('C'));
+    EXPECT_EQ(gbkInitialLetter(0xD4, 0xD1), QLatin1Char('Z'));
     // a uniform row gives its letter even for an odd trail byte; a mixed row gives none
-    EXPECT_EQ(GbkInitialLetter(0xB1, 0x40), QLatin1Char('B'));
-    EXPECT_TRUE(GbkInitialLetter(0xB0, 0x40).isNull());
+    EXPECT_EQ(gbkInitialLetter(0xB1, 0x40), QLatin1Char('B'));
+    EXPECT_TRUE(gbkInitialLetter(0xB0, 0x40).isNull());
     // the blanks of the radical table are used like letters
-    EXPECT_EQ(GbkInitialLetter(0xE2, 0xBB), QLatin1Char(' '));
-    EXPECT_TRUE(GbkInitialLetter(0xD8, 0x40).isNull());
-    EXPECT_TRUE(GbkInitialLetter(0xA3, 0xC1).isNull());
-    EXPECT_TRUE(GbkInitialLetter(0xF8, 0xA1).isNull());
+    EXPECT_EQ(gbkInitialLetter(0xE2, 0xBB), QLatin1Char(' '));
+    EXPECT_TRUE(gbkInitialLetter(0xD8, 0x40).isNull());
+    EXPECT_TRUE(gbkInitialLetter(0xA3, 0xC1).isNull());
+    EXPECT_TRUE(gbkInitialLetter(0xF8, 0xA1).isNull());
 }
 
 TEST(CustomFormulaLines, FieldsCommentsAndHiddenLine)
 {
-    EXPECT_EQ(SplitCustomFields("50001|河北|石家庄|4369"), (QStringList{"50001", "河北", "石家庄", "4369"}));
-    EXPECT_EQ(SplitCustomFields("a|\"b|c\"|\"say \"\"hi\"\"\"|"), (QStringList{"a", "b|c", "say \"hi\"", ""}));
-    EXPECT_TRUE(IsCommentOrBlank("  // note"));
-    EXPECT_TRUE(IsCommentOrBlank("   "));
-    EXPECT_FALSE(IsCommentOrBlank("0|12"));
-    EXPECT_EQ(HiddenFormulaIds({"// 0|1", "50001|a|b", "0|12|13", "0|99"}), (QStringList{"12", "13"}));
-    EXPECT_TRUE(HiddenFormulaIds({"50001|a|b"}).isEmpty());
+    EXPECT_EQ(splitCustomFields("50001|河北|石家庄|4369"), (QStringList{"50001", "河北", "石家庄", "4369"}));
+    EXPECT_EQ(splitCustomFields("a|\"b|c\"|\"say \"\"hi\"\"\"|"), (QStringList{"a", "b|c", "say \"hi\"", ""}));
+    EXPECT_TRUE(isCommentOrBlank("  // note"));
+    EXPECT_TRUE(isCommentOrBlank("   "));
+    EXPECT_FALSE(isCommentOrBlank("0|12"));
+    EXPECT_EQ(hiddenFormulaIds({"// 0|1", "50001|a|b", "0|12|13", "0|99"}), (QStringList{"12", "13"}));
+    EXPECT_TRUE(hiddenFormulaIds({"50001|a|b"}).isEmpty());
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/IniFile.h"
+#include "common/IniFile.h"
 #include "catalogue/FormulaDatabase.h"
 #include "drainage/PipeCatalogue.h"
 #include "tests/test_support.h"
@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString path = MakeTestCatalogue(dir, CatalogueSchemaSql() + QStringLiteral(
+        const QString path = makeTestCatalogue(dir, catalogueSchemaSql() + QStringLiteral(
             "INSERT INTO pipe VALUES('PVC管','塑料管','50|75|110|160','46|70.4|103.6|152','dn',0.009);"
             "INSERT INTO pipe VALUES('铸铁管A','铸铁管','75|100|150','76|103|152','DN',0.013);"
             "INSERT INTO pipe VALUES('钢管\"甲\"','钢管','100|150','100|150','D',0.012);"
@@ -26,15 +26,15 @@ protected:
             "INSERT INTO Table_G VALUES('塑料管',35.5,'160','dn');"
             "INSERT INTO Table_G VALUES('铸铁管',9.5,'100','DN');"
             "INSERT INTO Table_G VALUES('钢管',9.4,'108×4','D');"));
-        db.open(path, CataloguePassword());
+        db.open(path, cataloguePassword());
         customFile = dir.filePath(QStringLiteral("自定义管道.ini"));
-        pipes = std::make_unique<TPipeCatalogue>(db, customFile);
+        pipes = std::make_unique<PipeCatalogue>(db, customFile);
     }
 
     // Writes sections in the given order, keys as the pipe editor names them.
     void WriteCustom(const QList<QPair<QString, QList<QPair<QString, QString>>>> &sections)
     {
-        TIniFile ini(customFile);
+        IniFile ini(customFile);
         for (const auto &s : sections)
             for (const auto &kv : s.second)
                 ini.writeString(s.first, kv.first, kv.second);
@@ -42,7 +42,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TFormulaDatabase db;
+    FormulaDatabase db;
     QString customFile;
-    std::unique_ptr<TPipeCatalogue> pipes;
+    std::unique_ptr<PipeCatalogue> pipes;
 };

@@ -1,6 +1,6 @@
 #include "tests/drainage/DrainageFixture.h"
 
-#include "app/CalcError.h"
+#include "common/CalcError.h"
 #include "drainage/RoofSizing.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +10,46 @@ namespace {
 // 8 px a character: a padded item fills 19 characters (152 px, the first width >= 145).
 int EightPx(const QString &s) { return int(s.size()) * 8; }
 
-QString Size(TAllData &d, CalcMode mode, const TPipeCatalogue &pipes)
+// A sizing request with the runs it writes into, as a calculation record holds them.
+struct RoofCase : SizingRequest {
+    PipeRun mainPipe, suspendedPipe;
+    DitchRun ditch;
+    RiserRun riser;
+};
+
+void SizeInto(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes, QString &report)
+{
+    d.kind = kind;
+    sizeRoofAndEstimate(d, pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, report, EightPx);
+}
+
+QString Size(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes)
 {
     QString report = QStringLiteral("<formula block>");
-    CalcRoofAndEstimate(d, mode, pipes, report, EightPx);
+    SizeInto(d, kind, pipes, report);
     EXPECT_TRUE(report.startsWith(QStringLiteral("<formula block>其中：\r\n")));
     return report;
 }
 
 // Inputs and flows as the intensity step leaves them, with q = 300 L/s·ha and k = 1.
-TAllData Inputs(const QString &material, double area, double pipesCount, double slope, double psi = 0.9)
+RoofCase Inputs(const QString &material, double area, double pipesCount, double slope, double psi = 0.9)
 {
-    TAllData d;
-    d.A_重现期 = 2;
-    d.A_降雨历时 = 5;
-    d.A_流量校正系数 = 1;
-    d.A_汇水面积 = area;
-    d.A_综合径流系数 = psi;
-    d.A_管道数量 = pipesCount;
-    d.A_管道材质 = material;
-    d.A_按内径计算 = true;
-    d.A_横管坡度 = slope;
-    d.A_悬吊管坡度 = slope;
-    d.A_暴雨强度_LSha = 300;
-    d.A_暴雨强度_MmH = 108;
-    d.A_总雨水流量_ls = psi * 300 * area / 10000;
-    d.A_雨水流量_ls = d.A_总雨水流量_ls / pipesCount;
-    d.A_雨水流量_m3s = d.A_雨水流量_ls / 1000;
+    RoofCase d;
+    d.returnPeriod = 2;
+    d.duration = 5;
+    d.flowFactor = 1;
+    d.area = area;
+    d.runoffCoefficient = psi;
+    d.pipeCount = pipesCount;
+    d.material = material;
+    d.byInnerDiameter = true;
+    d.mainPipe.slope = slope;
+    d.suspendedPipe.slope = slope;
+    d.intensity.lsha = 300;
+    d.intensity.mmH = 108;
+    d.totalFlow.ls = psi * 300 * area / 10000;
+    d.flowPerPipe.ls = d.totalFlow.ls / pipesCount;
+    d.flowPerPipe.m3s = d.flowPerPipe.ls / 1000;
     return d;
 }
 
@@ -44,15 +57,15 @@ TAllData Inputs(const QString &material, double area, double pipesCount, double 
 
 TEST(PadToWidth, AppendsBlanksUntilTheWidthIsReached)
 {
-    EXPECT_EQ(PadToWidth(QStringLiteral("abc"), 145, EightPx), QStringLiteral("abc") + QString(16, ' '));
+    EXPECT_EQ(padToWidth(QStringLiteral("abc"), 145, EightPx), QStringLiteral("abc") + QString(16, ' '));
     const QString wide(20, 'x');
-    EXPECT_EQ(PadToWidth(wide, 145, EightPx), wide);
-    EXPECT_EQ(PadToWidth(QString(), 0, EightPx), QString());
+    EXPECT_EQ(padToWidth(wide, 145, EightPx), wide);
+    EXPECT_EQ(padToWidth(QString(), 0, EightPx), QString());
     // A width function that never grows cannot hang the report.
-    EXPECT_EQ(PadToWidth(QStringLiteral("a"), 10, [](const QString &) { return 0; }).size(), 11);
+    EXPECT_EQ(padToWidth(QStringLiteral("a"), 10, [](const QString &) { return 0; }).size(), 11);
 
-    EXPECT_EQ(ApproxTextWidth(QStringLiteral("  最小管径 = dn110")), 2 * 6 + 4 * 12 + 3 * 6 + 5 * 6);
-    EXPECT_EQ(PadToWidth(QStringLiteral("  最小管径 = dn110"), 145, ApproxTextWidth),
+    EXPECT_EQ(approxTextWidth(QStringLiteral("  最小管径 = dn110")), 2 * 6 + 4 * 12 + 3 * 6 + 5 * 6);
+    EXPECT_EQ(padToWidth(QStringLiteral("  最小管径 = dn110"), 145, approxTextWidth),
               QStringLiteral("  最小管径 = dn110       "));
 }
 
@@ -60,8 +73,8 @@ using RoofSizingTest = DrainageFixture;
 
 TEST_F(RoofSizingTest, SingleHopperReport)
 {
-    TAllData d = Inputs(QStringLiteral("PVC管"), 400, 1, 10); // 10.8 L/s
-    const QString report = Size(d, CalcMode::RoofSingle, *pipes);
+    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10); // 10.8 L/s
+    const QString report = Size(d, SizingKind::RoofSingle, *pipes);
     EXPECT_EQ(report,
               QStringLiteral("<formula block>"
                              "其中：\r\n"
@@ -84,23 +97,23 @@ TEST_F(RoofSizingTest, SingleHopperReport)
                              "[排出管计算(充满度1.0)]\r\n"
                              "  最小管径 = dn160     排水能力 = 22.79(L/s)  流速 = 1.26(m/s)\r\n"
                              "\r\n"));
-    EXPECT_EQ(d.A_立管管径, "dn110");
-    EXPECT_EQ(d.A_立管排水能力_ls, 12.8);
-    EXPECT_TRUE(d.A_横管状态);
-    EXPECT_EQ(d.A_横管管径, 160);
-    EXPECT_EQ(d.A_横管计算管径, 152);
-    EXPECT_EQ(d.A_横管管径前缀, "dn");
-    EXPECT_NEAR(d.A_横管排水能力_ls, 22.79, 0.005);
-    EXPECT_NEAR(d.A_横管排水能力_m3h, d.A_横管排水能力_ls * 3.6, 1e-9);
+    EXPECT_EQ(d.riser.size, "dn110");
+    EXPECT_EQ(d.riser.capacityLs, 12.8);
+    EXPECT_TRUE(d.mainPipe.sized);
+    EXPECT_EQ(d.mainPipe.nominalSize, 160);
+    EXPECT_EQ(d.mainPipe.calcDiameter, 152);
+    EXPECT_EQ(d.mainPipe.sizePrefix, "dn");
+    EXPECT_NEAR(d.mainPipe.capacity.ls, 22.79, 0.005);
+    EXPECT_NEAR(d.mainPipe.capacity.m3h, d.mainPipe.capacity.ls * 3.6, 1e-9);
 }
 
 TEST_F(RoofSizingTest, SingleHopperRiserOverflowStillSizesTheDischargePipe)
 {
-    TAllData d = Inputs(QStringLiteral("PVC管"), 1600, 1, 40); // 43.2 L/s, beyond dn160's 35.5
-    d.A_立管管径 = QStringLiteral("dn75");
-    const QString report = Size(d, CalcMode::RoofSingle, *pipes);
-    EXPECT_TRUE(d.A_立管管径.isEmpty());
-    EXPECT_EQ(d.A_立管排水能力_ls, 0);
+    RoofCase d = Inputs(QStringLiteral("PVC管"), 1600, 1, 40); // 43.2 L/s, beyond dn160's 35.5
+    d.riser.size = QStringLiteral("dn75");
+    const QString report = Size(d, SizingKind::RoofSingle, *pipes);
+    EXPECT_TRUE(d.riser.size.isEmpty());
+    EXPECT_EQ(d.riser.capacityLs, 0);
     EXPECT_TRUE(report.contains(QStringLiteral("[立管计算]\r\n"
                                                "  × 雨水流量超出立管最大管径排水能力！！\r\n"
                                                "  × 请增加管道数量或减少汇水面积\r\n\r\n"
@@ -111,8 +124,8 @@ TEST_F(RoofSizingTest, SingleHopperRiserOverflowStillSizesTheDischargePipe)
 TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
 {
     // 8.1 L/s a pipe: dn110 carries it full (8.20) but not at 0.8 (8.01).
-    TAllData d = Inputs(QStringLiteral("PVC管"), 600, 2, 10);
-    const QString report = Size(d, CalcMode::RoofMulti, *pipes);
+    RoofCase d = Inputs(QStringLiteral("PVC管"), 600, 2, 10);
+    const QString report = Size(d, SizingKind::RoofMulti, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        流量校正系数 k = 1\r\n"
                                                "      悬吊管坡度 = 10‰\r\n"
                                                "\r\n[流量计算]\r\n")));
@@ -124,16 +137,16 @@ TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
                                                "[排出管计算(充满度1.0)]\r\n"
                                                "  最小管径 = dn110     排水能力 = 8.2(L/s)    流速 = 0.97(m/s)\r\n\r\n")))
         << report.toStdString();
-    EXPECT_TRUE(d.A_悬吊管状态);
-    EXPECT_EQ(d.A_悬吊管管径, 160);
-    EXPECT_EQ(d.A_悬吊管计算管径, 152);
-    EXPECT_GE(d.A_悬吊管管径, d.A_横管管径);
+    EXPECT_TRUE(d.suspendedPipe.sized);
+    EXPECT_EQ(d.suspendedPipe.nominalSize, 160);
+    EXPECT_EQ(d.suspendedPipe.calcDiameter, 152);
+    EXPECT_GE(d.suspendedPipe.nominalSize, d.mainPipe.nominalSize);
 
     // Too much for any size: one "!" for the suspended pipe, two for the discharge pipe.
     d = Inputs(QStringLiteral("PVC管"), 40000, 1, 10);
-    const QString over = Size(d, CalcMode::RoofMulti, *pipes);
-    EXPECT_FALSE(d.A_悬吊管状态);
-    EXPECT_FALSE(d.A_横管状态);
+    const QString over = Size(d, SizingKind::RoofMulti, *pipes);
+    EXPECT_FALSE(d.suspendedPipe.sized);
+    EXPECT_FALSE(d.mainPipe.sized);
     EXPECT_TRUE(over.contains(QStringLiteral("[悬吊管计算(充满度0.8)]\r\n"
                                              "  × 雨水流量超出该管材最大管径排水能力！\r\n"
                                              "  × 请增加管道数量或减少汇水面积\r\n\r\n")));
@@ -144,15 +157,15 @@ TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
 
 TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
 {
-    TAllData d = Inputs(QStringLiteral("铸铁管A"), 400, 1, 5);
-    d.A_按内径计算 = false;
-    d.A_暴雨强度_LSha = 123.456;
-    d.A_暴雨强度_MmH = 44.44;
-    d.A_总雨水流量_ls = 0.9 * 123.456 * 400 / 10000;
-    d.A_雨水流量_ls = d.A_总雨水流量_ls;
-    d.A_雨水流量_m3s = d.A_雨水流量_ls / 1000;
-    d.A_立管管径 = QStringLiteral("untouched");
-    const QString report = Size(d, CalcMode::OutdoorEstimate, *pipes);
+    RoofCase d = Inputs(QStringLiteral("铸铁管A"), 400, 1, 5);
+    d.byInnerDiameter = false;
+    d.intensity.lsha = 123.456;
+    d.intensity.mmH = 44.44;
+    d.totalFlow.ls = 0.9 * 123.456 * 400 / 10000;
+    d.flowPerPipe.ls = d.totalFlow.ls;
+    d.flowPerPipe.m3s = d.flowPerPipe.ls / 1000;
+    d.riser.size = QStringLiteral("untouched");
+    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        按内径计算 = 否\r\n"
                                                "        管道材质 = 铸铁管A\r\n"
                                                "        流量校正系数 k = 1\r\n\r\n[流量计算]\r\n"
@@ -163,8 +176,8 @@ TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
                                                "[管道计算(充满度1.0)]\r\n"
                                                "  最小管径 = DN150     排水能力 = 10.77(L/s)  流速 = 0.61(m/s)\r\n\r\n")))
         << report.toStdString();
-    EXPECT_EQ(d.A_立管管径, "untouched");
-    EXPECT_EQ(d.A_横管计算管径, 150);
+    EXPECT_EQ(d.riser.size, "untouched");
+    EXPECT_EQ(d.mainPipe.calcDiameter, 150);
 }
 
 TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
@@ -180,11 +193,11 @@ TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
          "    暗沟深度 = 0.073(m)    排水能力 = 20.04(L/s)\r\n    流速 = 0.5(m/s)\r\n\r\n"},
     };
     for (const auto &c : cases) {
-        TAllData d = Inputs(QString::fromUtf8(c.kind), 2000, 3, 5, 1.0); // 60 L/s over three ditches
-        d.A_明沟宽_m = 0.4;
-        d.A_明沟粗糙系数 = 0.013;
-        d.A_明沟边坡系数 = c.m;
-        const QString report = Size(d, CalcMode::OutdoorEstimate, *pipes);
+        RoofCase d = Inputs(QString::fromUtf8(c.kind), 2000, 3, 5, 1.0); // 60 L/s over three ditches
+        d.ditch.width = 0.4;
+        d.ditch.roughness = 0.013;
+        d.ditch.sideSlope = c.m;
+        const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
         const QString head = QStringLiteral("<formula block>其中：\r\n"
                                             "        重现期 P = 2年                  降雨历时 t = 5分钟\r\n"
                                             "        汇水面积 F = 2000m2          综合径流系数ψ = 1 \r\n"
@@ -197,26 +210,26 @@ TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
                                     + QString::fromUtf8(c.title) + QStringLiteral("\r\n") + QString::fromUtf8(c.result)))
             << report.toStdString();
         EXPECT_FALSE(report.contains(QStringLiteral("[立管计算]")));
-        EXPECT_TRUE(d.A_横管状态);
-        EXPECT_GE(d.A_明沟最大流量_ls, 20);
-        EXPECT_NEAR(d.A_明沟最大流量_m3s * 1000, d.A_明沟最大流量_ls, 1e-9);
-        EXPECT_GT(d.A_明沟流速_ms, 0);
+        EXPECT_TRUE(d.mainPipe.sized);
+        EXPECT_GE(d.ditch.capacity.ls, 20);
+        EXPECT_NEAR(d.ditch.capacity.m3s * 1000, d.ditch.capacity.ls, 1e-9);
+        EXPECT_GT(d.ditch.velocity, 0);
     }
 }
 
 TEST_F(RoofSizingTest, FailedDitchSearchOverridesAnEarlierPipeResult)
 {
-    TAllData d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
-    Size(d, CalcMode::OutdoorEstimate, *pipes);
-    ASSERT_TRUE(d.A_横管状态);
+    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
+    Size(d, SizingKind::OutdoorEstimate, *pipes);
+    ASSERT_TRUE(d.mainPipe.sized);
 
-    d.A_管道材质 = QStringLiteral("矩形明沟");
-    d.A_横管坡度 = 0; // a level ditch carries nothing at any depth
-    d.A_明沟宽_m = 0.4;
-    d.A_明沟粗糙系数 = 0.013;
-    const QString report = Size(d, CalcMode::OutdoorEstimate, *pipes);
-    EXPECT_FALSE(d.A_横管状态);
-    EXPECT_EQ(d.A_明沟水深_m, 0);
+    d.material = QStringLiteral("矩形明沟");
+    d.mainPipe.slope = 0; // a level ditch carries nothing at any depth
+    d.ditch.width = 0.4;
+    d.ditch.roughness = 0.013;
+    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
+    EXPECT_FALSE(d.mainPipe.sized);
+    EXPECT_EQ(d.ditch.depth, 0);
     EXPECT_TRUE(report.endsWith(QStringLiteral("[明沟计算]\r\n"
                                                "  × 雨水流量超出该管材最大管径排水能力！！\r\n"
                                                "  × 请增加管道数量或减少汇水面积\r\n\r\n")));
@@ -225,8 +238,8 @@ TEST_F(RoofSizingTest, FailedDitchSearchOverridesAnEarlierPipeResult)
 TEST_F(RoofSizingTest, MaterialTextIsInsertedVerbatim)
 {
     WriteCustom({{"管%g%s", {{"Diamter", "200"}, {"InnerDiamter", "200"}, {"Prefix", "d"}, {"CrudeRadio", "0.013"}}}});
-    TAllData d = Inputs(QStringLiteral("管%g%s"), 400, 1, 10);
-    const QString report = Size(d, CalcMode::OutdoorEstimate, *pipes);
+    RoofCase d = Inputs(QStringLiteral("管%g%s"), 400, 1, 10);
+    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        管道材质 = 管%g%s\r\n        流量校正系数 k = 1\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("  最小管径 = d200")));
 }
@@ -234,12 +247,12 @@ TEST_F(RoofSizingTest, MaterialTextIsInsertedVerbatim)
 TEST_F(RoofSizingTest, RiserDatabaseFaultPropagatesWhileSearchesFlag)
 {
     db.close();
-    TAllData d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
+    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
     QString report;
-    EXPECT_THROW(CalcRoofAndEstimate(d, CalcMode::RoofSingle, *pipes, report, EightPx), TCalcError);
+    EXPECT_THROW(SizeInto(d, SizingKind::RoofSingle, *pipes, report), CalcError);
 
     d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
-    EXPECT_NO_THROW(CalcRoofAndEstimate(d, CalcMode::OutdoorEstimate, *pipes, report, EightPx));
-    EXPECT_FALSE(d.A_横管状态);
+    EXPECT_NO_THROW(SizeInto(d, SizingKind::OutdoorEstimate, *pipes, report));
+    EXPECT_FALSE(d.mainPipe.sized);
     EXPECT_TRUE(report.endsWith(QStringLiteral("  × 请增加管道数量或减少汇水面积\r\n\r\n")));
 }

@@ -1,0 +1,348 @@
+// The main window's life without widgets: start-up, settings, modes and the material change.
+#include "app/Calculator.h"
+
+#include "common/CalcError.h"
+#include "common/IniFile.h"
+#include "drainage/DitchKinds.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtGlobal>
+
+// The enciphered catalogue is a resource of this library; naming it keeps the linker from
+// dropping it from a static build.
+static void registerCatalogueResource()
+{
+    Q_INIT_RESOURCE(storm);
+}
+
+namespace {
+const QString kOptions = QStringLiteral("OPTIONS");
+const QString kLast = QStringLiteral("LASTDATA");
+
+QString withSeparator(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// Copies a staged tree over the program's own; single failures are ignored.
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        const QString dst = QDir(to).filePath(rel);
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(dst);
+        } else {
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            QFile::remove(dst);
+            QFile::copy(src, dst);
+        }
+    }
+}
+
+// Values the mode switch puts into the boxes; empty means unchanged.
+struct ModeValues {
+    const char *returnPeriod, *stormTime, *runoff, *slope, *suspendedSlope, *pipeCount, *flowFactor, *ditchWidth,
+        *ditchRoughness;
+    int material;
+};
+const ModeValues kModeValues[4] = {
+    {"5", "5", "1.00", "10.0", "", "1", "1.0", "", "", 3},
+    {"5", "5", "1.00", "10.0", "10.0", "1", "1.0", "", "", 3},
+    {"3", "20", "0.65", "5.0", "", "1", "", "0.40", "0.013", 7},
+    {"3", "10", "0.65", "3.0", "", "", "", "0.40", "", 7},
+};
+} // namespace
+
+Calculator::Calculator(CalculatorView *view)
+    : m_view(view), m_design(m_catalogue, m_pipes, [this](const QString &t) { return m_view->reportTextWidth(t); })
+{
+    // the window design's values
+    const struct { InputBox box; const char *text; } initial[] = {
+        {InputBox::ReturnPeriod, "5"},     {InputBox::StormTime, "5"},      {InputBox::FlowFactor, "1"},
+        {InputBox::Area, "500"},           {InputBox::RunoffCoefficient, "0.65"}, {InputBox::Slope, "10"},
+        {InputBox::SuspendedSlope, "10"},  {InputBox::PipeCount, "1"},      {InputBox::DitchWidth, "0.40"},
+        {InputBox::DitchRoughness, "0.013"}, {InputBox::SideSlope, "2.0"},
+    };
+    for (const auto &i : initial)
+        m_state.inputs[int(i.box)] = QString::fromUtf8(i.text);
+    m_state.province.enabled = false;
+    m_state.city.enabled = false;
+}
+
+Calculator::~Calculator() = default;
+
+void Calculator::initialise(const QString &programFolder, const QString &userDataFolder)
+{
+    AppPaths &p = m_paths;
+    m_state.calculationsSuspended = true;
+    p.userDataFolder = withSeparator(userDataFolder);
+    QDir().mkpath(p.userDataFolder);
+    p.settingsFile = p.userDataFolder + QStringLiteral("options.ini");
+    p.programFolder = withSeparator(programFolder);
+    p.customFormulaFile = p.programFolder + QStringLiteral("自定义暴雨强度公式.txt");
+    p.customPipeFile = p.programFolder + QStringLiteral("自定义管道.ini");
+    m_pipes.setCustomPipeFile(p.customPipeFile);
+    registerCatalogueResource();
+
+    const QString staging = p.programFolder + QStringLiteral("update");
+    if (QFileInfo(staging + QStringLiteral("/res")).isDir()) {
+        copyTree(staging + QStringLiteral("/res"), p.programFolder + QStringLiteral("res"));
+        QDir(staging).removeRecursively();
+    }
+
+    QTemporaryFile work(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
+    work.setAutoRemove(false);
+    QFile resource(QStringLiteral(":/STORM"));
+    if (!work.open() || !resource.open(QIODevice::ReadOnly)) {
+        m_view->showMessage(work.errorString(), QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    p.databaseWorkFile = QFileInfo(work.fileName()).absoluteFilePath();
+    const QByteArray bytes = resource.readAll();
+    if (work.write(bytes) != bytes.size() || !work.flush()) {
+        m_view->showMessage(work.errorString(), QStringLiteral("错误"), MessageIcon::Error);
+        work.close();
+        QFile::remove(p.databaseWorkFile);
+    }
+}
+
+bool Calculator::loadCatalogue()
+{
+    openCatalogue();
+    if (m_state.terminated)
+        return false;
+    loadProvinceList();
+    loadPipeMaterials();
+    return true;
+}
+
+void Calculator::start()
+{
+    try {
+        if (!loadCatalogue())
+            return;
+        setMode(CalcMode::RoofSingle);
+        m_state.calculationsSuspended = false;
+        recalculate();
+    } catch (const CalcError &e) {
+        m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
+    }
+    m_state.windowCaption = QStringLiteral("澜禾雨算Ver%1").arg(QLatin1String(kProgramVersion));
+    m_state.calculationsSuspended = true;
+    m_state.province.enabled = true;
+    m_state.city.enabled = true;
+    bool restored = true;
+    try {
+        restoreLastInputs();
+    } catch (const CalcError &e) {
+        restored = false;
+        m_view->showMessage(e.message(), QStringLiteral("澜禾雨算"), MessageIcon::Error);
+    }
+    m_state.calculationsSuspended = false;
+    if (restored)
+        recalculate();
+}
+
+namespace {
+int indexOfText(const QStringList &items, const QString &text)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+void Calculator::restoreLastInputs()
+{
+    CalculatorState &st = m_state;
+    IniFile ini(m_paths.settingsFile);
+    ini.load();
+    st.showAreaPicture = ini.readBool(kOptions, QStringLiteral("显示适用范围图示"), true);
+    st.scrollReportToEnd = ini.readBool(kOptions, QStringLiteral("计算书滚动至末尾"), false);
+    const int mode = ini.readInteger(kLast, QStringLiteral("计算类型序号"), 1);
+    if (mode >= 1 && mode <= 4)
+        setMode(CalcMode(mode));
+    setMainFormulaOnlyIfChanged(ini.readBool(kLast, QStringLiteral("只显示总公式"), false));
+    const bool inner = ini.readBool(kLast, QStringLiteral("按内径计算"), true);
+    if (inner != st.byInnerDiameter)
+        setByInnerDiameter(inner);
+    const struct { const char *key; InputBox box; } texts[] = {
+        {"重现期", InputBox::ReturnPeriod},      {"降雨历时", InputBox::StormTime},
+        {"流量校正系数", InputBox::FlowFactor},  {"汇水面积", InputBox::Area},
+        {"综合径流系数", InputBox::RunoffCoefficient}, {"横管坡度", InputBox::Slope},
+        {"悬吊管坡度", InputBox::SuspendedSlope}, {"管道数量", InputBox::PipeCount},
+    };
+    for (const auto &t : texts) {
+        const QString v = ini.readString(kLast, QString::fromUtf8(t.key), QString());
+        if (!v.trimmed().isEmpty())
+            st.inputs[int(t.box)] = v;
+    }
+    const QString p = ini.readString(kLast, QStringLiteral("重现期"), QString());
+    if (!p.trimmed().isEmpty())
+        st.returnPeriods.index = indexOfText(st.returnPeriods.items, p);
+    st.inputs[int(InputBox::DitchWidth)] = ini.readString(kLast, QStringLiteral("明沟宽"), QStringLiteral("0.40"));
+    st.inputs[int(InputBox::DitchRoughness)] =
+        ini.readString(kLast, QStringLiteral("明沟粗糙系数"), QStringLiteral("0.013"));
+    const int material = ini.readInteger(kLast, QStringLiteral("管材序号"), -1);
+    if (material != -1)
+        selectPipe(material >= 0 && material < st.pipes.items.size() ? material : -1);
+    const QString province = ini.readString(kLast, QStringLiteral("省"), QString());
+    if (!province.trimmed().isEmpty())
+        st.province.index = indexOfText(st.province.items, province);
+    if (st.province.index < 0) {
+        st.province.items = m_provinceIndex.names();
+        st.province.index = st.province.items.isEmpty() ? -1 : 0;
+        provinceChanged();
+        return;
+    }
+    provinceChanged();
+    const QString city = ini.readString(kLast, QStringLiteral("市"), QString());
+    if (!city.trimmed().isEmpty())
+        st.city.index = indexOfText(st.city.items, city);
+    if (st.city.index < 0) {
+        st.city.index = st.city.items.isEmpty() ? -1 : 0;
+        cityChanged();
+        return;
+    }
+    cityChanged();
+    const int formula = ini.readInteger(kLast, QStringLiteral("公式编号"), 0);
+    st.formulas.index = formula >= 0 && formula < st.formulas.items.size() ? formula : -1;
+}
+
+void Calculator::saveLastInputs() const
+{
+    const CalculatorState &st = m_state;
+    IniFile ini(m_paths.settingsFile);
+    ini.load(); // keeps keys of other versions
+    auto text = [&st](InputBox b) { return st.inputs[int(b)]; };
+    ini.writeBool(kLast, QStringLiteral("只显示总公式"), st.mainFormulaOnly);
+    ini.writeBool(kLast, QStringLiteral("按内径计算"), st.byInnerDiameter);
+    ini.writeString(kLast, QStringLiteral("省"), st.province.selectedText());
+    ini.writeString(kLast, QStringLiteral("市"), st.city.selectedText());
+    ini.writeInteger(kLast, QStringLiteral("公式编号"), st.formulas.index);
+    ini.writeString(kLast, QStringLiteral("重现期"), text(InputBox::ReturnPeriod));
+    ini.writeString(kLast, QStringLiteral("降雨历时"), text(InputBox::StormTime));
+    ini.writeString(kLast, QStringLiteral("流量校正系数"), text(InputBox::FlowFactor));
+    ini.writeString(kLast, QStringLiteral("汇水面积"), text(InputBox::Area));
+    ini.writeString(kLast, QStringLiteral("综合径流系数"), text(InputBox::RunoffCoefficient));
+    ini.writeBool(kOptions, QStringLiteral("显示适用范围图示"), st.showAreaPicture);
+    ini.writeBool(kOptions, QStringLiteral("计算书滚动至末尾"), st.scrollReportToEnd);
+    ini.writeString(kLast, QStringLiteral("横管坡度"), text(InputBox::Slope));
+    ini.writeString(kLast, QStringLiteral("悬吊管坡度"), text(InputBox::SuspendedSlope));
+    ini.writeString(kLast, QStringLiteral("管道数量"), text(InputBox::PipeCount));
+    ini.writeInteger(kLast, QStringLiteral("管材序号"), st.pipes.index);
+    ini.writeString(kLast, QStringLiteral("明沟宽"), text(InputBox::DitchWidth));
+    ini.writeString(kLast, QStringLiteral("明沟粗糙系数"), text(InputBox::DitchRoughness));
+    ini.writeInteger(kLast, QStringLiteral("计算类型序号"), int(st.mode));
+    ini.save();
+}
+
+void Calculator::shutdown()
+{
+    m_database.close();
+    try {
+        if (!m_paths.userDataFolder.isEmpty())
+            saveLastInputs();
+    } catch (const CalcError &) {
+        // a settings file that cannot be written must not keep the program from closing
+    }
+    if (!m_paths.databaseWorkFile.isEmpty())
+        QFile::remove(m_paths.databaseWorkFile);
+    m_paths.databaseWorkFile.clear();
+}
+
+void Calculator::loadPipeMaterials()
+{
+    m_state.pipes.items = m_pipes.materialNames();
+    m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
+}
+
+void Calculator::setMode(CalcMode mode)
+{
+    const int tag = int(mode);
+    if (tag < 1 || tag > 4)
+        return;
+    m_state.mode = mode;
+    const ModeValues &v = kModeValues[tag - 1];
+    auto put = [this](InputBox b, const char *text) {
+        if (*text)
+            m_state.inputs[int(b)] = QString::fromUtf8(text);
+    };
+    put(InputBox::ReturnPeriod, v.returnPeriod);
+    put(InputBox::StormTime, v.stormTime);
+    put(InputBox::RunoffCoefficient, v.runoff);
+    put(InputBox::Slope, v.slope);
+    put(InputBox::SuspendedSlope, v.suspendedSlope);
+    put(InputBox::PipeCount, v.pipeCount);
+    put(InputBox::FlowFactor, v.flowFactor);
+    put(InputBox::DitchWidth, v.ditchWidth);
+    put(InputBox::DitchRoughness, v.ditchRoughness);
+    ComboState &pipes = m_state.pipes;
+    pipes.index = v.material < pipes.items.size() ? v.material : -1;
+    toggleDitchKinds(pipes.items, tag <= 2);
+    if (pipes.index >= pipes.items.size())
+        pipes.index = -1;
+    pipeChanged();
+    recalculate();
+}
+
+void Calculator::setInput(InputBox box, const QString &text)
+{
+    m_state.inputs[int(box)] = text;
+}
+
+void Calculator::selectPipe(int index)
+{
+    m_state.pipes.index = index;
+    pipeChanged();
+}
+
+void Calculator::setByInnerDiameter(bool on)
+{
+    m_state.byInnerDiameter = on;
+    pipeChanged();
+}
+
+void Calculator::pipeChanged()
+{
+    // the window adapts its layout to the material; here it only recalculates
+    recalculate();
+}
+
+QString Calculator::stormTimeCaption() const
+{
+    return m_state.mode == CalcMode::OutdoorDetailed ? QStringLiteral("地面集水t1(分钟)：")
+                                                     : QStringLiteral("降雨历时t(分钟)：");
+}
+
+QString Calculator::slopeCaption() const
+{
+    const bool ditch = isDitch(selectedMaterial());
+    switch (m_state.mode) {
+    case CalcMode::RoofSingle:
+    case CalcMode::RoofMulti:
+        return QStringLiteral("排出管坡度(‰)：");
+    case CalcMode::OutdoorEstimate:
+        return ditch ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("坡度(‰)：");
+    case CalcMode::OutdoorDetailed:
+        return ditch ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("默认坡度(‰)：");
+    }
+    return {};
+}
+
+QString Calculator::pipeCountCaption() const
+{
+    return m_state.mode == CalcMode::OutdoorEstimate && isDitch(selectedMaterial()) ? QStringLiteral("沟渠数量n：")
+                                                                                    : QStringLiteral("管道数量n：");
+}

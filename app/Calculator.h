@@ -1,0 +1,198 @@
+#pragma once
+// The main window's state and what a user can do with it, without widgets. The window and the
+// command-line tool both drive it through its intents and show the state it returns.
+#include "app/CalculatorView.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/FormulaDatabase.h"
+#include "catalogue/FormulaRecord.h"
+#include "catalogue/NameIndex.h"
+#include "design/CalculationRecord.h"
+#include "design/DesignCalculator.h"
+#include "drainage/PipeCatalogue.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The state of a combo box; the window mirrors it after every intent.
+struct ComboState {
+    QStringList items;
+    int index = -1;
+    QString text;  // typed text of an editable box
+    bool enabled = true;
+    QString selectedText() const { return index >= 0 && index < items.size() ? items[index] : QString(); }
+};
+
+// What the formula panel shows: a built-up fraction, or a plain text.
+struct FormulaPanel {
+    QString left, top, bottom1, bottom2, right;
+    bool plainText = false;
+    QString caption;      // the plain text
+    bool visible = false; // only while a city is chosen
+};
+
+struct CalculatorState {
+    QString windowCaption = QStringLiteral("澜禾雨算");
+    bool terminated = false;           // the catalogue cannot serve this program: the window closes
+    bool calculationsSuspended = true; // start-up runs the change handlers without calculating
+    QString dataUpdateDate, formulaCount;
+    bool showAreaPicture = true;       // 显示适用范围图示
+    bool scrollReportToEnd = false;    // 计算书滚动至末尾
+
+    ComboState province, city;
+    ComboState formulas;               // entry k shows formula k; a rule city ends in a placeholder
+    ComboState returnPeriods;          // the fixed return periods of a listed city
+    bool returnPeriodListVisible = false;
+    bool mainFormulaOnly = false;      // 总公式优先，取消自动选择
+    bool formulaEditingEnabled = true; // modify and delete a formula
+    QString notice;
+
+    CalcMode mode = CalcMode::RoofSingle;
+    QString inputs[InputBoxCount];
+    ComboState pipes;
+    bool byInnerDiameter = true;
+
+    QString report;                    // the report box
+    FormulaPanel panel;
+    bool intensityComputed = false;    // the last calculation produced an intensity
+};
+
+struct AppPaths {
+    QString programFolder, userDataFolder, settingsFile, customFormulaFile, customPipeFile, databaseWorkFile;
+};
+
+enum class SearchBox { Province, City };
+
+class Calculator {
+public:
+    static constexpr const char *kProgramVersion = "2.30";
+
+    explicit Calculator(CalculatorView *view);
+    ~Calculator();
+    Calculator(const Calculator &) = delete;
+    Calculator &operator=(const Calculator &) = delete;
+
+    const CalculatorState &state() const { return m_state; }
+    const AppPaths &paths() const { return m_paths; }
+    const QString &input(InputBox box) const { return m_state.inputs[int(box)]; }
+
+    // ---- start and end
+    // First phase: paths, folders, pending pictures of an update, the catalogue's work file.
+    void initialise(const QString &programFolder, const QString &userDataFolder);
+    // Second phase: catalogue, lists, mode 1, first calculation, last inputs, second calculation.
+    void start();
+    // Opens the catalogue and fills the province and pipe lists, without calculating. False when
+    // the catalogue cannot serve this program.
+    bool loadCatalogue();
+    // Closes the catalogue, saves the settings, deletes the work file.
+    void shutdown();
+
+    // ---- province and city
+    void selectProvince(int index);
+    void selectCity(int index);
+    // Typed text narrows a box's list to the names whose initials begin with it.
+    void typeProvince(const QString &text);
+    void typeCity(const QString &text);
+    // The box's own list is about to open: it shows every name again.
+    void openProvinceList();
+    void openCityList();
+    // True once after an intent asked the box's list to open.
+    bool takeListOpenRequest(SearchBox box);
+    QStringList provinceNames() const { return m_provinceIndex.names(); }
+    QStringList cityNames() const { return m_cityIndex.names(); }
+    // The index lines ("BJ=北京") behind the boxes.
+    QStringList provinceIndexEntries() const { return m_provinceIndex.entries(); }
+    QStringList cityIndexEntries() const { return m_cityIndex.entries(); }
+
+    // ---- formulas
+    void selectFormula(int index);
+    void selectReturnPeriod(int index);
+    // The user ticks or clears 总公式优先: the city's formulas are listed again.
+    void setMainFormulaOnly(bool on);
+    // The option as the next city selection lists by, without listing now.
+    void presetMainFormulaOnly(bool on) { m_state.mainFormulaOnly = on; }
+    // Lists the city's formulas again (a key on the main-formula option).
+    void refreshCityFormulas();
+    const std::vector<FormulaRecord> &cityFormulas() const { return m_cityFormulas; }
+    // The formula of list entry k; none for a placeholder or an index out of range.
+    const FormulaRecord *listFormula(int index) const;
+    // The formula the last calculation used: a city formula, the scratch formula, or none.
+    const FormulaRecord *currentFormula() const { return m_currentFormula; }
+    const FormulaRecord &scratchFormula() const { return m_design.scratchFormula(); }
+
+    // ---- inputs
+    void setMode(CalcMode mode);
+    // Changes a box's text; the calculation follows at recalculate().
+    void setInput(InputBox box, const QString &text);
+    void selectPipe(int index);
+    void setByInnerDiameter(bool on);
+    void setShowAreaPicture(bool on) { m_state.showAreaPicture = on; }
+    void setScrollReportToEnd(bool on) { m_state.scrollReportToEnd = on; }
+    QString selectedMaterial() const { return m_state.pipes.selectedText(); }
+    // Captions the inputs are named by.
+    QString stormTimeCaption() const;
+    QString slopeCaption() const;
+    QString pipeCountCaption() const;
+
+    // ---- calculation
+    // Ends the start-up pause of a command-line session, so that recalculate() runs.
+    void resumeCalculations() { m_state.calculationsSuspended = false; }
+    // Reads the inputs, calculates and shows the report; a bad input shows its balloon.
+    void recalculate();
+    const CalculationRecord &record() const { return m_record; }
+    // The report of the last calculation, also when it was not shown.
+    const QString &lastReport() const { return m_lastReport; }
+
+    // The hidden test run: every formula of every city over P 1…50 and t 1…120.
+    struct FullTestResult {
+        QString errors;
+        long calculations = 0;
+        long errorCount = 0;
+    };
+    FullTestResult runFullTest(const std::function<void(long)> &progress = {});
+
+private:
+    void openCatalogue();
+    void loadProvinceList();
+    void loadCityList(const QString &province);
+    void loadPipeMaterials();
+    void provinceChanged();
+    void cityChanged();
+    void rebuildCityFormulas();
+    void formulaChanged();
+    void pipeChanged();
+    void setMainFormulaOnlyIfChanged(bool on);
+    void restoreLastInputs();
+    void saveLastInputs() const;
+
+    bool runDriver();
+    bool readInput(InputBox box, double &target, bool zeroNotAllowed, const QString &displayName);
+    void applyOutcome(const DesignOutcome &outcome);
+    // During the full test run errors are collected for its list instead of shown.
+    bool collectInFullTest(const QString &className, const QString &message);
+
+    CalculatorView *m_view;
+    CalculatorState m_state;
+    AppPaths m_paths;
+    FormulaDatabase m_database;
+    Catalogue m_catalogue{m_database};
+    PipeCatalogue m_pipes{m_database, QString()};
+    DesignCalculator m_design;
+
+    NameIndex m_provinceIndex, m_cityIndex;
+    QString m_currentProvince, m_currentCity;
+    QStringList m_customFormulaLines;
+    std::vector<FormulaRecord> m_cityFormulas;
+    QVector<FormulaRecord *> m_listFormulas; // beside state().formulas.items; none for a placeholder
+    bool m_provinceListRequested = false, m_cityListRequested = false;
+
+    CalculationRecord m_record;
+    FormulaRecord *m_currentFormula = nullptr;
+    QString m_lastReport;
+
+    bool m_inFullTest = false;
+    std::optional<CalcError> m_fullTestError;
+};

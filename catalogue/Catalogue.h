@@ -1,0 +1,52 @@
+#pragma once
+#include "catalogue/FormulaRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class FormulaDatabase;
+
+// What the catalogue says of itself: its version (the program's version it was made for), the
+// date of its data and how many formulas it holds, hidden ones included.
+struct CatalogueInfo {
+    bool hasVersion = false;
+    QString version;
+    QString updateDate;
+    QString formulaCount;
+};
+
+// A city whose intensity comes from a rule instead of one chosen formula (table autocity).
+struct AutoCityRule {
+    int calcType = 0;   // 1 interpolation, 2/4/6 conditions only, 3 table, 5 conditions
+    int autoCityId = 0; // key of the city's tabulated intensities
+};
+
+// One tabulated intensity (table substorm), in the unit of its type word.
+struct TabulatedIntensity {
+    int32_t type = 0;
+    double value = 0;
+};
+
+// The queries of the formula catalogue, with the user's custom formula lines merged in.
+// Every statement binds its values; names are compared as stored. Errors throw CalcError.
+class Catalogue {
+public:
+    explicit Catalogue(const FormulaDatabase &db) : m_db(db) {}
+
+    CatalogueInfo info() const;
+    // Province names of visible formulas and of custom lines, in pinyin order, each once.
+    QStringList provinces(const QStringList &customLines) const;
+    // City names of a province: visible formulas not hidden by the custom file, and custom lines.
+    QStringList cities(const QString &province, const QStringList &customLines) const;
+    // The city's formulas in list order: catalogue rows by priority; a custom line replaces the
+    // row of its id and goes to the end; ids of the hidden-formula line are left out.
+    std::vector<FormulaRecord> cityFormulas(const QString &province, const QString &city,
+                                            const QStringList &customLines) const;
+    std::optional<AutoCityRule> autoCityRule(const QString &province, const QString &city) const;
+    std::optional<TabulatedIntensity> tabulatedIntensity(int autoCityId, int returnPeriod, int duration) const;
+
+private:
+    const FormulaDatabase &m_db;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+// A flow in the three units reports and tools show.
+struct Flow {
+    double ls = 0;  // L/s
+    double m3s = 0; // m³/s
+    double m3h = 0; // m³/h
+};
+
+// A storm intensity in the three units formulas are published in.
+struct Intensity {
+    double lsha = 0;  // q, L/s·ha
+    double mmMin = 0; // i, mm/min
+    double mmH = 0;   // i, mm/h
+};
+
+// Fills the two other units from the first non-zero one in the order L/s, m³/h, m³/s.
+void fillFlowUnits(Flow &flow);
+// A flow given in m³/s, with the two other units derived from it.
+Flow flowFromM3s(double m3s);
+
+// Fills the two zero units from the first non-zero one in the order L/s·ha, mm/min, mm/h
+// (L/s·ha = mm/min × 10000/60).
+void fillIntensityUnits(Intensity &intensity);

@@ -1,0 +1,234 @@
+#include "design/DesignCalculator.h"
+
+#include "common/NumberText.h"
+#include "drainage/RoofSizing.h"
+#include "intensity/Strategies.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNoFittingFormula = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
+
+SizingKind sizingKindOf(CalcMode mode)
+{
+    switch (mode) {
+    case CalcMode::RoofSingle:
+        return SizingKind::RoofSingle;
+    case CalcMode::RoofMulti:
+        return SizingKind::RoofMulti;
+    default:
+        return SizingKind::OutdoorEstimate;
+    }
+}
+
+} // namespace
+
+struct DesignCalculator::Run {
+    const DesignRequest &request;
+    CalculationRecord &record;
+    DesignOutcome &outcome;
+    std::vector<FormulaRecord> &formulas;
+};
+
+DesignCalculator::DesignCalculator(const Catalogue &catalogue, const PipeCatalogue &pipes, TextWidth textWidth)
+    : m_catalogue(catalogue), m_pipes(pipes), m_textWidth(std::move(textWidth))
+{
+}
+
+DesignOutcome DesignCalculator::calculate(const DesignRequest &request, CalculationRecord &record)
+{
+    DesignOutcome outcome;
+    std::vector<FormulaRecord> none;
+    Run run{request, record, outcome, request.cityFormulas ? *request.cityFormulas : none};
+    outcome.report = QStringLiteral("计算过程：") + kCrLf;
+    try {
+        if (request.rule) {
+            switch (request.rule->calcType) {
+            case 1:
+                runInterpolationRule(run);
+                break;
+            case 2:
+            case 4:
+            case 6:
+                runConditionOnlyRule(run);
+                break;
+            case 3:
+                runTableRule(run);
+                break;
+            case 5:
+                runConditionRule(run);
+                break;
+            default:
+                break; // an unknown rule computes nothing
+            }
+        } else {
+            FormulaRecord *formula = request.listFormula;
+            outcome.formulaUsed = formula;
+            if (!formula)
+                return outcome;
+            formula = evaluateParameterExpressions(formula, m_scratch, record.returnPeriod, record.duration,
+                                                   outcome.report);
+            outcome.formulaUsed = formula;
+            evaluate(run, formula);
+        }
+        outcome.completed = true;
+    } catch (const CalcError &e) {
+        outcome.error = e;
+    }
+    return outcome;
+}
+
+FormulaRecord *DesignCalculator::chooseByConditions(Run &run)
+{
+    run.outcome.formulaUsed = nullptr;
+    const int i = formulaMeetingConditions(run.formulas, run.record.returnPeriod, run.record.duration);
+    if (i < 0)
+        return nullptr;
+    run.outcome.chosenFormula = i;
+    FormulaRecord *formula = &run.formulas[size_t(i)];
+    run.outcome.formulaUsed = formula;
+    formula = evaluateParameterExpressions(formula, m_scratch, run.record.returnPeriod, run.record.duration,
+                                           run.outcome.report);
+    run.outcome.formulaUsed = formula;
+    return formula;
+}
+
+void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
+{
+    CalculationRecord &d = run.record;
+    DesignOutcome &out = run.outcome;
+    out.captions = buildFormulaExpression(*formula);
+    const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
+    setIntensityFromValue(d.intensity, formula->type, value);
+
+    d.unitFlow.ls = d.flowFactor * d.runoffCoefficient * d.intensity.lsha;
+    d.totalFlow.ls = d.unitFlow.ls * d.area / 10000;
+    d.totalFlow.m3s = 0;
+    d.totalFlow.m3h = 0;
+    fillFlowUnits(d.totalFlow);
+    const bool hasUnit = formulaUnitField(formula->type) != 0;
+    if (run.request.mode == CalcMode::OutdoorDetailed) {
+        out.intensityComputed = hasUnit; // the segment calculation takes the intensity from the record
+        return;
+    }
+    d.flowPerPipe = Flow{};
+    d.flowPerPipe.ls = d.totalFlow.ls / d.pipeCount;
+    fillFlowUnits(d.flowPerPipe);
+    appendFormulaBlock(*formula, out.report);
+    out.intensityComputed = hasUnit;
+
+    SizingRequest sizing;
+    sizing.kind = sizingKindOf(run.request.mode);
+    sizing.returnPeriod = d.returnPeriod;
+    sizing.duration = d.duration;
+    sizing.area = d.area;
+    sizing.runoffCoefficient = d.runoffCoefficient;
+    sizing.flowFactor = d.flowFactor;
+    sizing.pipeCount = d.pipeCount;
+    sizing.material = d.material;
+    sizing.byInnerDiameter = d.byInnerDiameter;
+    sizing.intensity = d.intensity;
+    sizing.totalFlow = d.totalFlow;
+    sizing.flowPerPipe = d.flowPerPipe;
+    sizeRoofAndEstimate(sizing, m_pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, out.report, m_textWidth);
+}
+
+void DesignCalculator::runConditionRule(Run &run)
+{
+    if (FormulaRecord *formula = chooseByConditions(run))
+        evaluate(run, formula);
+    else
+        run.outcome.report += kNoFittingFormula + kCrLf;
+}
+
+void DesignCalculator::runConditionOnlyRule(Run &run)
+{
+    if (FormulaRecord *formula = chooseByConditions(run)) {
+        evaluate(run, formula);
+        return;
+    }
+    run.outcome.placeholderLabel = QStringLiteral("没有对应的公式");
+    run.outcome.plainPanelText = QStringLiteral("没有对应的公式");
+    run.outcome.report.clear();
+}
+
+void DesignCalculator::runInterpolationRule(Run &run)
+{
+    FormulaRecord *formula = chooseByConditions(run);
+    if (!formula) {
+        const double p = run.record.returnPeriod;
+        run.outcome.report += QStringLiteral("公式重现期没有符合要求的，用插值法确定公式") + kCrLf;
+        run.outcome.placeholderLabel = QStringLiteral("插值法公式 P=%1").arg(formatG(p));
+        // with fewer than two formulas, or conditions out of order, there is nothing to interpolate between
+        const std::optional<InterpolationPair> pair = interpolationPair(run.formulas, p);
+        if (!pair) {
+            run.outcome.report += kNoFittingFormula + kCrLf;
+            return;
+        }
+        run.outcome.formulaUsed = &m_scratch;
+        m_scratch = interpolatedFormula(run.formulas[size_t(pair->lower)], run.formulas[size_t(pair->upper)], p);
+        formula = &m_scratch;
+    }
+    evaluate(run, formula);
+}
+
+void DesignCalculator::runTableRule(Run &run)
+{
+    CalculationRecord &d = run.record;
+    DesignOutcome &out = run.outcome;
+    const double p = d.returnPeriod, t = d.duration;
+    const std::optional<TabulatedIntensity> row =
+        m_catalogue.tabulatedIntensity(run.request.rule->autoCityId, int(p), int(t));
+    const QString lookup =
+        QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf;
+    if (row) {
+        const double q = tabulatedIntensityLsha(*row);
+        d.intensity = Intensity{q, 0, 0};
+        fillIntensityUnits(d.intensity);
+        out.intensityComputed = true;
+        out.report += lookup;
+        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
+        // the source and area of a tabulated city are those of its first formula
+        FormulaRecord *first = run.formulas.empty() ? nullptr : &run.formulas.front();
+        out.formulaUsed = first;
+        if (first) {
+            if (!first->source.trimmed().isEmpty())
+                out.report += QStringLiteral("数据出处：") + first->source + kCrLf;
+            if (!first->area.trimmed().isEmpty())
+                out.report += QStringLiteral("适用地区：") + first->area + kCrLf;
+        }
+        appendTableReport(run, q);
+        out.placeholderLabel = QStringLiteral("直接查表");
+        out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
+        return;
+    }
+    out.report += lookup;
+    out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+    FormulaRecord *formula = chooseByConditions(run);
+    if (!formula) {
+        out.report += kNoFittingFormula + kCrLf;
+        return;
+    }
+    evaluate(run, formula);
+}
+
+void DesignCalculator::appendTableReport(Run &run, double q)
+{
+    const CalculationRecord &d = run.record;
+    auto pad = [this](const QString &s) { return padToWidth(s, 220, m_textWidth); };
+    QString &r = run.outcome.report;
+    r += QStringLiteral("其中：\r\n");
+    r += pad(QStringLiteral("      重现期         P = %1年").arg(formatG(d.returnPeriod))) +
+         QStringLiteral("  降雨历时 t = %1分钟").arg(formatG(d.duration)) + kCrLf;
+    r += pad(QStringLiteral("      流量校正系数k = %1").arg(formatG(d.flowFactor))) +
+         QStringLiteral("汇水面积 F = %1m2 ").arg(formatG(d.area)) + kCrLf;
+    r += QStringLiteral("      综合径流系数ψ = %1 \r\n").arg(formatG(d.runoffCoefficient));
+    r += QStringLiteral("计算 ： \r\n");
+    const double q3 = roundDigits(3, q);
+    r += QStringLiteral("      暴雨强度q = %1(L/S.ha)\r\n").arg(formatG(q3));
+    const double flow = roundDigits(2, d.flowFactor * d.runoffCoefficient * q3 * d.area / 10000);
+    r += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000\r\n");
+    r += QStringLiteral("      =%1*%2*%3*%4/10000\r\n")
+             .arg(formatG(d.flowFactor), formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
+    r += QStringLiteral("      =%1(L/s)\r\n").arg(formatG(flow));
+}

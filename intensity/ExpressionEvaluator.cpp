@@ -1,0 +1,283 @@
+#include "intensity/ExpressionEvaluator.h"
+
+#include "common/CalcError.h"
+
+#include <QLocale>
+#include <QStack>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+const QString OperatorChars = QStringLiteral("+-*/^g");
+
+[[noreturn]] void InvalidOperation()
+{
+    throw CalcError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+}
+
+[[noreturn]] void Overflow()
+{
+    throw CalcError(QStringLiteral("Floating point overflow"), QStringLiteral("EOverflow"));
+}
+
+[[noreturn]] void ZeroDivide()
+{
+    throw CalcError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+}
+
+// Operands are always finite, so a non-finite result is the operation's own fault.
+double Checked(double value)
+{
+    if (std::isnan(value))
+        InvalidOperation();
+    if (std::isinf(value))
+        Overflow();
+    return value;
+}
+
+// Exact for integral exponents (2^3 is 8, not exp(3 ln 2)), and defined for negative bases.
+double IntegralPower(double base, int64_t exponent)
+{
+    uint64_t y = exponent < 0 ? uint64_t(-exponent) : uint64_t(exponent);
+    double factor = base;
+    double result = 1.0;
+    while (y > 0) {
+        while ((y & 1) == 0) {
+            y >>= 1;
+            factor *= factor;
+        }
+        --y;
+        result *= factor;
+    }
+    if (exponent < 0) {
+        if (result == 0) {
+            if (base == 0)
+                ZeroDivide();
+            Overflow(); // the positive power underflowed, so its reciprocal is out of range
+        }
+        result = 1.0 / result;
+    }
+    return Checked(result);
+}
+
+double Power(double base, double exponent)
+{
+    constexpr double maxInt = std::numeric_limits<int32_t>::max();
+    if (exponent == std::trunc(exponent) && std::fabs(exponent) <= maxInt)
+        return IntegralPower(base, int64_t(exponent));
+    if (base == 0)
+        return 0;
+    if (base < 0)
+        InvalidOperation();
+    return Checked(std::exp(exponent * std::log(base)));
+}
+
+double Logarithm(double base, double x)
+{
+    if (base < 0 || x < 0)
+        InvalidOperation();
+    if (base == 0 || x == 0)
+        ZeroDivide(); // the logarithm's pole
+    const double numerator = std::log(x);
+    const double denominator = std::log(base);
+    if (denominator == 0) {
+        if (numerator == 0)
+            InvalidOperation();
+        ZeroDivide();
+    }
+    return Checked(numerator / denominator);
+}
+
+} // namespace
+
+ExpressionEvaluator::ExpressionEvaluator()
+{
+    setConstant(QString(QChar(0x220F)), 3.1415926);
+    setConstant(QStringLiteral("e"), 2.71828);
+}
+
+double ExpressionEvaluator::evaluate(const QString &expression)
+{
+    if (expression.isEmpty())
+        throw CalcError(QStringLiteral("无效的表达式"));
+    QString text = expression;
+    if (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))
+        text.prepend(QLatin1Char('0'));
+    try {
+        QStringList list;
+        toPostfix(list, text);
+        return evaluatePostfix(list);
+    } catch (const CalcError &e) {
+        throw CalcError(QStringLiteral("出错：") + e.message(), e.className());
+    }
+}
+
+void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) const
+{
+    QStack<QChar> operators;
+    QString operand;
+    auto flush = [&] {
+        if (!operand.isEmpty()) {
+            list.append(operand);
+            operand.clear();
+        }
+    };
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char(' '))
+            continue; // "1 0" is the number 10
+        if (isOperandChar(ch)) {
+            operand.append(ch);
+            continue;
+        }
+        flush();
+        if (ch == QLatin1Char('(')) {
+            operators.push(ch);
+        } else if (ch == QLatin1Char(')')) {
+            while (!operators.isEmpty()) {
+                const QChar top = operators.pop();
+                if (top == QLatin1Char('('))
+                    break;
+                list.append(QString(top));
+            }
+        } else if (operators.isEmpty()) {
+            operators.push(ch);
+        } else {
+            for (;;) {
+                const QChar top = operators.pop();
+                if (priority(top) < priority(ch)) {
+                    operators.push(top);
+                    operators.push(ch);
+                    break;
+                }
+                list.append(QString(top));
+                if (operators.isEmpty()) {
+                    operators.push(ch);
+                    break;
+                }
+            }
+        }
+    }
+    flush();
+    while (!operators.isEmpty())
+        list.append(QString(operators.pop()));
+}
+
+double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
+{
+    if (list.size() == 1)
+        return operandValue(list.front());
+    QStack<double> values;
+    auto pop = [&values] {
+        if (values.isEmpty())
+            throw CalcError(QStringLiteral("Unbalanced stack or queue operation"),
+                             QStringLiteral("EStackUnderflow"));
+        return values.pop();
+    };
+    double last = 0;
+    for (const QString &item : list) {
+        if (item.size() == 1 && OperatorChars.contains(item.front())) {
+            const double right = pop();
+            const double left = pop();
+            last = applyOperator(item.front(), left, right);
+            values.push(last);
+        } else {
+            values.push(operandValue(item));
+        }
+    }
+    // Operands nobody consumed, as in (3)(4) or a number standing before a bracket: any value
+    // we could return would be wrong.
+    if (values.size() > 1)
+        throw CalcError(QStringLiteral("表达式有多余的操作数"));
+    return last;
+}
+
+double ExpressionEvaluator::operandValue(const QString &token) const
+{
+    if (isNumber(token)) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(token, &ok);
+        if (!ok && std::isinf(value))
+            Overflow();
+        return value; // a numeral too small for a double reads as 0
+    }
+    const auto found = m_constants.constFind(token);
+    if (found != m_constants.constEnd())
+        return found.value();
+    throw CalcError(QStringLiteral("无法识别的数值!"));
+}
+
+double ExpressionEvaluator::applyOperator(QChar op, double left, double right)
+{
+    switch (op.unicode()) {
+    case '+':
+        return Checked(left + right);
+    case '-':
+        return Checked(left - right);
+    case '*':
+        return Checked(left * right);
+    case '/':
+        if (right == 0)
+            throw CalcError(QStringLiteral("除数为零"), QStringLiteral("EZeroDivide"));
+        return Checked(left / right);
+    case '^':
+        return Power(left, right);
+    case 'g':
+        return Logarithm(left, right);
+    }
+    throw CalcError(QStringLiteral("无效的表达式"));
+}
+
+int ExpressionEvaluator::priority(QChar c)
+{
+    switch (c.unicode()) {
+    case '+':
+    case '-':
+        return 1;
+    case '*':
+    case '/':
+        return 2;
+    case '^':
+    case 'g':
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool ExpressionEvaluator::isOperandChar(QChar c)
+{
+    return c != QLatin1Char(' ') && c != QLatin1Char('(') && c != QLatin1Char(')')
+        && !OperatorChars.contains(c);
+}
+
+bool ExpressionEvaluator::isNumber(const QString &token)
+{
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = token.size();
+    qsizetype i = 0;
+    qsizetype digits = 0;
+    while (i < n && isDigit(token[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && token[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isDigit(token[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (token[i] == QLatin1Char('e') || token[i] == QLatin1Char('E'))) {
+        ++i;
+        const qsizetype exponentStart = i;
+        while (i < n && isDigit(token[i]))
+            ++i;
+        if (i == exponentStart)
+            return false;
+    }
+    return i == n;
+}

@@ -1,0 +1,39 @@
+#include "common/NumberText.h"
+
+#include <gtest/gtest.h>
+
+TEST(generalNumberText, ShortestFifteenDigitForms)
+{
+    const struct { double x; const char *text; } cases[] = {
+        {0.1, "0.1"}, {30, "30"}, {1.0 / 3, "0.333333333333333"}, {5, "5"}, {0.5, "0.5"},
+        {0.00001, "1E-5"}, {0.000001, "1E-6"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}, {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"}, {0, "0"}, {506.1300000000001, "506.13"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(generalNumberText(c.x).toStdString(), c.text) << c.x;
+}
+
+TEST(FormatDecimals, RoundsHalfAwayFromZeroOnTheDecimalText)
+{
+    EXPECT_EQ(formatMaxDecimals(31.5, 5), "31.5");
+    EXPECT_EQ(formatMaxDecimals(1375.0, 5), "1375");
+    EXPECT_EQ(formatMaxDecimals(0.123456, 5), "0.12346");
+    EXPECT_EQ(formatMaxDecimals(-0.000001, 5), "0");
+    EXPECT_EQ(formatFixedDecimals(3, 2), "3.00");
+    EXPECT_EQ(formatFixedDecimals(2.345, 2), "2.35");
+    EXPECT_EQ(formatFixedDecimals(-2.345, 2), "-2.35");
+    EXPECT_EQ(formatFixedDecimals(9.995, 2), "10.00");
+    EXPECT_EQ(formatFixedDecimals(12.5, 2), "12.50");
+}
+
+TEST(parseNumber, AcceptsOnlyDecimalNumerals)
+{
+    double v = 0;
+    EXPECT_TRUE(parseNumber("5", v));
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(parseNumber(" 0.65 ", v));
+    EXPECT_EQ(v, 0.65);
+    EXPECT_TRUE(parseNumber(".5", v));
+    for (const char *bad : {"", "abc", "1,5", "1.2.3", "5a", "--1"})
+        EXPECT_FALSE(parseNumber(bad, v)) << bad;
+}

@@ -1,0 +1,128 @@
+// The one calculation on its own: flows from the intensity, what the detailed mode leaves out,
+// and what a rule's outcome asks the lists to show.
+#include "catalogue/Catalogue.h"
+#include "design/DesignCalculator.h"
+#include "tests/app/CalculatorFixture.h"
+
+#include <cmath>
+
+namespace {
+
+class DesignTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.open(makeTestCatalogue(dir, fixtureCatalogueSql()), cataloguePassword());
+        formulas = catalogue.cityFormulas(QStringLiteral("河北"), QStringLiteral("石家庄"), {});
+        ASSERT_EQ(formulas.size(), 1u);
+        record.returnPeriod = 5;
+        record.duration = 5;
+        record.area = 500;
+        record.runoffCoefficient = 0.65;
+        record.flowFactor = 1;
+        record.pipeCount = 2;
+        record.material = QStringLiteral("管材3");
+        record.mainPipe.slope = 10;
+    }
+    DesignOutcome run(CalcMode mode, std::vector<FormulaRecord> &list, std::optional<AutoCityRule> rule = {})
+    {
+        DesignRequest request;
+        request.mode = mode;
+        request.cityFormulas = &list;
+        request.listFormula = list.empty() ? nullptr : &list.front();
+        request.rule = rule;
+        return design.calculate(request, record);
+    }
+
+    QTemporaryDir dir;
+    FormulaDatabase db;
+    Catalogue catalogue{db};
+    PipeCatalogue pipes{db, QString()};
+    DesignCalculator design{catalogue, pipes, approxTextWidth};
+    std::vector<FormulaRecord> formulas;
+    CalculationRecord record;
+};
+
+} // namespace
+
+TEST_F(DesignTest, FlowsFollowTheIntensityAndTheReportTheSizing)
+{
+    const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
+    ASSERT_TRUE(out.completed);
+    EXPECT_FALSE(out.error);
+    ASSERT_TRUE(out.formulaUsed);
+    EXPECT_EQ(*out.formulaUsed, &formulas.front());
+    const double q = 2001 * (1 + 0.811 * std::log(5.0) / std::log(10.0)) / std::exp(0.711 * std::log(13.0));
+    EXPECT_NEAR(record.intensity.lsha, q, 1e-9);
+    EXPECT_DOUBLE_EQ(record.unitFlow.ls, 0.65 * q);
+    EXPECT_NEAR(record.totalFlow.ls, 16.45, 0.005);
+    EXPECT_DOUBLE_EQ(record.totalFlow.m3s, record.totalFlow.ls / 1000);
+    EXPECT_DOUBLE_EQ(record.totalFlow.m3h, record.totalFlow.ls * 3.6);
+    EXPECT_DOUBLE_EQ(record.flowPerPipe.ls, record.totalFlow.ls / 2);
+    EXPECT_DOUBLE_EQ(record.flowPerPipe.m3h, record.flowPerPipe.ls * 3.6);
+    EXPECT_TRUE(out.intensityComputed);
+    EXPECT_TRUE(record.mainPipe.sized);
+    EXPECT_EQ(record.riser.size, "dn110"); // 8.2 L/s per pipe is beyond dn75's 4.5
+    EXPECT_TRUE(out.report.startsWith("计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"));
+    EXPECT_TRUE(out.report.contains("[立管计算]\r\n"));
+    ASSERT_TRUE(out.captions);
+    EXPECT_EQ(out.captions->top, "2001(1+0.811lgP)");
+}
+
+TEST_F(DesignTest, DetailedModeComputesTheFlowButNoReportNorPerPipeFlow)
+{
+    record.flowPerPipe.ls = -1;
+    record.riser.size = QStringLiteral("untouched");
+    const DesignOutcome out = run(CalcMode::OutdoorDetailed, formulas);
+    ASSERT_TRUE(out.completed);
+    EXPECT_NEAR(record.intensity.lsha, 506.13, 0.005);
+    EXPECT_NEAR(record.totalFlow.ls, 16.45, 0.005);
+    EXPECT_EQ(record.flowPerPipe.ls, -1);
+    EXPECT_EQ(record.riser.size, "untouched");
+    EXPECT_EQ(out.report, "计算过程：\r\n");
+}
+
+TEST_F(DesignTest, AFormulaWithoutUnitKeepsTheLastIntensity)
+{
+    run(CalcMode::RoofSingle, formulas);
+    const double last = record.intensity.lsha;
+    formulas.front().type = 0x1101; // no unit field
+    const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
+    EXPECT_TRUE(out.completed);
+    EXPECT_FALSE(out.intensityComputed);
+    EXPECT_EQ(record.intensity.lsha, last);
+    EXPECT_DOUBLE_EQ(record.totalFlow.ls, 0.65 * last * 500 / 10000);
+}
+
+TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
+{
+    formulas.front().a1 = QStringLiteral("2001X");
+    record.intensity.lsha = 123;
+    const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
+    EXPECT_FALSE(out.completed);
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->message(), "出错：无法识别的数值!");
+    EXPECT_EQ(out.report, "计算过程：\r\n");
+    EXPECT_TRUE(out.captions); // the fraction was built before the evaluation failed
+    EXPECT_EQ(record.intensity.lsha, 123);
+}
+
+TEST_F(DesignTest, RulesSayWhatTheListsShowInsteadOfMovingThem)
+{
+    std::vector<FormulaRecord> none;
+    const DesignOutcome noFormula = run(CalcMode::RoofSingle, none, AutoCityRule{2, 0});
+    EXPECT_TRUE(noFormula.completed);
+    EXPECT_EQ(noFormula.placeholderLabel, QStringLiteral("没有对应的公式"));
+    EXPECT_EQ(noFormula.plainPanelText, QStringLiteral("没有对应的公式"));
+    EXPECT_FALSE(noFormula.chosenFormula);
+    EXPECT_TRUE(noFormula.report.isEmpty());
+
+    std::vector<FormulaRecord> two = catalogue.cityFormulas(QStringLiteral("重庆"), QStringLiteral("条件市"), {});
+    ASSERT_EQ(two.size(), 2u);
+    record.returnPeriod = 20;
+    const DesignOutcome chosen = run(CalcMode::RoofSingle, two, AutoCityRule{5, 1});
+    EXPECT_EQ(chosen.chosenFormula, 1);
+    ASSERT_TRUE(chosen.formulaUsed);
+    EXPECT_EQ(*chosen.formulaUsed, &two[1]);
+    EXPECT_FALSE(chosen.placeholderLabel);
+}

@@ -1,0 +1,169 @@
+#include "intensity/ExpressionEvaluator.h"
+
+#include "common/CalcError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const char *const Underflow = "出错：Unbalanced stack or queue operation";
+const char *const Unknown = "出错：无法识别的数值!";
+
+struct Case {
+    const char *expr;
+    double value;       // expected when error is null
+    const char *error;  // expected message, or null
+};
+
+// Value or message of one evaluation, for table rows.
+struct Outcome {
+    std::optional<double> value;
+    QString error;
+};
+
+Outcome Evaluate(const QString &expr)
+{
+    try {
+        return {ExpressionEvaluator().evaluate(expr), {}};
+    } catch (const CalcError &e) {
+        return {std::nullopt, e.message()};
+    }
+}
+
+void ExpectCase(const Case &c)
+{
+    const Outcome got = Evaluate(QString::fromUtf8(c.expr));
+    if (c.error) {
+        EXPECT_FALSE(got.value) << c.expr << " gave " << got.value.value_or(0);
+        EXPECT_EQ(got.error.toStdString(), c.error) << c.expr;
+    } else {
+        ASSERT_TRUE(got.value) << c.expr << " failed: " << got.error.toStdString();
+        EXPECT_NEAR(*got.value, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.expr;
+    }
+}
+
+} // namespace
+
+TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
+{
+    const Case cases[] = {
+        {"2+3*4", 14, nullptr},
+        {"(2+3)*4", 20, nullptr},
+        {"2*3-4/2", 4, nullptr},
+        {"2^3*2", 16, nullptr},
+        {"2*3^2", 18, nullptr},
+        {"2^3^2", 64, nullptr},   // left-associative, not 2^9
+        {"10g100^2", 4, nullptr}, // (10g100)^2
+        {"8/2/2", 2, nullptr},
+        {"7-2-1", 4, nullptr},
+        {"10g1000", 3, nullptr},
+        {"2g8", 3, nullptr},
+        {"-5+2", -3, nullptr},
+        {"+5", 5, nullptr},
+        {"2 0 0 * 2", 400, nullptr},
+        {"2)+3", 5, nullptr},
+        {"1.5", 1.5, nullptr},
+        {"2.*.5", 1, nullptr},
+        {"1e3+1E1", 1010, nullptr},
+        {"(0-2)^3", -8, nullptr},
+        {"2^(0-2)", 0.25, nullptr},
+        {"0^0", 1, nullptr},
+        {"0^0.5", 0, nullptr},
+        {"0^(0-0.5)", 0, nullptr}, // a zero base with a fractional exponent is 0
+        {"2^0.5", std::sqrt(2.0), nullptr},
+    };
+    for (const auto &c : cases)
+        ExpectCase(c);
+}
+
+TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
+{
+    const Case cases[] = {
+        {"", 0, "无效的表达式"}, // the only message without the prefix
+        {"2*-3", 0, Underflow},
+        {" -5", 0, Underflow},  // a sign is accepted only as the very first character
+        {"(-5)", 0, Underflow},
+        {"2+", 0, Underflow},
+        {"-", 0, Underflow},
+        {"E", 0, Unknown}, // names are case-sensitive
+        {"(2+3", 0, Unknown},
+        {"1,5", 0, Unknown},
+        {"2P", 0, Unknown},
+        {"2e", 0, Unknown},
+        {"1.5.5", 0, Unknown},
+        {"2\t+1", 0, Unknown}, // only the space is skipped
+        {"2G8", 0, Unknown},   // only lower-case g is the logarithm
+        {"*", 0, Unknown},
+    };
+    for (const auto &c : cases)
+        ExpectCase(c);
+}
+
+TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
+{
+    const Case cases[] = {
+        {"5/0", 0, "出错：除数为零"},
+        {"0/0", 0, "出错：除数为零"},
+        {"1/(2-2)", 0, "出错：除数为零"},
+        {"(3)(4)", 0, "出错：表达式有多余的操作数"},
+        {"(3)(4)+1", 0, "出错：表达式有多余的操作数"},
+        {"0.811(10g5)", 0, "出错：表达式有多余的操作数"},
+    };
+    for (const auto &c : cases)
+        ExpectCase(c);
+}
+
+TEST(ExpressionEvaluator, FloatingPointFaultsInPowerAndLogarithm)
+{
+    const Case cases[] = {
+        {"10g0", 0, "出错：Floating point division by zero"},
+        {"10g(0-1)", 0, "出错：Invalid floating point operation"},
+        {"(0-10)g5", 0, "出错：Invalid floating point operation"},
+        {"1g10", 0, "出错：Floating point division by zero"},
+        {"1g1", 0, "出错：Invalid floating point operation"},
+        {"(0-8)^(1/3)", 0, "出错：Invalid floating point operation"},
+        {"0^(0-1)", 0, "出错：Floating point division by zero"},
+        {"10^400", 0, "出错：Floating point overflow"},
+        {"10^400.5", 0, "出错：Floating point overflow"},
+        {"0.1^(0-400)", 0, "出错：Floating point overflow"},
+        {"1e300*1e300", 0, "出错：Floating point overflow"},
+        {"1e999", 0, "出错：Floating point overflow"},
+    };
+    for (const auto &c : cases)
+        ExpectCase(c);
+}
+
+TEST(ExpressionEvaluator, ConstantsAreTheShortDecimalsExactly)
+{
+    ExpressionEvaluator f;
+    EXPECT_EQ(f.constantCount(), 2);
+    EXPECT_EQ(f.evaluate(QStringLiteral("∏*2")), 3.1415926 * 2);
+    EXPECT_EQ(f.evaluate(QStringLiteral("∏")), 3.1415926);
+    EXPECT_EQ(f.evaluate(QStringLiteral("e")), 2.71828);
+    EXPECT_EQ(f.evaluate(QStringLiteral("eg2.71828")), 1.0);
+    // The natural logarithm is to the base 2.71828, not Euler's number.
+    EXPECT_EQ(f.evaluate(QStringLiteral("eg10")), std::log(10.0) / std::log(2.71828));
+    EXPECT_NE(f.evaluate(QStringLiteral("eg10")), std::log(10.0));
+}
+
+TEST(ExpressionEvaluator, CallersMayAddNames)
+{
+    ExpressionEvaluator f;
+    f.setConstant(QStringLiteral("K1"), 2.5);
+    EXPECT_EQ(f.evaluate(QStringLiteral("K1*4")), 10);
+    EXPECT_EQ(f.evaluate(QStringLiteral("K1")), 2.5);
+    EXPECT_THROW(f.evaluate(QStringLiteral("k1*4")), CalcError);
+}
+
+TEST(ExpressionEvaluator, IntegralPowersAreExact)
+{
+    // exp(4 ln 3) is 81.00000000000003; repeated multiplication is exact.
+    ExpressionEvaluator f;
+    EXPECT_EQ(f.evaluate(QStringLiteral("3^4")), 81.0);
+    EXPECT_EQ(f.evaluate(QStringLiteral("2^3^2")), 64.0);
+    EXPECT_EQ(f.evaluate(QStringLiteral("10^(0-3)")), 1.0 / 1000);
+    EXPECT_EQ(f.evaluate(QStringLiteral("2^1000")), std::ldexp(1.0, 1000));
+}

@@ -1,0 +1,480 @@
+// The main window over the built-in catalogue: start-up, search boxes, modes, input keys,
+// input errors, the formula fraction and settings across two runs.
+#include "common/IniFile.h"
+#include "app/ui/InputWidgets.h"
+#include "app/ui/MainWindow.h"
+#include "drainage/DitchKinds.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Messages are recorded instead of shown, so no modal box stops a test.
+class RecordingWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    void showMessage(const QString &text, const QString &caption, MessageIcon) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+    }
+    QStringList messages;
+};
+
+QStringList Items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+int BottomEdge(const QWidget *w)
+{
+    return w->geometry().bottom() + 1;
+}
+
+int RightEdge(const QWidget *w)
+{
+    return w->geometry().right() + 1;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
+    void TearDown() override { window.reset(); }
+
+    QString userFolder() const { return home.filePath(QStringLiteral("zantero/Yusuan")); }
+
+    // A new program run over the same folders, shown and past its deferred start-up.
+    RecordingWindow &start()
+    {
+        window.reset();
+        window = std::make_unique<RecordingWindow>(program.path(), userFolder());
+        window->show();
+        started = QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000);
+        return *window;
+    }
+
+    template <class T> T *get(const char *name)
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            ADD_FAILURE() << "no control " << name;
+        return w;
+    }
+    QLineEdit *edit(const char *name) { return get<QLineEdit>(name); }
+    bool shown(const char *name) { return get<QWidget>(name)->isVisible(); }
+
+    // Picks an entry from a combo box's own list, as a mouse or the keyboard would.
+    void pick(QComboBox *box, int row)
+    {
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(row, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+    }
+    void clickMode(int tag)
+    {
+        get<QRadioButton>(QStringLiteral("RadioButton%1").arg(tag).toLatin1().constData())->click();
+    }
+    // Replaces what a search box holds by typed letters, key by key.
+    void typeInto(QComboBox *box, const QString &letters)
+    {
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(box->lineEdit(), letters);
+    }
+
+    QTemporaryDir program, home;
+    std::unique_ptr<RecordingWindow> window;
+    bool started = false;
+};
+
+TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormula)
+{
+    window = std::make_unique<RecordingWindow>(program.path(), userFolder());
+    window->show();
+    // the catalogue opens only once the window is on screen
+    EXPECT_FALSE(get<QComboBox>("cbb_Province")->isEnabled());
+    EXPECT_FALSE(get<QComboBox>("cbb_City")->isEnabled());
+    EXPECT_EQ(window->windowTitle(), "澜禾雨算");
+    EXPECT_EQ(window->centralWidget()->size(), QSize(465, 623));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+
+    const Calculator &core = window->calculator();
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+    EXPECT_EQ(window->windowTitle(), "澜禾雨算Ver2.30");
+    auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
+    EXPECT_EQ(Items(province), core.provinceNames());
+    EXPECT_EQ(province->currentIndex(), 0);
+    EXPECT_EQ(province->currentText(), core.provinceNames().value(0));
+    EXPECT_EQ(Items(city), core.cityNames());
+    EXPECT_EQ(city->currentText(), core.cityNames().value(0));
+    auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
+    ASSERT_GT(formulas->count(), 0);
+    EXPECT_TRUE(formulas->itemText(0).startsWith("公式一 "));
+    EXPECT_EQ(formulas->currentIndex(), 0);
+    EXPECT_EQ(formulas->toolTip(), formulas->itemText(0));
+    EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
+              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(core.cityFormulas().size()) +
+                  (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算过程："));
+
+    EXPECT_TRUE(get<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_EQ(edit("EditRepeatYear")->text(), "5");
+    EXPECT_EQ(edit("EditRunoffCoefficient")->text(), "1.00");
+    EXPECT_EQ(edit("EditHengGuanPoDu")->text(), "10.0");
+    EXPECT_EQ(get<QComboBox>("cbb_Pipe")->currentIndex(), 3);
+    for (const char *name : {"EditFlowArea", "EditPipeNum", "EditFlowK", "btn_FlowK", "chk_CalcByInner", "Memo_Result",
+                             "PanelFormula"})
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
+                             "EditBianPoXiShu", "ComboBoxRepeatYear", "Panel_CalcDetail", "Button1", "MemoError"})
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), BottomEdge(get<QWidget>("btn_FlowK")) + 18);
+}
+
+TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCities)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *province = get<QComboBox>("cbb_Province");
+    QCompleter *list = province->findChild<QCompleter *>();
+    ASSERT_NE(list, nullptr);
+    const QStringList all = window->calculator().provinceNames();
+
+    typeInto(province, "");
+    EXPECT_EQ(Items(province), all) << "an emptied box offers every name again";
+    EXPECT_TRUE(list->popup()->isVisible());
+
+    const struct {
+        const char *typed;
+        QStringList listed;
+    } cases[] = {{"gd", {"广东"}}, {"cq", {"重庆"}}, {"zq", {}}, {"GD", {"广东"}}};
+    for (const auto &c : cases) {
+        typeInto(province, c.typed);
+        EXPECT_EQ(Items(province), c.listed) << c.typed;
+        EXPECT_EQ(province->currentIndex(), -1) << c.typed;
+        EXPECT_EQ(province->lineEdit()->text(), c.typed);
+        EXPECT_EQ(province->lineEdit()->cursorPosition(), int(strlen(c.typed)));
+        EXPECT_EQ(list->popup()->isVisible(), !c.listed.isEmpty()) << c.typed;
+    }
+
+    typeInto(province, "gd");
+    QTest::keyClick(list->popup(), Qt::Key_Down);
+    QTest::keyClick(list->popup(), Qt::Key_Return);
+    EXPECT_EQ(province->currentText(), "广东");
+    EXPECT_EQ(Items(province), QStringList{"广东"}) << "the pick keeps the narrowed list";
+    auto *city = get<QComboBox>("cbb_City");
+    EXPECT_EQ(Items(city), window->calculator().cityNames());
+    EXPECT_EQ(city->currentIndex(), 0);
+    EXPECT_TRUE(get<QLabel>("Label_Notice")->text().startsWith("[广东-" + city->currentText() + "]"));
+
+    // opening the list after a pick offers every province again, the shown name stays
+    province->showPopup();
+    EXPECT_EQ(Items(province), all);
+    EXPECT_EQ(province->lineEdit()->text(), "广东");
+    province->hidePopup();
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *pipe = get<QComboBox>("cbb_Pipe");
+    auto *memo = get<QWidget>("Memo_Result");
+    const QStringList ditches = ditchKinds();
+
+    clickMode(3);
+    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "3"}, {"EditStormTime", "20"},
+                                      {"EditRunoffCoefficient", "0.65"}, {"EditHengGuanPoDu", "5.0"},
+                                      {"EditPipeNum", "1"}, {"EditGouKuan", "0.40"}, {"EditGouCuCaoXiShu", "0.013"}})
+        EXPECT_EQ(edit(name)->text(), value) << name;
+    EXPECT_EQ(pipe->currentIndex(), 7);
+    EXPECT_EQ(Items(pipe).mid(pipe->count() - 4), ditches);
+    EXPECT_FALSE(shown("EditFlowK"));
+    EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "坡度(‰)：");
+    EXPECT_EQ(memo->y(), BottomEdge(pipe) + 18);
+
+    const struct {
+        const char *material;
+        bool sideSlope;
+    } ditchCases[] = {{"矩形明沟", false}, {"梯形暗沟", true}};
+    for (const auto &d : ditchCases) {
+        pick(pipe, int(Items(pipe).indexOf(d.material)));
+        EXPECT_EQ(pipe->currentText(), d.material);
+        EXPECT_TRUE(shown("EditGouKuan") && shown("EditGouCuCaoXiShu")) << d.material;
+        EXPECT_FALSE(shown("chk_CalcByInner")) << d.material;
+        EXPECT_EQ(shown("EditBianPoXiShu"), d.sideSlope) << d.material;
+        EXPECT_EQ(pipe->x(), edit("EditRepeatYear")->x());
+        EXPECT_EQ(RightEdge(pipe), d.sideSlope ? RightEdge(edit("EditRepeatYear")) : RightEdge(get<QWidget>("btn_StormTime")));
+        EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "沟渠坡度(‰)：");
+        EXPECT_EQ(get<QToolButton>("btn_CalcAreaNum")->text(), "沟渠数量n：");
+        EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_GouKuan")) + 18) << d.material;
+        EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains(d.material));
+        // typing in a ditch box recalculates and leaves the caret there
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        edit("EditGouKuan")->setFocus();
+        edit("EditGouKuan")->selectAll();
+        QTest::keyClicks(edit("EditGouKuan"), "0.55");
+        EXPECT_TRUE(edit("EditGouKuan")->hasFocus()) << d.material;
+        EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("0.55m")) << d.material;
+        // a taller window keeps the report below the ditch inputs
+        window->resize(window->width(), window->height() + 40);
+        EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_GouKuan")) + 18);
+        EXPECT_EQ(BottomEdge(memo), get<QWidget>("GroupBox2")->height() - 2);
+    }
+
+    clickMode(1);
+    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "5"}, {"EditStormTime", "5"},
+                                      {"EditRunoffCoefficient", "1.00"}, {"EditHengGuanPoDu", "10.0"},
+                                      {"EditPipeNum", "1"}, {"EditFlowK", "1.0"}})
+        EXPECT_EQ(edit(name)->text(), value) << name;
+    EXPECT_EQ(pipe->currentIndex(), 3);
+    for (const QString &d : ditches)
+        EXPECT_FALSE(Items(pipe).contains(d)) << d.toStdString();
+    EXPECT_FALSE(shown("EditGouKuan") || shown("EditGouCuCaoXiShu") || shown("EditBianPoXiShu"));
+    EXPECT_TRUE(shown("chk_CalcByInner") && shown("EditFlowK"));
+    EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "排出管坡度(‰)：");
+    EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_FlowK")) + 18);
+
+    clickMode(4);
+    for (const char *name : {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK",
+                             "Memo_Result"})
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_EQ(get<QToolButton>("btn_StormTime")->text(), "地面集水t1(分钟)：");
+    EXPECT_EQ(get<QToolButton>("btn_Pipe")->text(), "默认管道材质：");
+    EXPECT_EQ(get<QWidget>("btn_Pipe")->pos(), get<QWidget>("btn_FlowArea")->pos());
+    auto *panel = get<QWidget>("Panel_CalcDetail");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->y(), BottomEdge(get<QWidget>("btn_HengGuanPoDu")) + 8);
+    for (int tag = 1; tag <= 6; ++tag) {
+        auto *b = get<QPushButton>(QStringLiteral("btn_XiangSuan%1").arg(tag).toLatin1().constData());
+        EXPECT_EQ(b->width(), (panel->width() - 20) / 6);
+        EXPECT_FALSE(b->isEnabled());
+    }
+
+    clickMode(3);
+    EXPECT_EQ(Items(pipe).count("矩形明沟"), 1) << "the ditch kinds are appended once";
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+TEST_F(WindowTest, InputBoxesTakeDigitsPointAndBackspaceOnly)
+{
+    start();
+    ASSERT_TRUE(started);
+    QLineEdit *area = edit("EditFlowArea");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *after;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "500"},         {Qt::Key_Minus, Qt::NoModifier, "500"},
+        {Qt::Key_Comma, Qt::NoModifier, "500"},     {Qt::Key_Space, Qt::NoModifier, "500"},
+        {Qt::Key_V, Qt::ControlModifier, "500"},    {Qt::Key_1, Qt::NoModifier, "5001"},
+        {Qt::Key_Period, Qt::NoModifier, "500."},   {Qt::Key_Backspace, Qt::NoModifier, "50"},
+    };
+    QApplication::clipboard()->setText("12");
+    for (const auto &c : cases) {
+        area->setText("500");
+        QTest::keyClick(area, c.key, c.modifiers);
+        EXPECT_EQ(area->text(), c.after) << "key " << c.key;
+    }
+
+    // a paste (keyboard shortcuts are filtered, the context menu is not) brings in digits and points only
+    for (const auto &[clip, after] : {std::pair{"12.5", "50012.5"}, {"1a", "500"}, {"-3", "500"}}) {
+        QApplication::clipboard()->setText(clip);
+        area->setText("500");
+        area->paste();
+        EXPECT_EQ(area->text(), after) << clip;
+    }
+    // a box holding other characters (from an edited settings file) can still be corrected
+    area->setText("5x");
+    QTest::keyClick(area, Qt::Key_Backspace);
+    QTest::keyClick(area, Qt::Key_Backspace);
+    QTest::keyClick(area, Qt::Key_7);
+    EXPECT_EQ(area->text(), "7");
+}
+
+TEST_F(WindowTest, AZeroShowsTheBalloonUnderItsBoxAndEmptiesTheReport)
+{
+    start();
+    ASSERT_TRUE(started);
+    QLineEdit *area = edit("EditFlowArea");
+    auto *memo = get<QPlainTextEdit>("Memo_Result");
+    auto *balloon = get<BalloonHint>("BalloonHint1");
+    ASSERT_FALSE(memo->toPlainText().isEmpty());
+
+    area->selectAll();
+    QTest::keyClick(area, Qt::Key_0);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->text(), "出错：[汇水面积F]数值有误，请检查！");
+    EXPECT_EQ(balloon->pos(), area->mapToGlobal(QPoint(0, area->height())));
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+
+    QTest::mousePress(area, Qt::LeftButton);
+    EXPECT_FALSE(balloon->isVisible());
+    QTest::mouseRelease(area, Qt::LeftButton);
+
+    // any key released recalculates, an arrow key as well
+    area->setText("800");
+    QTest::keyClick(area, Qt::Key_Left);
+    EXPECT_TRUE(memo->toPlainText().contains("800m2"));
+    EXPECT_FALSE(balloon->isVisible());
+}
+
+TEST_F(WindowTest, FractionCentresBaseAndExponentUnderTheNumeratorUntilAResize)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *top = get<QLabel>("LabelFormulaTop");
+    auto *base = get<QLabel>("LabelFormulaBottom1");
+    auto *exponent = get<QLabel>("LabelFormulaBottom2");
+    auto *mid = get<QWidget>("PanelMid");
+    ASSERT_FALSE(top->text().isEmpty());
+    ASSERT_FALSE(exponent->text().isEmpty());
+    const int w1 = QFontMetrics(base->font()).horizontalAdvance(base->text());
+    const int w2 = QFontMetrics(exponent->font()).horizontalAdvance(exponent->text());
+    EXPECT_EQ(base->font().pixelSize(), 14);
+    EXPECT_EQ(exponent->font().pixelSize(), 11);
+    const int baseLeft = base->mapTo(mid, QPoint(base->width() - w1, 0)).x();
+    const int exponentRight = exponent->mapTo(mid, QPoint(w2, 0)).x();
+    const int leftGap = baseLeft - top->x();
+    const int rightGap = top->x() + top->width() - exponentRight;
+    EXPECT_LE(std::abs(leftGap - rightGap), 1) << leftGap << " " << rightGap;
+    EXPECT_GT(leftGap, 0);
+
+    window->resize(window->width() + 60, window->height());
+    auto *panel = get<QWidget>("PanelFormula");
+    EXPECT_EQ(top->height(), panel->height() / 2 - 1);
+    EXPECT_EQ(base->width(), get<QWidget>("PanelBottom")->width() / 2);
+}
+
+TEST_F(WindowTest, ClosingSavesEverySettingAndTheNextRunRestoresThem)
+{
+    start();
+    ASSERT_TRUE(started);
+    clickMode(3);
+    auto *province = get<QComboBox>("cbb_Province");
+    typeInto(province, "cq");
+    QTest::keyClick(province->findChild<QCompleter *>()->popup(), Qt::Key_Down);
+    QTest::keyClick(province->findChild<QCompleter *>()->popup(), Qt::Key_Return);
+    ASSERT_EQ(province->currentText(), "重庆");
+    auto *city = get<QComboBox>("cbb_City");
+    ASSERT_GT(city->count(), 1);
+    pick(city, 1);
+    auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
+    if (formulas->isEnabled() && formulas->count() > 1)
+        pick(formulas, formulas->count() - 1);
+    const QString cityName = city->currentText();
+    const int formula = formulas->currentIndex();
+    QLineEdit *area = edit("EditFlowArea");
+    area->selectAll();
+    QTest::keyClicks(area, "1234");
+    get<QCheckBox>("chk_CalcByInner")->click();
+
+    window->close();
+    const QString ini = userFolder() + "/options.ini";
+    IniFile settings(ini);
+    settings.load();
+    for (const char *key : {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数",
+                            "汇水面积", "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽",
+                            "明沟粗糙系数", "计算类型序号"})
+        EXPECT_NE(settings.readString("LASTDATA", QString::fromUtf8(key), "<none>"), "<none>") << key;
+    for (const char *key : {"显示适用范围图示", "计算书滚动至末尾"})
+        EXPECT_NE(settings.readString("OPTIONS", QString::fromUtf8(key), "<none>"), "<none>") << key;
+
+    start();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(get<QRadioButton>("RadioButton3")->isChecked());
+    EXPECT_FALSE(shown("EditFlowK"));
+    EXPECT_EQ(edit("EditFlowArea")->text(), "1234");
+    EXPECT_FALSE(get<QCheckBox>("chk_CalcByInner")->isChecked());
+    EXPECT_EQ(get<QComboBox>("cbb_Province")->currentText(), "重庆");
+    EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), cityName);
+    EXPECT_EQ(get<QComboBox>("ComboBoxFormulaInCity")->currentIndex(), formula);
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("1234m2"));
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+TEST_F(WindowTest, ExplanationButtonsOpenTheirWindowTitledWithoutTheColon)
+{
+    start();
+    ASSERT_TRUE(started);
+    clickMode(2);
+    get<QToolButton>("btn_XuanDiaoGuanPoDu")->click();
+    auto *hint = get<QDialog>("FormMyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->windowTitle(), "悬吊管坡度(‰)");
+    EXPECT_EQ(hint->property("Tag"), get<QToolButton>("btn_HengGuanPoDu")->property("Tag"));
+    hint->reject();
+}
+
+} // namespace
+
+TEST_F(WindowTest, StrategyCitiesAndTheMainFormulaOption)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
+    auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
+    auto *mainOnly = get<QCheckBox>("chk_ShowMainFOnly");
+    auto *memo = get<QPlainTextEdit>("Memo_Result");
+    pick(province, Items(province).indexOf("广东"));
+    pick(city, Items(city).indexOf("广州中心城区"));
+    // the calculation chooses: the list is disabled and shows the formula it took
+    EXPECT_FALSE(formulas->isEnabled());
+    EXPECT_EQ(formulas->itemText(formulas->count() - 1), "临时");
+    EXPECT_TRUE(get<QLabel>("Label_Notice")->text().endsWith(" [按P-t自动选择]"));
+    EXPECT_FALSE(get<QPushButton>("ButtonModify")->isEnabled());
+    QLineEdit *duration = edit("EditStormTime");
+    duration->setText("300");
+    QTest::keyClick(duration, Qt::Key_Left);
+    EXPECT_TRUE(formulas->currentText().contains("长历时公式")) << formulas->currentText().toStdString();
+    EXPECT_TRUE(memo->toPlainText().contains("适用条件：长历时公式"));
+
+    // no main formula here: the option is cancelled with a warning
+    mainOnly->click();
+    EXPECT_FALSE(mainOnly->isChecked());
+    ASSERT_EQ(window->messages.size(), 1);
+    EXPECT_EQ(window->messages[0], "注意: 广东-广州中心城区 不包含总公式!\r\n总公式优先选项已取消！");
+
+    // a city with a main formula keeps it and lets the user choose
+    pick(city, Items(city).indexOf("广州花都区"));
+    mainOnly->click();
+    EXPECT_TRUE(mainOnly->isChecked());
+    EXPECT_TRUE(formulas->isEnabled());
+    EXPECT_EQ(formulas->count(), 1);
+    EXPECT_TRUE(formulas->itemText(0).contains("总公式"));
+    EXPECT_TRUE(memo->toPlainText().contains("暴雨强度公式："));
+    EXPECT_EQ(window->messages.size(), 1);
+
+    // the scroll option puts the end of the report in view
+    window->findChild<QAction *>("menu_ScrollCalcBookToBotoom")->trigger();
+    QTest::keyClick(duration, Qt::Key_Left);
+    EXPECT_GT(memo->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(memo->textCursor().atEnd());
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
+}
