@@ -75,7 +75,7 @@ const char *const kRadicalRows[32] = {
 };
 
 // Lead bytes whose whole row lies in one pinyin range give that letter for any trail byte.
-bool RowInOneRange(unsigned char lead)
+bool rowInOneRange(unsigned char lead)
 {
     switch (lead) {
     case 0xB1: case 0xB3: case 0xB5: case 0xBA: case 0xBC: case 0xBD: case 0xBE: case 0xC1:
@@ -95,7 +95,7 @@ QChar gbkInitialLetter(unsigned char lead, unsigned char trail)
         const bool trailInRow = trail >= 0xA1 && trail <= 0xFE;
         // a trail byte outside the row still belongs to the lead byte's range when the row is uniform
         const unsigned short code = trailInRow ? (lead << 8 | trail) : (lead << 8 | 0xA1);
-        if (!trailInRow && !RowInOneRange(lead))
+        if (!trailInRow && !rowInOneRange(lead))
             return {};
         for (const LetterRange &r : kPinyinRanges)
             if (code >= r.from && code <= r.to)

@@ -10,7 +10,7 @@ namespace {
 
 // Decimal digits of |x| rounded to `precision` significant digits, and the exponent e such that
 // |x| = 0.d1d2d3... x 10^e (the leading digit is d1).
-void DecimalDigits(double x, int precision, QByteArray &digits, int &exponent)
+void decimalDigits(double x, int precision, QByteArray &digits, int &exponent)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(x));
@@ -36,7 +36,7 @@ QString generalNumberText(double x)
         return QStringLiteral("0");
     QByteArray digits;
     int e = 0;
-    DecimalDigits(x, 15, digits, e);
+    decimalDigits(x, 15, digits, e);
     QString out = x < 0 ? QStringLiteral("-") : QString();
     if (e > 15 || e < -3) {
         out += QChar(digits[0]);
@@ -69,7 +69,7 @@ namespace {
 
 // Rounds half away from zero at `decimals` decimals, working on the 15-digit decimal text so that
 // 2.345 (stored as 2.34499999...) rounds as the user sees it.
-QString RoundedFixed(double x, int decimals)
+QString roundedFixed(double x, int decimals)
 {
     if (!std::isfinite(x))
         return generalNumberText(x);
@@ -80,7 +80,7 @@ QString RoundedFixed(double x, int decimals)
         digits = "0";
         e = 1;
     } else {
-        DecimalDigits(x, 15, digits, e);
+        decimalDigits(x, 15, digits, e);
     }
     // integer part and fraction digits as plain strings
     QByteArray intPart, frac;
@@ -132,12 +132,12 @@ QString RoundedFixed(double x, int decimals)
 
 QString formatFixedDecimals(double x, int decimals)
 {
-    return RoundedFixed(x, decimals);
+    return roundedFixed(x, decimals);
 }
 
 QString formatMaxDecimals(double x, int maxDecimals)
 {
-    QString s = RoundedFixed(x, maxDecimals);
+    QString s = roundedFixed(x, maxDecimals);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -198,7 +198,7 @@ double numberFromText(const QString &text)
 
 namespace {
 
-double RoundTripFifteenDigits(double x)
+double roundTripFifteenDigits(double x)
 {
     double v = x;
     return parseNumber(generalNumberText(x), v) ? v : x;
@@ -208,7 +208,7 @@ double RoundTripFifteenDigits(double x)
 
 double roundDigits(int digits, double x)
 {
-    const double v = RoundTripFifteenDigits(x);
+    const double v = roundTripFifteenDigits(x);
     double rounded = v;
     return parseNumber(formatFixedDecimals(v, digits), rounded) ? rounded : v;
 }
@@ -217,7 +217,7 @@ QString formatDigits(int digits, double x)
 {
     // Rounded on the decimal text, not as s*Int(x/s + 0.5) in binary: the division puts ties
     // such as 1.005 just below the half and would print 1.00 where roundDigits gives 1.01.
-    return formatFixedDecimals(RoundTripFifteenDigits(x), digits);
+    return formatFixedDecimals(roundTripFifteenDigits(x), digits);
 }
 
 QString chineseOrdinal(int number)

@@ -13,7 +13,7 @@ constexpr double kTwoThirds = 2.0 / 3.0;
 constexpr double kHalf = 0.5;
 
 // Manning on a section already measured; any non-finite value is an arithmetic fault.
-SectionResult Manning(double A, double P, double n, double gradient)
+SectionResult manning(double A, double P, double n, double gradient)
 {
     SectionResult s;
     s.A = A;
@@ -28,7 +28,7 @@ SectionResult Manning(double A, double P, double n, double gradient)
     return s;
 }
 
-double InnerDiameterAt(const PipeMaterial &m, qsizetype k)
+double innerDiameterAt(const PipeMaterial &m, qsizetype k)
 {
     if (k >= m.innerDiameters.size())
         throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(k), QStringLiteral("EStringListError"));
@@ -36,11 +36,11 @@ double InnerDiameterAt(const PipeMaterial &m, qsizetype k)
 }
 
 // Size k of a material at a slope: the nominal size, the diameter the formula uses, and the flow.
-SectionResult EvaluateSize(const PipeMaterial &m, qsizetype k, bool byInner, double fullness, double slopePermille,
+SectionResult evaluateSize(const PipeMaterial &m, qsizetype k, bool byInner, double fullness, double slopePermille,
                            PipeSizeResult &r)
 {
     r.nominal = pipeSizeNumber(m.diameters[k]);
-    const double inner = InnerDiameterAt(m, k);
+    const double inner = innerDiameterAt(m, k);
     r.calcDiameter = byInner ? inner : r.nominal;
     const SectionResult s = circularPipeSection(m.roughness, slopePermille, fullness, r.calcDiameter);
     r.slope = slopePermille;
@@ -66,7 +66,7 @@ SectionResult circularPipeSection(double n, double slopePermille, double fullnes
         A = D * D * (2 * theta - 2 * g * std::sqrt(1 - g * g)) / 8;
         P = D * theta;
     }
-    return Manning(A, P, n, S);
+    return manning(A, P, n, S);
 }
 
 SectionResult ditchSection(bool open, double m, double i, double n, double h, double B)
@@ -75,7 +75,7 @@ SectionResult ditchSection(bool open, double m, double i, double n, double h, do
     double P = B + 2 * std::sqrt((m * m + 1) * h * h);
     if (!open)
         P += B + 2 * m * h; // the cover of a closed ditch flowing full
-    return Manning(A, P, n, i);
+    return manning(A, P, n, i);
 }
 
 DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
@@ -118,7 +118,7 @@ PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &materi
         r.prefix = mat.prefix;
         r.slope = slopePermille;
         for (qsizetype k = 0; k < mat.diameters.size(); ++k) {
-            const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slopePermille, r);
+            const SectionResult s = evaluateSize(mat, k, byInner, fullness, slopePermille, r);
             if (s.ok && s.Q >= flowM3s) {
                 r.ok = true;
                 return r;
@@ -141,7 +141,7 @@ PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &materia
         for (qsizetype k = 0; k < mat.diameters.size(); ++k) {
             if (pipeSizeNumber(mat.diameters[k]) != nominal)
                 continue;
-            r.ok = EvaluateSize(mat, k, byInner, fullness, slopePermille, r).ok;
+            r.ok = evaluateSize(mat, k, byInner, fullness, slopePermille, r).ok;
             return r;
         }
     } catch (const CalcError &) {
@@ -167,7 +167,7 @@ PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &m
         const double maxVelocity = mat.pipeClass.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
         double slope = 2.0;
         for (int step = 0; step < 10000; ++step) {
-            const SectionResult s = EvaluateSize(mat, k, byInner, fullness, slope, r);
+            const SectionResult s = evaluateSize(mat, k, byInner, fullness, slope, r);
             if (!s.ok || s.V > maxVelocity)
                 return r;
             if (s.Q >= flowM3s) {

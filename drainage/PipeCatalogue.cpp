@@ -8,7 +8,7 @@
 namespace {
 
 
-PipeMaterial MaterialFromRow(const QString &name, const QueryResult &r)
+PipeMaterial materialFromRow(const QString &name, const QueryResult &r)
 {
     PipeMaterial m;
     m.name = name;
@@ -113,7 +113,7 @@ PipeMaterial PipeCatalogue::readMaterial(const QString &name) const
 
 PipeMaterial PipeCatalogue::readDatabaseMaterial(const QString &name) const
 {
-    return MaterialFromRow(name, m_db.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {name}));
+    return materialFromRow(name, m_db.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {name}));
 }
 
 RiserRun PipeCatalogue::findRiser(const QString &material, double flowLs) const

@@ -12,33 +12,33 @@ namespace {
 
 const QString OperatorChars = QStringLiteral("+-*/^g");
 
-[[noreturn]] void InvalidOperation()
+[[noreturn]] void invalidOperation()
 {
     throw CalcError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
 }
 
-[[noreturn]] void Overflow()
+[[noreturn]] void overflow()
 {
     throw CalcError(QStringLiteral("Floating point overflow"), QStringLiteral("EOverflow"));
 }
 
-[[noreturn]] void ZeroDivide()
+[[noreturn]] void zeroDivide()
 {
     throw CalcError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
 }
 
 // Operands are always finite, so a non-finite result is the operation's own fault.
-double Checked(double value)
+double checked(double value)
 {
     if (std::isnan(value))
-        InvalidOperation();
+        invalidOperation();
     if (std::isinf(value))
-        Overflow();
+        overflow();
     return value;
 }
 
 // Exact for integral exponents (2^3 is 8, not exp(3 ln 2)), and defined for negative bases.
-double IntegralPower(double base, int64_t exponent)
+double integralPower(double base, int64_t exponent)
 {
     uint64_t y = exponent < 0 ? uint64_t(-exponent) : uint64_t(exponent);
     double factor = base;
@@ -54,40 +54,40 @@ double IntegralPower(double base, int64_t exponent)
     if (exponent < 0) {
         if (result == 0) {
             if (base == 0)
-                ZeroDivide();
-            Overflow(); // the positive power underflowed, so its reciprocal is out of range
+                zeroDivide();
+            overflow(); // the positive power underflowed, so its reciprocal is out of range
         }
         result = 1.0 / result;
     }
-    return Checked(result);
+    return checked(result);
 }
 
-double Power(double base, double exponent)
+double power(double base, double exponent)
 {
     constexpr double maxInt = std::numeric_limits<int32_t>::max();
     if (exponent == std::trunc(exponent) && std::fabs(exponent) <= maxInt)
-        return IntegralPower(base, int64_t(exponent));
+        return integralPower(base, int64_t(exponent));
     if (base == 0)
         return 0;
     if (base < 0)
-        InvalidOperation();
-    return Checked(std::exp(exponent * std::log(base)));
+        invalidOperation();
+    return checked(std::exp(exponent * std::log(base)));
 }
 
-double Logarithm(double base, double x)
+double logarithm(double base, double x)
 {
     if (base < 0 || x < 0)
-        InvalidOperation();
+        invalidOperation();
     if (base == 0 || x == 0)
-        ZeroDivide(); // the logarithm's pole
+        zeroDivide(); // the logarithm's pole
     const double numerator = std::log(x);
     const double denominator = std::log(base);
     if (denominator == 0) {
         if (numerator == 0)
-            InvalidOperation();
-        ZeroDivide();
+            invalidOperation();
+        zeroDivide();
     }
-    return Checked(numerator / denominator);
+    return checked(numerator / denominator);
 }
 
 } // namespace
@@ -199,7 +199,7 @@ double ExpressionEvaluator::operandValue(const QString &token) const
         bool ok = false;
         const double value = QLocale::c().toDouble(token, &ok);
         if (!ok && std::isinf(value))
-            Overflow();
+            overflow();
         return value; // a numeral too small for a double reads as 0
     }
     const auto found = m_constants.constFind(token);
@@ -212,19 +212,19 @@ double ExpressionEvaluator::applyOperator(QChar op, double left, double right)
 {
     switch (op.unicode()) {
     case '+':
-        return Checked(left + right);
+        return checked(left + right);
     case '-':
-        return Checked(left - right);
+        return checked(left - right);
     case '*':
-        return Checked(left * right);
+        return checked(left * right);
     case '/':
         if (right == 0)
             throw CalcError(QStringLiteral("除数为零"), QStringLiteral("EZeroDivide"));
-        return Checked(left / right);
+        return checked(left / right);
     case '^':
-        return Power(left, right);
+        return power(left, right);
     case 'g':
-        return Logarithm(left, right);
+        return logarithm(left, right);
     }
     throw CalcError(QStringLiteral("无效的表达式"));
 }

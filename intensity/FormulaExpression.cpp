@@ -8,7 +8,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-bool IsDigit(QChar c)
+bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -16,7 +16,7 @@ bool IsDigit(QChar c)
 // Replaces every occurrence of pattern (letter case ignored) by replacement. A numeral
 // directly in front ("0.811lgP" in a free fraction) would otherwise stand beside the logarithm
 // without an operator, or merge with the "10" of "10g(": it gets the product sign.
-QString ReplaceLogTerm(const QString &text, const QString &pattern, const QString &replacement)
+QString replaceLogTerm(const QString &text, const QString &pattern, const QString &replacement)
 {
     QString out;
     qsizetype from = 0;
@@ -25,7 +25,7 @@ QString ReplaceLogTerm(const QString &text, const QString &pattern, const QStrin
         if (at < 0)
             break;
         out += QStringView(text).mid(from, at - from);
-        if (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == QLatin1Char('.')))
+        if (at > 0 && (isDigit(text[at - 1]) || text[at - 1] == QLatin1Char('.')))
             out += QLatin1Char('*');
         out += replacement;
         from = at + pattern.size();
@@ -35,19 +35,19 @@ QString ReplaceLogTerm(const QString &text, const QString &pattern, const QStrin
 }
 
 // Display notation to evaluator notation: implicit products, P as a factor, lg/ln as the g operator.
-QString RewriteForEvaluation(QString text)
+QString rewriteForEvaluation(QString text)
 {
     for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('(') && IsDigit(text[i - 1])) {
+        if (text[i] == QLatin1Char('(') && isDigit(text[i - 1])) {
             text.insert(i, QLatin1Char('*'));
             ++i;
         }
     }
     text.replace(QLatin1Char('P'), QStringLiteral("*p"), Qt::CaseInsensitive);
-    text = ReplaceLogTerm(text, QStringLiteral("lg*P"), QStringLiteral("(10gP)"));
-    text = ReplaceLogTerm(text, QStringLiteral("lg(*P"), QStringLiteral("10g(P"));
-    text = ReplaceLogTerm(text, QStringLiteral("ln*P"), QStringLiteral("(egP)"));
-    text = ReplaceLogTerm(text, QStringLiteral("ln(*P"), QStringLiteral("eg(P"));
+    text = replaceLogTerm(text, QStringLiteral("lg*P"), QStringLiteral("(10gP)"));
+    text = replaceLogTerm(text, QStringLiteral("lg(*P"), QStringLiteral("10g(P"));
+    text = replaceLogTerm(text, QStringLiteral("ln*P"), QStringLiteral("(egP)"));
+    text = replaceLogTerm(text, QStringLiteral("ln(*P"), QStringLiteral("eg(P"));
     return text;
 }
 
@@ -120,7 +120,7 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f)
     display += QLatin1Char(' ') + unit;
 
     f.displayText = display;
-    f.evaluationText = RewriteForEvaluation(evaluation);
+    f.evaluationText = rewriteForEvaluation(evaluation);
     return FormulaCaptions{left, top, bottom1, bottom2, unit};
 }
 

@@ -12,7 +12,7 @@ constexpr int kBarHeight = 2;
 constexpr int kFormulaPixels = 14;
 constexpr int kExponentPixels = 11;
 
-QFont PlainTextFont()
+QFont plainTextFont()
 {
     QFont f;
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
@@ -21,7 +21,7 @@ QFont PlainTextFont()
     return f;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, int pixels, Qt::Alignment align)
+QLabel *makeLabel(QWidget *parent, const char *name, int pixels, Qt::Alignment align)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -34,13 +34,13 @@ QLabel *MakeLabel(QWidget *parent, const char *name, int pixels, Qt::Alignment a
 FormulaDisplay::FormulaDisplay(QWidget *parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("PanelFormula"));
-    setFont(PlainTextFont());
+    setFont(plainTextFont());
     setAlignment(Qt::AlignCenter);
-    m_left = MakeLabel(this, "LabelFormulaLeft", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
-    m_right = MakeLabel(this, "LabelFormulaRight", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
+    m_left = makeLabel(this, "LabelFormulaLeft", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
+    m_right = makeLabel(this, "LabelFormulaRight", kFormulaPixels, Qt::AlignLeft | Qt::AlignVCenter);
     m_middle = new QWidget(this);
     m_middle->setObjectName(QStringLiteral("PanelMid"));
-    m_top = MakeLabel(m_middle, "LabelFormulaTop", kFormulaPixels, Qt::AlignCenter);
+    m_top = makeLabel(m_middle, "LabelFormulaTop", kFormulaPixels, Qt::AlignCenter);
     m_bar = new QFrame(m_middle);
     m_bar->setObjectName(QStringLiteral("Bevel1"));
     m_bar->setFrameShape(QFrame::HLine);
@@ -48,8 +48,8 @@ FormulaDisplay::FormulaDisplay(QWidget *parent) : QLabel(parent)
     m_bottom = new QWidget(m_middle);
     m_bottom->setObjectName(QStringLiteral("PanelBottom"));
     m_bottom1 =
-        MakeLabel(m_bottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
-    m_bottom2 = MakeLabel(m_bottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
+        makeLabel(m_bottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
+    m_bottom2 = makeLabel(m_bottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void FormulaDisplay::showFraction(const QString &left, const QString &top, const QString &bottom1,

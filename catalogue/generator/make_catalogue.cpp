@@ -21,7 +21,7 @@ namespace {
 }
 
 // RFC 4180 records: quoted fields may hold commas, quotes (doubled) and line breaks.
-QList<QStringList> ReadCsv(const QString &path)
+QList<QStringList> readCsv(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -77,7 +77,7 @@ QList<QStringList> ReadCsv(const QString &path)
     return records;
 }
 
-QString DeclaredType(const QString &column)
+QString declaredType(const QString &column)
 {
     static const QStringList integers = {"id", "prior", "type", "calc_type", "autocityid", "repeatyear",
                                          "stormtime"};
@@ -89,26 +89,26 @@ QString DeclaredType(const QString &column)
     return QStringLiteral("TEXT");
 }
 
-void Exec(sqlite3 *db, const QString &sql)
+void exec(sqlite3 *db, const QString &sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK)
         die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(err)));
 }
 
-void LoadTable(sqlite3 *db, const QString &csvPath)
+void loadTable(sqlite3 *db, const QString &csvPath)
 {
     const QString table = QFileInfo(csvPath).completeBaseName();
-    const QList<QStringList> records = ReadCsv(csvPath);
+    const QList<QStringList> records = readCsv(csvPath);
     if (records.isEmpty())
         die(QStringLiteral("%1 has no header").arg(csvPath));
     const QStringList header = records.first();
     QStringList defs, marks;
     for (const QString &c : header) {
-        defs << QStringLiteral("\"%1\" %2").arg(c, DeclaredType(c));
+        defs << QStringLiteral("\"%1\" %2").arg(c, declaredType(c));
         marks << QStringLiteral("?");
     }
-    Exec(db, QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, defs.join(", ")));
+    exec(db, QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, defs.join(", ")));
     sqlite3_stmt *st = nullptr;
     const QByteArray ins = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(", ")).toUtf8();
     if (sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -121,7 +121,7 @@ void LoadTable(sqlite3 *db, const QString &csvPath)
         sqlite3_reset(st);
         for (int i = 0; i < rec.size(); ++i) {
             const QString v = rec[i];
-            const QString type = DeclaredType(header[i]);
+            const QString type = declaredType(header[i]);
             if (v.isEmpty()) {
                 sqlite3_bind_null(st, i + 1);
             } else if (type == QLatin1String("INTEGER")) {
@@ -165,11 +165,11 @@ int main(int argc, char **argv)
     const QByteArray key(YUSUAN_CATALOGUE_PASSWORD);
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         die(QStringLiteral("cannot key the catalogue"));
-    Exec(db, QStringLiteral("BEGIN"));
+    exec(db, QStringLiteral("BEGIN"));
     const QStringList files = dataDir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     for (const QString &f : files)
-        LoadTable(db, dataDir.filePath(f));
-    Exec(db, QStringLiteral("COMMIT"));
+        loadTable(db, dataDir.filePath(f));
+    exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     QFile::remove(out);
     if (!QFile::rename(tmp, out))

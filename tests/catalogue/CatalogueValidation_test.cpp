@@ -29,7 +29,7 @@ protected:
         delete view;
         delete dir;
     }
-    static void Select(const QString &province, const QString &city)
+    static void select(const QString &province, const QString &city)
     {
         ASSERT_TRUE(selectCity(*core, province, city)) << (province + city).toStdString();
     }
@@ -52,7 +52,7 @@ struct Range {
     }
 };
 
-Range StatedRange(const QString &condition)
+Range statedRange(const QString &condition)
 {
     Range r;
     for (const QString &item : condition.split('|', Qt::SkipEmptyParts)) {
@@ -96,9 +96,9 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
         core->selectProvince(int(core->state().province.items.indexOf(province)));
         const QStringList cities = core->cityNames();
         for (const QString &city : cities) {
-            Select(province, city);
+            select(province, city);
             for (const FormulaRecord &f : core->cityFormulas()) {
-                const Range range = StatedRange(f.condition);
+                const Range range = statedRange(f.condition);
                 const std::string who = (province + "-" + city + " " + f.title).toStdString();
                 ++formulas;
                 double previousP = -1;
@@ -148,7 +148,7 @@ TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
         {"深圳西部流域", 2, 200, ""},
     };
     for (const auto &c : cases) {
-        Select("广东", QString::fromUtf8(c.city));
+        select("广东", QString::fromUtf8(c.city));
         core->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
         core->setInput(InputBox::StormTime, generalNumberText(c.t));
         core->recalculate();

@@ -8,7 +8,7 @@
 namespace {
 
 // 8 px a character: a padded item fills 19 characters (152 px, the first width >= 145).
-int EightPx(const QString &s) { return int(s.size()) * 8; }
+int eightPx(const QString &s) { return int(s.size()) * 8; }
 
 // A sizing request with the runs it writes into, as a calculation record holds them.
 struct RoofCase : SizingRequest {
@@ -17,22 +17,22 @@ struct RoofCase : SizingRequest {
     RiserRun riser;
 };
 
-void SizeInto(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes, QString &report)
+void sizeInto(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes, QString &report)
 {
     d.kind = kind;
-    sizeRoofAndEstimate(d, pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, report, EightPx);
+    sizeRoofAndEstimate(d, pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, report, eightPx);
 }
 
-QString Size(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes)
+QString sizeOf(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes)
 {
     QString report = QStringLiteral("<formula block>");
-    SizeInto(d, kind, pipes, report);
+    sizeInto(d, kind, pipes, report);
     EXPECT_TRUE(report.startsWith(QStringLiteral("<formula block>其中：\r\n")));
     return report;
 }
 
 // Inputs and flows as the intensity step leaves them, with q = 300 L/s·ha and k = 1.
-RoofCase Inputs(const QString &material, double area, double pipesCount, double slope, double psi = 0.9)
+RoofCase inputs(const QString &material, double area, double pipesCount, double slope, double psi = 0.9)
 {
     RoofCase d;
     d.returnPeriod = 2;
@@ -57,10 +57,10 @@ RoofCase Inputs(const QString &material, double area, double pipesCount, double 
 
 TEST(PadToWidth, AppendsBlanksUntilTheWidthIsReached)
 {
-    EXPECT_EQ(padToWidth(QStringLiteral("abc"), 145, EightPx), QStringLiteral("abc") + QString(16, ' '));
+    EXPECT_EQ(padToWidth(QStringLiteral("abc"), 145, eightPx), QStringLiteral("abc") + QString(16, ' '));
     const QString wide(20, 'x');
-    EXPECT_EQ(padToWidth(wide, 145, EightPx), wide);
-    EXPECT_EQ(padToWidth(QString(), 0, EightPx), QString());
+    EXPECT_EQ(padToWidth(wide, 145, eightPx), wide);
+    EXPECT_EQ(padToWidth(QString(), 0, eightPx), QString());
     // A width function that never grows cannot hang the report.
     EXPECT_EQ(padToWidth(QStringLiteral("a"), 10, [](const QString &) { return 0; }).size(), 11);
 
@@ -73,8 +73,8 @@ using RoofSizingTest = DrainageFixture;
 
 TEST_F(RoofSizingTest, SingleHopperReport)
 {
-    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10); // 10.8 L/s
-    const QString report = Size(d, SizingKind::RoofSingle, *pipes);
+    RoofCase d = inputs(QStringLiteral("PVC管"), 400, 1, 10); // 10.8 L/s
+    const QString report = sizeOf(d, SizingKind::RoofSingle, *pipes);
     EXPECT_EQ(report,
               QStringLiteral("<formula block>"
                              "其中：\r\n"
@@ -109,9 +109,9 @@ TEST_F(RoofSizingTest, SingleHopperReport)
 
 TEST_F(RoofSizingTest, SingleHopperRiserOverflowStillSizesTheDischargePipe)
 {
-    RoofCase d = Inputs(QStringLiteral("PVC管"), 1600, 1, 40); // 43.2 L/s, beyond dn160's 35.5
+    RoofCase d = inputs(QStringLiteral("PVC管"), 1600, 1, 40); // 43.2 L/s, beyond dn160's 35.5
     d.riser.size = QStringLiteral("dn75");
-    const QString report = Size(d, SizingKind::RoofSingle, *pipes);
+    const QString report = sizeOf(d, SizingKind::RoofSingle, *pipes);
     EXPECT_TRUE(d.riser.size.isEmpty());
     EXPECT_EQ(d.riser.capacityLs, 0);
     EXPECT_TRUE(report.contains(QStringLiteral("[立管计算]\r\n"
@@ -124,8 +124,8 @@ TEST_F(RoofSizingTest, SingleHopperRiserOverflowStillSizesTheDischargePipe)
 TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
 {
     // 8.1 L/s a pipe: dn110 carries it full (8.20) but not at 0.8 (8.01).
-    RoofCase d = Inputs(QStringLiteral("PVC管"), 600, 2, 10);
-    const QString report = Size(d, SizingKind::RoofMulti, *pipes);
+    RoofCase d = inputs(QStringLiteral("PVC管"), 600, 2, 10);
+    const QString report = sizeOf(d, SizingKind::RoofMulti, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        流量校正系数 k = 1\r\n"
                                                "      悬吊管坡度 = 10‰\r\n"
                                                "\r\n[流量计算]\r\n")));
@@ -143,8 +143,8 @@ TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
     EXPECT_GE(d.suspendedPipe.nominalSize, d.mainPipe.nominalSize);
 
     // Too much for any size: one "!" for the suspended pipe, two for the discharge pipe.
-    d = Inputs(QStringLiteral("PVC管"), 40000, 1, 10);
-    const QString over = Size(d, SizingKind::RoofMulti, *pipes);
+    d = inputs(QStringLiteral("PVC管"), 40000, 1, 10);
+    const QString over = sizeOf(d, SizingKind::RoofMulti, *pipes);
     EXPECT_FALSE(d.suspendedPipe.sized);
     EXPECT_FALSE(d.mainPipe.sized);
     EXPECT_TRUE(over.contains(QStringLiteral("[悬吊管计算(充满度0.8)]\r\n"
@@ -157,7 +157,7 @@ TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
 
 TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
 {
-    RoofCase d = Inputs(QStringLiteral("铸铁管A"), 400, 1, 5);
+    RoofCase d = inputs(QStringLiteral("铸铁管A"), 400, 1, 5);
     d.byInnerDiameter = false;
     d.intensity.lsha = 123.456;
     d.intensity.mmH = 44.44;
@@ -165,7 +165,7 @@ TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
     d.flowPerPipe.ls = d.totalFlow.ls;
     d.flowPerPipe.m3s = d.flowPerPipe.ls / 1000;
     d.riser.size = QStringLiteral("untouched");
-    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
+    const QString report = sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        按内径计算 = 否\r\n"
                                                "        管道材质 = 铸铁管A\r\n"
                                                "        流量校正系数 k = 1\r\n\r\n[流量计算]\r\n"
@@ -193,11 +193,11 @@ TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
          "    暗沟深度 = 0.073(m)    排水能力 = 20.04(L/s)\r\n    流速 = 0.5(m/s)\r\n\r\n"},
     };
     for (const auto &c : cases) {
-        RoofCase d = Inputs(QString::fromUtf8(c.kind), 2000, 3, 5, 1.0); // 60 L/s over three ditches
+        RoofCase d = inputs(QString::fromUtf8(c.kind), 2000, 3, 5, 1.0); // 60 L/s over three ditches
         d.ditch.width = 0.4;
         d.ditch.roughness = 0.013;
         d.ditch.sideSlope = c.m;
-        const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
+        const QString report = sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
         const QString head = QStringLiteral("<formula block>其中：\r\n"
                                             "        重现期 P = 2年                  降雨历时 t = 5分钟\r\n"
                                             "        汇水面积 F = 2000m2          综合径流系数ψ = 1 \r\n"
@@ -219,15 +219,15 @@ TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
 
 TEST_F(RoofSizingTest, FailedDitchSearchOverridesAnEarlierPipeResult)
 {
-    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
-    Size(d, SizingKind::OutdoorEstimate, *pipes);
+    RoofCase d = inputs(QStringLiteral("PVC管"), 400, 1, 10);
+    sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
     ASSERT_TRUE(d.mainPipe.sized);
 
     d.material = QStringLiteral("矩形明沟");
     d.mainPipe.slope = 0; // a level ditch carries nothing at any depth
     d.ditch.width = 0.4;
     d.ditch.roughness = 0.013;
-    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
+    const QString report = sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
     EXPECT_FALSE(d.mainPipe.sized);
     EXPECT_EQ(d.ditch.depth, 0);
     EXPECT_TRUE(report.endsWith(QStringLiteral("[明沟计算]\r\n"
@@ -238,8 +238,8 @@ TEST_F(RoofSizingTest, FailedDitchSearchOverridesAnEarlierPipeResult)
 TEST_F(RoofSizingTest, MaterialTextIsInsertedVerbatim)
 {
     WriteCustom({{"管%g%s", {{"Diamter", "200"}, {"InnerDiamter", "200"}, {"Prefix", "d"}, {"CrudeRadio", "0.013"}}}});
-    RoofCase d = Inputs(QStringLiteral("管%g%s"), 400, 1, 10);
-    const QString report = Size(d, SizingKind::OutdoorEstimate, *pipes);
+    RoofCase d = inputs(QStringLiteral("管%g%s"), 400, 1, 10);
+    const QString report = sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
     EXPECT_TRUE(report.contains(QStringLiteral("        管道材质 = 管%g%s\r\n        流量校正系数 k = 1\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("  最小管径 = d200")));
 }
@@ -247,12 +247,12 @@ TEST_F(RoofSizingTest, MaterialTextIsInsertedVerbatim)
 TEST_F(RoofSizingTest, RiserDatabaseFaultPropagatesWhileSearchesFlag)
 {
     db.close();
-    RoofCase d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
+    RoofCase d = inputs(QStringLiteral("PVC管"), 400, 1, 10);
     QString report;
-    EXPECT_THROW(SizeInto(d, SizingKind::RoofSingle, *pipes, report), CalcError);
+    EXPECT_THROW(sizeInto(d, SizingKind::RoofSingle, *pipes, report), CalcError);
 
-    d = Inputs(QStringLiteral("PVC管"), 400, 1, 10);
-    EXPECT_NO_THROW(SizeInto(d, SizingKind::OutdoorEstimate, *pipes, report));
+    d = inputs(QStringLiteral("PVC管"), 400, 1, 10);
+    EXPECT_NO_THROW(sizeInto(d, SizingKind::OutdoorEstimate, *pipes, report));
     EXPECT_FALSE(d.mainPipe.sized);
     EXPECT_TRUE(report.endsWith(QStringLiteral("  × 请增加管道数量或减少汇水面积\r\n\r\n")));
 }

@@ -14,29 +14,29 @@ namespace {
 
 const QByteArray kCommandMark = "$ yusuan-cli";
 
-QString GoldenFolder() { return QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden"); }
+QString goldenFolder() { return QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden"); }
 
-std::vector<std::string> GoldenFiles()
+std::vector<std::string> goldenFiles()
 {
     std::vector<std::string> files;
-    QDirIterator it(GoldenFolder(), {QStringLiteral("*.golden")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(goldenFolder(), {QStringLiteral("*.golden")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
-        files.push_back(QDir(GoldenFolder()).relativeFilePath(it.next()).toStdString());
+        files.push_back(QDir(goldenFolder()).relativeFilePath(it.next()).toStdString());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 // One output stream as it goes into the file: a missing last line end is marked, so that it counts.
-QByteArray Stream(const QByteArray &bytes)
+QByteArray stream(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.endsWith('\n'))
         return bytes;
     return bytes + "\n[no line end]\n";
 }
 
-QByteArray RunCase(const QByteArray &commandLine)
+QByteArray runCase(const QByteArray &commandLine)
 {
-    const QString program = GoldenFolder() + QStringLiteral("/program");
+    const QString program = goldenFolder() + QStringLiteral("/program");
     QStringList args = QString::fromUtf8(commandLine.mid(kCommandMark.size())).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString &a : args)
         a.replace(QStringLiteral("{program}"), program);
@@ -44,10 +44,10 @@ QByteArray RunCase(const QByteArray &commandLine)
     p.start(QStringLiteral(YUSUAN_CLI), args);
     if (!p.waitForFinished(120000))
         return commandLine + "\n[did not finish]\n";
-    QByteArray out = commandLine + '\n' + Stream(p.readAllStandardOutput());
+    QByteArray out = commandLine + '\n' + stream(p.readAllStandardOutput());
     const QByteArray err = p.readAllStandardError();
     if (!err.isEmpty())
-        out += "[stderr]\n" + Stream(err);
+        out += "[stderr]\n" + stream(err);
     out += QByteArray("[exit ") + QByteArray::number(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1) + "]\n\n";
     return out;
 }
@@ -57,7 +57,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, OutputUnchanged)
 {
     SCOPED_TRACE(GetParam());
-    QFile file(GoldenFolder() + QLatin1Char('/') + QString::fromStdString(GetParam()));
+    QFile file(goldenFolder() + QLatin1Char('/') + QString::fromStdString(GetParam()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
     file.close();
@@ -65,7 +65,7 @@ TEST_P(Golden, OutputUnchanged)
     int cases = 0;
     for (const QByteArray &line : expected.split('\n'))
         if (line.startsWith(kCommandMark)) {
-            actual += RunCase(line);
+            actual += runCase(line);
             ++cases;
         }
     ASSERT_GT(cases, 0);
@@ -90,7 +90,7 @@ TEST_P(Golden, OutputUnchanged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(GoldenFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenFiles()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              // test names must be ASCII identifiers
                              return "file" + std::to_string(info.index);

@@ -24,7 +24,7 @@ struct Outcome {
     QString error;
 };
 
-Outcome Evaluate(const QString &expr)
+Outcome evaluate(const QString &expr)
 {
     try {
         return {ExpressionEvaluator().evaluate(expr), {}};
@@ -33,9 +33,9 @@ Outcome Evaluate(const QString &expr)
     }
 }
 
-void ExpectCase(const Case &c)
+void expectCase(const Case &c)
 {
-    const Outcome got = Evaluate(QString::fromUtf8(c.expr));
+    const Outcome got = evaluate(QString::fromUtf8(c.expr));
     if (c.error) {
         EXPECT_FALSE(got.value) << c.expr << " gave " << got.value.value_or(0);
         EXPECT_EQ(got.error.toStdString(), c.error) << c.expr;
@@ -76,7 +76,7 @@ TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
         {"2^0.5", std::sqrt(2.0), nullptr},
     };
     for (const auto &c : cases)
-        ExpectCase(c);
+        expectCase(c);
 }
 
 TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
@@ -99,7 +99,7 @@ TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
         {"*", 0, Unknown},
     };
     for (const auto &c : cases)
-        ExpectCase(c);
+        expectCase(c);
 }
 
 TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
@@ -113,7 +113,7 @@ TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
         {"0.811(10g5)", 0, "出错：表达式有多余的操作数"},
     };
     for (const auto &c : cases)
-        ExpectCase(c);
+        expectCase(c);
 }
 
 TEST(ExpressionEvaluator, FloatingPointFaultsInPowerAndLogarithm)
@@ -133,7 +133,7 @@ TEST(ExpressionEvaluator, FloatingPointFaultsInPowerAndLogarithm)
         {"1e999", 0, "出错：Floating point overflow"},
     };
     for (const auto &c : cases)
-        ExpectCase(c);
+        expectCase(c);
 }
 
 TEST(ExpressionEvaluator, ConstantsAreTheShortDecimalsExactly)

@@ -8,7 +8,7 @@
 
 namespace {
 
-FormulaRecord MakeFormula(int32_t type, const char *a1, const char *c, const char *a1c, const char *b,
+FormulaRecord makeFormula(int32_t type, const char *a1, const char *c, const char *a1c, const char *b,
                            const char *n)
 {
     FormulaRecord f;
@@ -22,13 +22,13 @@ FormulaRecord MakeFormula(int32_t type, const char *a1, const char *c, const cha
 }
 
 // The catalogue's commonest kind: q in L/s·ha, style 1, lg.
-FormulaRecord Style1Example()
+FormulaRecord style1Example()
 {
-    return MakeFormula(0x1111, "2001", "0.811", "", "8", "0.711");
+    return makeFormula(0x1111, "2001", "0.811", "", "8", "0.711");
 }
 
 // Builds and evaluates f for P and t, the way a calculation does, and returns q in L/s·ha.
-double IntensityOf(FormulaRecord f, double p = 5, double t = 5)
+double intensityOf(FormulaRecord f, double p = 5, double t = 5)
 {
     buildFormulaExpression(f);
     Intensity q;
@@ -46,31 +46,31 @@ TEST(BuildFormulaExpression, TextsAndCaptionsOfEachCase)
         const char *display, *evaluation;
         FormulaCaptions captions;
     } cases[] = {
-        {"style 1", Style1Example(), "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
+        {"style 1", style1Example(), "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
          "2001*(1+0.811*(10gP))/(t+8)^(0.711)", {"q=", "2001(1+0.811lgP)", "(t+8)", "0.711", "(L/s.ha)"}},
-        {"style 1, signed b", MakeFormula(0x1111, "2001", "0.811", "", "-3", "0.711"),
+        {"style 1, signed b", makeFormula(0x1111, "2001", "0.811", "", "-3", "0.711"),
          "q=2001(1+0.811lgP)/(t-3)^0.711 (L/s.ha)", "2001*(1+0.811*(10gP))/(t-3)^(0.711)",
          {"q=", "2001(1+0.811lgP)", "(t-3)", "0.711", "(L/s.ha)"}},
-        {"style 1, zero C", MakeFormula(0x1111, "1600", " 0 ", "", "5", "0.6"), "q=1600/(t+5)^0.6 (L/s.ha)",
+        {"style 1, zero C", makeFormula(0x1111, "1600", " 0 ", "", "5", "0.6"), "q=1600/(t+5)^0.6 (L/s.ha)",
          "1600/(t+5)^(0.6)", {"q=", "1600", "(t+5)", "0.6", "(L/s.ha)"}},
-        {"style 1, ln, i in mm/h", MakeFormula(0x2132, "2001", "0.811", "", "8", "0.711"),
+        {"style 1, ln, i in mm/h", makeFormula(0x2132, "2001", "0.811", "", "8", "0.711"),
          "i=2001(1+0.811lnP)/(t+8)^0.711 (mm/h)", "2001*(1+0.811*(egP))/(t+8)^(0.711)",
          {"i=", "2001(1+0.811lnP)", "(t+8)", "0.711", "(mm/h)"}},
-        {"style 2", MakeFormula(0x1222, "10.5", "", "8.7", "12", "0.8"), "i=(10.5+8.7lgP)/(t+12)^0.8 (mm/min)",
+        {"style 2", makeFormula(0x1222, "10.5", "", "8.7", "12", "0.8"), "i=(10.5+8.7lgP)/(t+12)^0.8 (mm/min)",
          "(10.5+8.7*(10gP))/(t+12)^(0.8)", {"i=", "10.5+8.7lgP", "(t+12)", "0.8", "(mm/min)"}},
-        {"style 2, zero C", MakeFormula(0x1222, "10.5", "", "0", "12", "0.8"), "i=(10.5)/(t+12)^0.8 (mm/min)",
+        {"style 2, zero C", makeFormula(0x1222, "10.5", "", "0", "12", "0.8"), "i=(10.5)/(t+12)^0.8 (mm/min)",
          "(10.5)/(t+12)^(0.8)", {"i=", "10.5", "(t+12)", "0.8", "(mm/min)"}},
-        {"free fraction", MakeFormula(0x1111, " @ ", "2001(1+0.811lgP)", "(t+8)^0.711", "", ""),
+        {"free fraction", makeFormula(0x1111, " @ ", "2001(1+0.811lgP)", "(t+8)^0.711", "", ""),
          "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)", "(2001*(1+0.811*(10gP)))/((t+8)^0.711)",
          {"q=", "2001(1+0.811lgP)", "(t+8)^0.711", "", "(L/s.ha)"}},
-        {"free fraction, unit denominator", MakeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", ""),
+        {"free fraction, unit denominator", makeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", ""),
          "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)", "(2001*(1+0.811*(10gP))/(t+8)^0.711)",
          {"q=", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", "(L/s.ha)"}},
-        {"free fraction, lg of a bracket", MakeFormula(0x1111, "@", "100(1+0.8lg(P+1))", "1", "", ""),
+        {"free fraction, lg of a bracket", makeFormula(0x1111, "@", "100(1+0.8lg(P+1))", "1", "", ""),
          "q=100(1+0.8lg(P+1)) (L/s.ha)", "(100*(1+0.8*10g(P+1)))", {"q=", "100(1+0.8lg(P+1))", "1", "", "(L/s.ha)"}},
-        {"free fraction, ln", MakeFormula(0x2111, "@", "2lnP+3ln(P+1)", "1", "", ""), "q=2lnP+3ln(P+1) (L/s.ha)",
+        {"free fraction, ln", makeFormula(0x2111, "@", "2lnP+3ln(P+1)", "1", "", ""), "q=2lnP+3ln(P+1) (L/s.ha)",
          "(2*(egP)+3*eg(P+1))", {"q=", "2lnP+3ln(P+1)", "1", "", "(L/s.ha)"}},
-        {"no style, no unit", MakeFormula(0x1001, "2001", "0.811", "", "8", "0.711"), "q= ", "",
+        {"no style, no unit", makeFormula(0x1001, "2001", "0.811", "", "8", "0.711"), "q= ", "",
          {"q=", "", "", "", ""}},
     };
     for (const auto &c : cases) {
@@ -88,7 +88,7 @@ TEST(BuildFormulaExpression, TextsAndCaptionsOfEachCase)
 
 TEST(EvaluateFormula, RoofExampleInThreeUnitsAndItsReportBlock)
 {
-    FormulaRecord f = Style1Example();
+    FormulaRecord f = style1Example();
     f.source = QStringLiteral("某市暴雨强度公式编制报告");
     f.area = QStringLiteral("全市");
     f.title = QStringLiteral("P=1~10年");
@@ -115,7 +115,7 @@ TEST(EvaluateFormula, RoofExampleInThreeUnitsAndItsReportBlock)
 
 TEST(AppendFormulaBlock, LinesFollowTheirOwnFields)
 {
-    FormulaRecord f = Style1Example();
+    FormulaRecord f = style1Example();
     f.source = QStringLiteral("  ");
     f.title = QStringLiteral("有标题"); // shown only when a condition exists
     buildFormulaExpression(f);
@@ -146,17 +146,17 @@ TEST(SetIntensityFromValue, ValueIsStoredInTheFormulasUnit)
 
 TEST(EvaluateFormula, FreeFractionWithANumberBeforeTheLogarithmMultiplies)
 {
-    const double style1 = IntensityOf(Style1Example());
+    const double style1 = intensityOf(style1Example());
     EXPECT_NEAR(style1, 506.13, 0.005);
-    EXPECT_DOUBLE_EQ(IntensityOf(MakeFormula(0x1111, "@", "2001(1+0.811lgP)", "(t+8)^0.711", "", "")), style1);
-    EXPECT_DOUBLE_EQ(IntensityOf(MakeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", "")), style1);
+    EXPECT_DOUBLE_EQ(intensityOf(makeFormula(0x1111, "@", "2001(1+0.811lgP)", "(t+8)^0.711", "", "")), style1);
+    EXPECT_DOUBLE_EQ(intensityOf(makeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", "")), style1);
     // lg of a bracket: the 0.8 must not merge with the base into "0.810".
-    EXPECT_NEAR(IntensityOf(MakeFormula(0x1111, "@", "100(1+0.8lg(P+5))", "1", "", "")), 180, 1e-9);
+    EXPECT_NEAR(intensityOf(makeFormula(0x1111, "@", "100(1+0.8lg(P+5))", "1", "", "")), 180, 1e-9);
 }
 
 TEST(EvaluateFormula, EvaluatorErrorsLeaveWithTheirMessage)
 {
-    FormulaRecord unknown = MakeFormula(0x1111, "2001", "0.811", "", "8", "0.7x");
+    FormulaRecord unknown = makeFormula(0x1111, "2001", "0.811", "", "8", "0.7x");
     buildFormulaExpression(unknown);
     try {
         evaluateFormula(unknown, 5, 5);
@@ -165,7 +165,7 @@ TEST(EvaluateFormula, EvaluatorErrorsLeaveWithTheirMessage)
         EXPECT_EQ(e.message(), QStringLiteral("出错：无法识别的数值!"));
     }
 
-    FormulaRecord noStyle = MakeFormula(0x1011, "2001", "0.811", "", "8", "0.711");
+    FormulaRecord noStyle = makeFormula(0x1011, "2001", "0.811", "", "8", "0.711");
     buildFormulaExpression(noStyle);
     try {
         evaluateFormula(noStyle, 5, 5);
@@ -177,7 +177,7 @@ TEST(EvaluateFormula, EvaluatorErrorsLeaveWithTheirMessage)
 
 TEST(EvaluateParameterExpressions, EvaluatesIntoTheScratchFormulaAndReports)
 {
-    FormulaRecord catalogue = MakeFormula(0x1111, "(18+13.5lgP)", "0", "", "(2+t)", "(0.5+0.01lnP)");
+    FormulaRecord catalogue = makeFormula(0x1111, "(18+13.5lgP)", "0", "", "(2+t)", "(0.5+0.01lnP)");
     catalogue.id = QStringLiteral("42");
     catalogue.title = QStringLiteral("区间公式");
     FormulaRecord scratch;
@@ -201,9 +201,9 @@ TEST(EvaluateParameterExpressions, EvaluatesIntoTheScratchFormulaAndReports)
 TEST(EvaluateParameterExpressions, LeavesOrdinaryFormulasAlone)
 {
     const FormulaRecord cases[] = {
-        MakeFormula(0x1111, "(18+13.5lgP)", "0", "", "8", "(0.7)"), // b without a bracket
-        MakeFormula(0x1111, "2001", "0.811", "", "(8)", "(0.711)"),
-        Style1Example(),
+        makeFormula(0x1111, "(18+13.5lgP)", "0", "", "8", "(0.7)"), // b without a bracket
+        makeFormula(0x1111, "2001", "0.811", "", "(8)", "(0.711)"),
+        style1Example(),
     };
     for (const auto &c : cases) {
         FormulaRecord f = c;
@@ -219,7 +219,7 @@ TEST(EvaluateParameterExpressions, LeavesOrdinaryFormulasAlone)
 
 TEST(EvaluateParameterExpressions, IntervalFormulaWithNaturalLogarithmsEndToEnd)
 {
-    FormulaRecord catalogue = MakeFormula(0x2111, "167*(56.414+21.398ln(P-0.509))", "0", "",
+    FormulaRecord catalogue = makeFormula(0x2111, "167*(56.414+21.398ln(P-0.509))", "0", "",
                                            "(24.898+4.496ln(P-0.836))", "(0.934-0.004ln(P-0.099))");
     FormulaRecord scratch;
     QString report;

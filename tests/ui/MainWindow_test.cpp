@@ -39,7 +39,7 @@ public:
     QStringList messages;
 };
 
-QStringList Items(const QComboBox *box)
+QStringList itemsOf(const QComboBox *box)
 {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
@@ -47,12 +47,12 @@ QStringList Items(const QComboBox *box)
     return out;
 }
 
-int BottomEdge(const QWidget *w)
+int bottomEdge(const QWidget *w)
 {
     return w->geometry().bottom() + 1;
 }
 
-int RightEdge(const QWidget *w)
+int rightEdge(const QWidget *w)
 {
     return w->geometry().right() + 1;
 }
@@ -124,10 +124,10 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
     EXPECT_EQ(window->windowTitle(), "澜禾雨算Ver2.30");
     auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
-    EXPECT_EQ(Items(province), core.provinceNames());
+    EXPECT_EQ(itemsOf(province), core.provinceNames());
     EXPECT_EQ(province->currentIndex(), 0);
     EXPECT_EQ(province->currentText(), core.provinceNames().value(0));
-    EXPECT_EQ(Items(city), core.cityNames());
+    EXPECT_EQ(itemsOf(city), core.cityNames());
     EXPECT_EQ(city->currentText(), core.cityNames().value(0));
     auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
     ASSERT_GT(formulas->count(), 0);
@@ -150,7 +150,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
                              "EditBianPoXiShu", "ComboBoxRepeatYear", "Panel_CalcDetail", "Button1", "MemoError"})
         EXPECT_FALSE(shown(name)) << name;
-    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), BottomEdge(get<QWidget>("btn_FlowK")) + 18);
+    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), bottomEdge(get<QWidget>("btn_FlowK")) + 18);
 }
 
 TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCities)
@@ -163,7 +163,7 @@ TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCitie
     const QStringList all = window->calculator().provinceNames();
 
     typeInto(province, "");
-    EXPECT_EQ(Items(province), all) << "an emptied box offers every name again";
+    EXPECT_EQ(itemsOf(province), all) << "an emptied box offers every name again";
     EXPECT_TRUE(list->popup()->isVisible());
 
     const struct {
@@ -172,7 +172,7 @@ TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCitie
     } cases[] = {{"gd", {"广东"}}, {"cq", {"重庆"}}, {"zq", {}}, {"GD", {"广东"}}};
     for (const auto &c : cases) {
         typeInto(province, c.typed);
-        EXPECT_EQ(Items(province), c.listed) << c.typed;
+        EXPECT_EQ(itemsOf(province), c.listed) << c.typed;
         EXPECT_EQ(province->currentIndex(), -1) << c.typed;
         EXPECT_EQ(province->lineEdit()->text(), c.typed);
         EXPECT_EQ(province->lineEdit()->cursorPosition(), int(strlen(c.typed)));
@@ -183,15 +183,15 @@ TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCitie
     QTest::keyClick(list->popup(), Qt::Key_Down);
     QTest::keyClick(list->popup(), Qt::Key_Return);
     EXPECT_EQ(province->currentText(), "广东");
-    EXPECT_EQ(Items(province), QStringList{"广东"}) << "the pick keeps the narrowed list";
+    EXPECT_EQ(itemsOf(province), QStringList{"广东"}) << "the pick keeps the narrowed list";
     auto *city = get<QComboBox>("cbb_City");
-    EXPECT_EQ(Items(city), window->calculator().cityNames());
+    EXPECT_EQ(itemsOf(city), window->calculator().cityNames());
     EXPECT_EQ(city->currentIndex(), 0);
     EXPECT_TRUE(get<QLabel>("Label_Notice")->text().startsWith("[广东-" + city->currentText() + "]"));
 
     // opening the list after a pick offers every province again, the shown name stays
     province->showPopup();
-    EXPECT_EQ(Items(province), all);
+    EXPECT_EQ(itemsOf(province), all);
     EXPECT_EQ(province->lineEdit()->text(), "广东");
     province->hidePopup();
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
@@ -211,26 +211,26 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
                                       {"EditPipeNum", "1"}, {"EditGouKuan", "0.40"}, {"EditGouCuCaoXiShu", "0.013"}})
         EXPECT_EQ(edit(name)->text(), value) << name;
     EXPECT_EQ(pipe->currentIndex(), 7);
-    EXPECT_EQ(Items(pipe).mid(pipe->count() - 4), ditches);
+    EXPECT_EQ(itemsOf(pipe).mid(pipe->count() - 4), ditches);
     EXPECT_FALSE(shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "坡度(‰)：");
-    EXPECT_EQ(memo->y(), BottomEdge(pipe) + 18);
+    EXPECT_EQ(memo->y(), bottomEdge(pipe) + 18);
 
     const struct {
         const char *material;
         bool sideSlope;
     } ditchCases[] = {{"矩形明沟", false}, {"梯形暗沟", true}};
     for (const auto &d : ditchCases) {
-        pick(pipe, int(Items(pipe).indexOf(d.material)));
+        pick(pipe, int(itemsOf(pipe).indexOf(d.material)));
         EXPECT_EQ(pipe->currentText(), d.material);
         EXPECT_TRUE(shown("EditGouKuan") && shown("EditGouCuCaoXiShu")) << d.material;
         EXPECT_FALSE(shown("chk_CalcByInner")) << d.material;
         EXPECT_EQ(shown("EditBianPoXiShu"), d.sideSlope) << d.material;
         EXPECT_EQ(pipe->x(), edit("EditRepeatYear")->x());
-        EXPECT_EQ(RightEdge(pipe), d.sideSlope ? RightEdge(edit("EditRepeatYear")) : RightEdge(get<QWidget>("btn_StormTime")));
+        EXPECT_EQ(rightEdge(pipe), d.sideSlope ? rightEdge(edit("EditRepeatYear")) : rightEdge(get<QWidget>("btn_StormTime")));
         EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "沟渠坡度(‰)：");
         EXPECT_EQ(get<QToolButton>("btn_CalcAreaNum")->text(), "沟渠数量n：");
-        EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_GouKuan")) + 18) << d.material;
+        EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_GouKuan")) + 18) << d.material;
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains(d.material));
         // typing in a ditch box recalculates and leaves the caret there
         window->activateWindow();
@@ -242,8 +242,8 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("0.55m")) << d.material;
         // a taller window keeps the report below the ditch inputs
         window->resize(window->width(), window->height() + 40);
-        EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_GouKuan")) + 18);
-        EXPECT_EQ(BottomEdge(memo), get<QWidget>("GroupBox2")->height() - 2);
+        EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_GouKuan")) + 18);
+        EXPECT_EQ(bottomEdge(memo), get<QWidget>("GroupBox2")->height() - 2);
     }
 
     clickMode(1);
@@ -253,11 +253,11 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_EQ(edit(name)->text(), value) << name;
     EXPECT_EQ(pipe->currentIndex(), 3);
     for (const QString &d : ditches)
-        EXPECT_FALSE(Items(pipe).contains(d)) << d.toStdString();
+        EXPECT_FALSE(itemsOf(pipe).contains(d)) << d.toStdString();
     EXPECT_FALSE(shown("EditGouKuan") || shown("EditGouCuCaoXiShu") || shown("EditBianPoXiShu"));
     EXPECT_TRUE(shown("chk_CalcByInner") && shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "排出管坡度(‰)：");
-    EXPECT_EQ(memo->y(), BottomEdge(get<QWidget>("btn_FlowK")) + 18);
+    EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_FlowK")) + 18);
 
     clickMode(4);
     for (const char *name : {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK",
@@ -268,7 +268,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_EQ(get<QWidget>("btn_Pipe")->pos(), get<QWidget>("btn_FlowArea")->pos());
     auto *panel = get<QWidget>("Panel_CalcDetail");
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->y(), BottomEdge(get<QWidget>("btn_HengGuanPoDu")) + 8);
+    EXPECT_EQ(panel->y(), bottomEdge(get<QWidget>("btn_HengGuanPoDu")) + 8);
     for (int tag = 1; tag <= 6; ++tag) {
         auto *b = get<QPushButton>(QStringLiteral("btn_XiangSuan%1").arg(tag).toLatin1().constData());
         EXPECT_EQ(b->width(), (panel->width() - 20) / 6);
@@ -276,7 +276,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     }
 
     clickMode(3);
-    EXPECT_EQ(Items(pipe).count("矩形明沟"), 1) << "the ditch kinds are appended once";
+    EXPECT_EQ(itemsOf(pipe).count("矩形明沟"), 1) << "the ditch kinds are appended once";
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 
@@ -442,8 +442,8 @@ TEST_F(WindowTest, StrategyCitiesAndTheMainFormulaOption)
     auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
     auto *mainOnly = get<QCheckBox>("chk_ShowMainFOnly");
     auto *memo = get<QPlainTextEdit>("Memo_Result");
-    pick(province, Items(province).indexOf("广东"));
-    pick(city, Items(city).indexOf("广州中心城区"));
+    pick(province, itemsOf(province).indexOf("广东"));
+    pick(city, itemsOf(city).indexOf("广州中心城区"));
     // the calculation chooses: the list is disabled and shows the formula it took
     EXPECT_FALSE(formulas->isEnabled());
     EXPECT_EQ(formulas->itemText(formulas->count() - 1), "临时");
@@ -462,7 +462,7 @@ TEST_F(WindowTest, StrategyCitiesAndTheMainFormulaOption)
     EXPECT_EQ(window->messages[0], "注意: 广东-广州中心城区 不包含总公式!\r\n总公式优先选项已取消！");
 
     // a city with a main formula keeps it and lets the user choose
-    pick(city, Items(city).indexOf("广州花都区"));
+    pick(city, itemsOf(city).indexOf("广州花都区"));
     mainOnly->click();
     EXPECT_TRUE(mainOnly->isChecked());
     EXPECT_TRUE(formulas->isEnabled());
