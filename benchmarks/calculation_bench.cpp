@@ -35,19 +35,19 @@ void BM_FullCalculation(benchmark::State &state)
 {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator core(&view);
-    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
-    core.setMode(CalcMode(state.range(0)));
-    selectCity(core, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
+    Calculator calculator(&view);
+    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
+    calculator.setMode(CalcMode(state.range(0)));
+    selectCity(calculator, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
     if (state.range(0) == 3)
-        core.selectPipe(int(core.state().pipes.items.indexOf(QStringLiteral("梯形明沟"))));
+        calculator.selectPipe(int(calculator.state().pipes.items.indexOf(QStringLiteral("梯形明沟"))));
     for (auto _ : state) {
-        core.recalculate();
-        benchmark::DoNotOptimize(core.state().report);
+        calculator.recalculate();
+        benchmark::DoNotOptimize(calculator.state().report);
     }
-    if (!view.messages.isEmpty() || core.state().report.isEmpty())
+    if (!view.messages.isEmpty() || calculator.state().report.isEmpty())
         state.SkipWithError("the calculation failed");
-    core.shutdown();
+    calculator.shutdown();
 }
 BENCHMARK(BM_FullCalculation)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -71,15 +71,15 @@ void BM_FullTestRun(benchmark::State &state)
 {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator core(&view);
-    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
-    core.setMode(CalcMode(1));
+    Calculator calculator(&view);
+    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
+    calculator.setMode(CalcMode(1));
     for (auto _ : state) {
-        const auto result = core.runFullTest();
+        const auto result = calculator.runFullTest();
         state.counters["calculations"] = double(result.calculations);
         state.counters["errors"] = double(result.errorCount);
     }
-    core.shutdown();
+    calculator.shutdown();
 }
 BENCHMARK(BM_FullTestRun)->Iterations(1)->Unit(benchmark::kSecond);
 

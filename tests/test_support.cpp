@@ -53,13 +53,13 @@ QString catalogueSchemaSql()
         "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
 }
 
-void startCalculator(Calculator &core, const QTemporaryDir &dir, const QString &cataloguePath)
+void startCalculator(Calculator &calculator, const QTemporaryDir &dir, const QString &cataloguePath)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    core.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
-    QFile::remove(core.paths().databaseWorkFile);
-    QFile::copy(cataloguePath, core.paths().databaseWorkFile);
-    core.start();
+    calculator.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+    QFile::remove(calculator.paths().databaseWorkFile);
+    QFile::copy(cataloguePath, calculator.paths().databaseWorkFile);
+    calculator.start();
 }
 
 #include "common/TextFiles.h"
@@ -67,17 +67,17 @@ QByteArray gbkBytes(const QString &text) { return toGbk(text); }
 
 #include "intensity/FormulaExpression.h"
 
-bool selectCity(Calculator &core, const QString &province, const QString &city)
+bool selectCity(Calculator &calculator, const QString &province, const QString &city)
 {
-    core.typeProvince(QString()); // the whole province list again
-    const int p = int(core.state().province.items.indexOf(province));
+    calculator.typeProvince(QString()); // the whole province list again
+    const int p = int(calculator.state().province.items.indexOf(province));
     if (p < 0)
         return false;
-    core.selectProvince(p);
-    const int c = int(core.state().city.items.indexOf(city));
+    calculator.selectProvince(p);
+    const int c = int(calculator.state().city.items.indexOf(city));
     if (c < 0)
         return false;
-    core.selectCity(c);
+    calculator.selectCity(c);
     return true;
 }
 

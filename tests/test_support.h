@@ -36,13 +36,13 @@ public:
 };
 
 // Starts a calculator on a catalogue file, as the window's two start-up phases would, without settings.
-void startCalculator(Calculator &core, const QTemporaryDir &dir, const QString &cataloguePath);
+void startCalculator(Calculator &calculator, const QTemporaryDir &dir, const QString &cataloguePath);
 
 // GBK bytes of a text, for checking what the program wrote to disk.
 QByteArray gbkBytes(const QString &text);
 
 // Selects a province and a city as a pick from the two boxes would; false when either is unknown.
-bool selectCity(Calculator &core, const QString &province, const QString &city);
+bool selectCity(Calculator &calculator, const QString &province, const QString &city);
 
 // q in L/s·ha of one formula at P and t, evaluated as the driver does for a chosen formula.
 double evaluateFormula(const FormulaRecord &formula, double p, double t);

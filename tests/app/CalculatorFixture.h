@@ -1,5 +1,5 @@
 #pragma once
-// A small catalogue that shows the list rules and every strategy, and a started core over it.
+// A small catalogue that shows the list rules and every strategy, and a started calculator over it.
 #include "tests/test_support.h"
 
 #include <QFile>
@@ -46,14 +46,14 @@ class CalculatorTest : public ::testing::Test {
 protected:
     void SetUp() override { catalogue = makeTestCatalogue(dir, fixtureCatalogueSql()); }
 
-    // Starts (or restarts) the core, as a new program run with the same folders.
+    // Starts (or restarts) the calculator, as a new program run with the same folders.
     Calculator &start()
     {
-        if (core)
-            core->shutdown();
-        core = std::make_unique<Calculator>(&view);
-        startCalculator(*core, dir, catalogue);
-        return *core;
+        if (calculator)
+            calculator->shutdown();
+        calculator = std::make_unique<Calculator>(&view);
+        startCalculator(*calculator, dir, catalogue);
+        return *calculator;
     }
     void writeCustomFormulas(const QByteArray &bytes)
     {
@@ -64,16 +64,16 @@ protected:
     }
     void select(const QString &province, const QString &city)
     {
-        ASSERT_TRUE(selectCity(*core, province, city)) << (province + city).toStdString();
+        ASSERT_TRUE(selectCity(*calculator, province, city)) << (province + city).toStdString();
     }
     void TearDown() override
     {
-        if (core)
-            core->shutdown();
+        if (calculator)
+            calculator->shutdown();
     }
 
     QTemporaryDir dir;
     QString catalogue;
     RecordingView view;
-    std::unique_ptr<Calculator> core;
+    std::unique_ptr<Calculator> calculator;
 };

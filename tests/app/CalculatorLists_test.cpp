@@ -134,13 +134,13 @@ TEST(CatalogueStatements, NamesWithQuotesAreBoundNotPasted)
                  "INSERT INTO storm VALUES(1,'新\"省','甲\"市',NULL,1,4369,'2001','0.811','','8','0.711','','','总公式','');"
                  "INSERT INTO autocity VALUES('新\"省','甲\"市',NULL,5,1);");
     RecordingView view;
-    Calculator core(&view);
-    startCalculator(core, dir, path);
+    Calculator calculator(&view);
+    startCalculator(calculator, dir, path);
     ASSERT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
-    EXPECT_EQ(core.state().province.selectedText(), "新\"省");
-    EXPECT_EQ(core.state().city.selectedText(), "甲\"市");
-    EXPECT_EQ(core.cityFormulas().size(), 1u);
-    EXPECT_TRUE(core.state().notice.endsWith(" [按P-t自动选择]"));
-    EXPECT_TRUE(core.state().intensityComputed);
-    core.shutdown();
+    EXPECT_EQ(calculator.state().province.selectedText(), "新\"省");
+    EXPECT_EQ(calculator.state().city.selectedText(), "甲\"市");
+    EXPECT_EQ(calculator.cityFormulas().size(), 1u);
+    EXPECT_TRUE(calculator.state().notice.endsWith(" [按P-t自动选择]"));
+    EXPECT_TRUE(calculator.state().intensityComputed);
+    calculator.shutdown();
 }

@@ -61,7 +61,7 @@ TEST_F(CalculatorTest, NextStartRestoresModeInputsProvinceCityAndFormula)
 TEST_F(CalculatorTest, NonsenseSettingsFallBackToDefaults)
 {
     start().shutdown();
-    core.reset();
+    calculator.reset();
     IniFile ini(dir.filePath("user/options.ini"));
     ini.load();
     ini.writeString("LASTDATA", "计算类型序号", "7");
@@ -155,21 +155,21 @@ TEST(CatalogueOpening, EndingConditions)
     };
     for (const Case &c : cases) {
         RecordingView view;
-        Calculator core(&view);
-        core.initialise(dir.filePath("program"), dir.filePath("user"));
-        QFile::remove(core.paths().databaseWorkFile);
+        Calculator calculator(&view);
+        calculator.initialise(dir.filePath("program"), dir.filePath("user"));
+        QFile::remove(calculator.paths().databaseWorkFile);
         if (!c.path.isEmpty())
-            QFile::copy(c.path, core.paths().databaseWorkFile);
-        core.start();
-        EXPECT_TRUE(core.state().terminated) << c.name;
-        EXPECT_TRUE(core.state().province.items.isEmpty()) << c.name;
+            QFile::copy(c.path, calculator.paths().databaseWorkFile);
+        calculator.start();
+        EXPECT_TRUE(calculator.state().terminated) << c.name;
+        EXPECT_TRUE(calculator.state().province.items.isEmpty()) << c.name;
         if (c.expectMessage) {
             ASSERT_EQ(view.messages.size(), 1) << c.name;
             EXPECT_TRUE(view.messages[0].startsWith(QString::fromUtf8(c.message))) << c.name;
         } else {
             EXPECT_TRUE(view.messages.isEmpty()) << c.name;
         }
-        core.shutdown();
+        calculator.shutdown();
     }
 }
 

@@ -19,27 +19,27 @@ protected:
     {
         dir = new QTemporaryDir;
         view = new RecordingView;
-        core = new Calculator(view);
-        startCalculator(*core, *dir, extractEmbeddedCatalogue(*dir));
+        calculator = new Calculator(view);
+        startCalculator(*calculator, *dir, extractEmbeddedCatalogue(*dir));
     }
     static void TearDownTestSuite()
     {
-        core->shutdown();
-        delete core;
+        calculator->shutdown();
+        delete calculator;
         delete view;
         delete dir;
     }
     static void select(const QString &province, const QString &city)
     {
-        ASSERT_TRUE(selectCity(*core, province, city)) << (province + city).toStdString();
+        ASSERT_TRUE(selectCity(*calculator, province, city)) << (province + city).toStdString();
     }
     static QTemporaryDir *dir;
     static RecordingView *view;
-    static Calculator *core;
+    static Calculator *calculator;
 };
 QTemporaryDir *DeliveredCatalogue::dir = nullptr;
 RecordingView *DeliveredCatalogue::view = nullptr;
-Calculator *DeliveredCatalogue::core = nullptr;
+Calculator *DeliveredCatalogue::calculator = nullptr;
 
 // The P and t range a formula states in its condition, within what the program offers.
 struct Range {
@@ -81,8 +81,8 @@ Range statedRange(const QString &condition)
 
 TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
 {
-    core->setMode(CalcMode(1));
-    const auto result = core->runFullTest();
+    calculator->setMode(CalcMode(1));
+    const auto result = calculator->runFullTest();
     EXPECT_EQ(result.calculations, 193440);
     EXPECT_EQ(result.errorCount, 0) << result.errors.left(2000).toStdString();
 }
@@ -92,12 +92,12 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
     const double ps[] = {1, 1.5, 2, 3, 4, 5, 7, 9.9, 10, 15, 20, 30, 50, 70, 100};
     const double ts[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180, 181, 240, 360, 720, 1440};
     int formulas = 0;
-    for (const QString &province : core->provinceNames()) {
-        core->selectProvince(int(core->state().province.items.indexOf(province)));
-        const QStringList cities = core->cityNames();
+    for (const QString &province : calculator->provinceNames()) {
+        calculator->selectProvince(int(calculator->state().province.items.indexOf(province)));
+        const QStringList cities = calculator->cityNames();
         for (const QString &city : cities) {
             select(province, city);
-            for (const FormulaRecord &f : core->cityFormulas()) {
+            for (const FormulaRecord &f : calculator->cityFormulas()) {
                 const Range range = statedRange(f.condition);
                 const std::string who = (province + "-" + city + " " + f.title).toStdString();
                 ++formulas;
@@ -149,16 +149,16 @@ TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
     };
     for (const auto &c : cases) {
         select("广东", QString::fromUtf8(c.city));
-        core->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
-        core->setInput(InputBox::StormTime, generalNumberText(c.t));
-        core->recalculate();
+        calculator->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
+        calculator->setInput(InputBox::StormTime, generalNumberText(c.t));
+        calculator->recalculate();
         const std::string who = std::string(c.city) + " P=" + std::to_string(c.p) + " t=" + std::to_string(c.t);
         if (*c.title) {
-            ASSERT_NE(core->currentFormula(), nullptr) << who;
-            EXPECT_EQ(core->currentFormula()->title.toStdString(), c.title) << who;
-            EXPECT_TRUE(core->state().intensityComputed) << who;
+            ASSERT_NE(calculator->currentFormula(), nullptr) << who;
+            EXPECT_EQ(calculator->currentFormula()->title.toStdString(), c.title) << who;
+            EXPECT_TRUE(calculator->state().intensityComputed) << who;
         } else {
-            EXPECT_FALSE(core->state().intensityComputed) << who;
+            EXPECT_FALSE(calculator->state().intensityComputed) << who;
         }
     }
 }
@@ -171,8 +171,8 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QTemporaryDir dir;
     RecordingView view;
-    Calculator core(&view);
-    startCalculator(core, dir, extractEmbeddedCatalogue(dir));
+    Calculator calculator(&view);
+    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
     int checked = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList c = lines[i].trimmed().split(',');
@@ -182,11 +182,11 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         double q = 0;
         QProcess cli;
         QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4]};
-        ASSERT_TRUE(selectCity(core, province, city)) << lines[i].toStdString();
-        const bool strategyCity = !core.state().formulas.enabled;
+        ASSERT_TRUE(selectCity(calculator, province, city)) << lines[i].toStdString();
+        const bool strategyCity = !calculator.state().formulas.enabled;
         if (index != "auto" && strategyCity) {
             // the strategy would choose by itself; evaluate the named formula as a user forcing it
-            q = evaluateFormula(core.cityFormulas().at(index.toInt()), c[3].toDouble(), c[4].toDouble());
+            q = evaluateFormula(calculator.cityFormulas().at(index.toInt()), c[3].toDouble(), c[4].toDouble());
         } else {
             if (index != "auto")
                 args << "--formula" << index;
@@ -203,5 +203,5 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         ++checked;
     }
     EXPECT_EQ(checked, 61);
-    core.shutdown();
+    calculator.shutdown();
 }

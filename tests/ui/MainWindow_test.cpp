@@ -120,22 +120,22 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
 
-    const Calculator &core = window->calculator();
+    const Calculator &calculator = window->calculator();
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
     EXPECT_EQ(window->windowTitle(), "澜禾雨算Ver2.30");
     auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
-    EXPECT_EQ(itemsOf(province), core.provinceNames());
+    EXPECT_EQ(itemsOf(province), calculator.provinceNames());
     EXPECT_EQ(province->currentIndex(), 0);
-    EXPECT_EQ(province->currentText(), core.provinceNames().value(0));
-    EXPECT_EQ(itemsOf(city), core.cityNames());
-    EXPECT_EQ(city->currentText(), core.cityNames().value(0));
+    EXPECT_EQ(province->currentText(), calculator.provinceNames().value(0));
+    EXPECT_EQ(itemsOf(city), calculator.cityNames());
+    EXPECT_EQ(city->currentText(), calculator.cityNames().value(0));
     auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
     ASSERT_GT(formulas->count(), 0);
     EXPECT_TRUE(formulas->itemText(0).startsWith("公式一 "));
     EXPECT_EQ(formulas->currentIndex(), 0);
     EXPECT_EQ(formulas->toolTip(), formulas->itemText(0));
     EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
-              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(core.cityFormulas().size()) +
+              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(calculator.cityFormulas().size()) +
                   (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
     EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算过程："));
 
