@@ -27,7 +27,7 @@ TEST(Cli, ListsInBoxOrder)
 {
     const CliRun provinces = cli({"provinces"});
     ASSERT_EQ(provinces.code, 0) << provinces.err.toStdString();
-    EXPECT_EQ(provinces.out, "北京\n重庆\n广东\n江苏\n上海\n");
+    EXPECT_EQ(provinces.out, "北京\n重庆\n广东\n湖北\n江苏\n上海\n");
     EXPECT_TRUE(provinces.err.isEmpty()) << provinces.err.toStdString();
     const CliRun cities = cli({"cities", "重庆"});
     ASSERT_EQ(cities.code, 0);

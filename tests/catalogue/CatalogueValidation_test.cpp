@@ -83,7 +83,7 @@ TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
 {
     calculator->setMode(CalcMode(1));
     const auto result = calculator->runFullTest();
-    EXPECT_EQ(result.calculations, 193440);
+    EXPECT_EQ(result.calculations, 196560);
     EXPECT_EQ(result.errorCount, 0) << result.errors.left(2000).toStdString();
 }
 
