@@ -123,7 +123,7 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
             }
         }
     }
-    EXPECT_EQ(formulas, 171);
+    EXPECT_EQ(formulas, 172);
 }
 
 TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
@@ -202,6 +202,6 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         EXPECT_NEAR(q, expected, precision * 1.0000001) << lines[i].toStdString();
         ++checked;
     }
-    EXPECT_EQ(checked, 61);
+    EXPECT_EQ(checked, 63);
     calculator.shutdown();
 }
