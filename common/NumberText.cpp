@@ -26,7 +26,11 @@ void decimalDigits(double x, int precision, QByteArray &digits, int &exponent)
 
 } // namespace
 
-QString generalNumberText(double x)
+namespace {
+
+// The 15 significant digits of x as text, in exponent form only when allowed and the number is
+// very large or very small.
+QString fifteenDigitText(double x, bool exponentForm)
 {
     if (std::isnan(x))
         return QStringLiteral("NAN");
@@ -38,7 +42,7 @@ QString generalNumberText(double x)
     int e = 0;
     decimalDigits(x, 15, digits, e);
     QString out = x < 0 ? QStringLiteral("-") : QString();
-    if (e > 15 || e < -3) {
+    if (exponentForm && (e > 15 || e < -3)) {
         out += QChar(digits[0]);
         if (digits.size() > 1) {
             out += QLatin1Char('.');
@@ -63,6 +67,18 @@ QString generalNumberText(double x)
     out += QLatin1Char('.');
     out += QString::fromLatin1(digits.mid(e));
     return out;
+}
+
+} // namespace
+
+QString generalNumberText(double x)
+{
+    return fifteenDigitText(x, true);
+}
+
+QString decimalText(double x)
+{
+    return fifteenDigitText(x, false);
 }
 
 namespace {

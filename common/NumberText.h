@@ -7,6 +7,10 @@
 // 0.1, 30, 0.333333333333333; exponent form below 0.0001 or from 1E15 up (1E-5, 1E15).
 QString generalNumberText(double x);
 
+// The same digits as generalNumberText, never in exponent form (0.00001, not 1E-5): for numbers
+// put into expression texts, where "E-5" would read as a subtraction.
+QString decimalText(double x);
+
 // Report "%g": the same text as generalNumberText.
 inline QString formatG(double x) { return generalNumberText(x); }
 

@@ -4,6 +4,8 @@
 #include "drainage/RoofSizing.h"
 #include "intensity/Strategies.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -19,6 +21,17 @@ SizingKind sizingKindOf(CalcMode mode)
     default:
         return SizingKind::OutdoorEstimate;
     }
+}
+
+// An intensity that is not a positive number is no design value, whatever the formula gives.
+void requirePositiveIntensity(double lsha, double returnPeriod, double duration)
+{
+    if (lsha > 0 && std::isfinite(lsha))
+        return;
+    throw CalcError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时算得暴雨强度q=%3(L/s.ha)，不是正数，"
+                                   "请检查公式及其适用范围")
+                        .arg(formatG(returnPeriod), formatG(duration), formatG(lsha)),
+                    QStringLiteral("EIntensityError"));
 }
 
 } // namespace
@@ -98,24 +111,27 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     CalculationRecord &d = run.record;
     DesignOutcome &out = run.outcome;
     out.captions = buildFormulaExpression(*formula);
+    if (formulaUnitField(formula->type) == 0)
+        throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算").arg(formula->type),
+                        QStringLiteral("EFormulaType"));
     const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
-    setIntensityFromValue(d.intensity, formula->type, value);
+    Intensity q;
+    setIntensityFromValue(q, formula->type, value);
+    requirePositiveIntensity(q.lsha, d.returnPeriod, d.duration);
+    d.intensity = q;
 
     d.unitFlow.ls = d.flowFactor * d.runoffCoefficient * d.intensity.lsha;
     d.totalFlow.ls = d.unitFlow.ls * d.area / 10000;
     d.totalFlow.m3s = 0;
     d.totalFlow.m3h = 0;
     fillFlowUnits(d.totalFlow);
-    const bool hasUnit = formulaUnitField(formula->type) != 0;
-    if (run.request.mode == CalcMode::OutdoorDetailed) {
-        out.intensityComputed = hasUnit; // the segment calculation takes the intensity from the record
-        return;
-    }
+    out.intensityComputed = true;
+    if (run.request.mode == CalcMode::OutdoorDetailed)
+        return; // the segment calculation takes the intensity from the record
     d.flowPerPipe = Flow{};
     d.flowPerPipe.ls = d.totalFlow.ls / d.pipeCount;
     fillFlowUnits(d.flowPerPipe);
     appendFormulaBlock(*formula, out.report);
-    out.intensityComputed = hasUnit;
 
     SizingRequest sizing;
     sizing.kind = sizingKindOf(run.request.mode);
@@ -183,6 +199,7 @@ void DesignCalculator::runTableRule(Run &run)
         QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf;
     if (row) {
         const double q = tabulatedIntensityLsha(*row);
+        requirePositiveIntensity(q, p, t);
         d.intensity = Intensity{q, 0, 0};
         fillIntensityUnits(d.intensity);
         out.intensityComputed = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,16 @@ const QString OperatorChars = QStringLiteral("+-*/^g");
 [[noreturn]] void zeroDivide()
 {
     throw CalcError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+}
+
+[[noreturn]] void zeroToNegativePower()
+{
+    throw CalcError(QStringLiteral("零不能取负数次幂"), QStringLiteral("EZeroDivide"));
+}
+
+[[noreturn]] void unbalancedBracket()
+{
+    throw CalcError(QStringLiteral("括号不配对"), QStringLiteral("EInvalidExpression"));
 }
 
 // Operands are always finite, so a non-finite result is the operation's own fault.
@@ -54,7 +65,7 @@ double integralPower(double base, int64_t exponent)
     if (exponent < 0) {
         if (result == 0) {
             if (base == 0)
-                zeroDivide();
+                zeroToNegativePower();
             overflow(); // the positive power underflowed, so its reciprocal is out of range
         }
         result = 1.0 / result;
@@ -67,8 +78,11 @@ double power(double base, double exponent)
     constexpr double maxInt = std::numeric_limits<int32_t>::max();
     if (exponent == std::trunc(exponent) && std::fabs(exponent) <= maxInt)
         return integralPower(base, int64_t(exponent));
-    if (base == 0)
+    if (base == 0) {
+        if (exponent < 0)
+            zeroToNegativePower();
         return 0;
+    }
     if (base < 0)
         invalidOperation();
     return checked(std::exp(exponent * std::log(base)));
@@ -105,13 +119,9 @@ double ExpressionEvaluator::evaluate(const QString &expression)
     QString text = expression;
     if (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))
         text.prepend(QLatin1Char('0'));
-    try {
-        QStringList list;
-        toPostfix(list, text);
-        return evaluatePostfix(list);
-    } catch (const CalcError &e) {
-        throw CalcError(QStringLiteral("出错：") + e.message(), e.className());
-    }
+    QStringList list;
+    toPostfix(list, text);
+    return evaluatePostfix(list);
 }
 
 void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) const
@@ -124,9 +134,14 @@ void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) cons
             operand.clear();
         }
     };
+    // A bracket left open or closed twice would otherwise drop part of the expression and still
+    // give a number, such as 8)) for a parameter b.
+    int depth = 0;
+    QChar previous;
     for (const QChar ch : text) {
         if (ch == QLatin1Char(' '))
             continue; // "1 0" is the number 10
+        const QChar before = std::exchange(previous, ch);
         if (isOperandChar(ch)) {
             operand.append(ch);
             continue;
@@ -134,7 +149,13 @@ void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) cons
         flush();
         if (ch == QLatin1Char('(')) {
             operators.push(ch);
+            ++depth;
         } else if (ch == QLatin1Char(')')) {
+            if (depth == 0)
+                unbalancedBracket();
+            if (before == QLatin1Char('('))
+                throw CalcError(QStringLiteral("括号中没有内容"), QStringLiteral("EInvalidExpression"));
+            --depth;
             while (!operators.isEmpty()) {
                 const QChar top = operators.pop();
                 if (top == QLatin1Char('('))
@@ -160,6 +181,8 @@ void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) cons
         }
     }
     flush();
+    if (depth != 0)
+        unbalancedBracket();
     while (!operators.isEmpty())
         list.append(QString(operators.pop()));
 }

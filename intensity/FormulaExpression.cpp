@@ -127,8 +127,8 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f)
 double evaluateFormula(FormulaRecord &current, double returnPeriod, double duration)
 {
     QString text = current.evaluationText;
-    text.replace(QLatin1Char('T'), generalNumberText(duration), Qt::CaseInsensitive);
-    text.replace(QLatin1Char('P'), generalNumberText(returnPeriod), Qt::CaseInsensitive);
+    text.replace(QLatin1Char('T'), decimalText(duration), Qt::CaseInsensitive);
+    text.replace(QLatin1Char('P'), decimalText(returnPeriod), Qt::CaseInsensitive);
     current.evaluationText = text;
     return ExpressionEvaluator().evaluate(text);
 }
@@ -216,8 +216,8 @@ QString evaluateParameter(const QString &expr, double returnPeriod, double durat
     QString text = expr.toUpper();
     text.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
     text.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
-    text.replace(QLatin1Char('P'), generalNumberText(returnPeriod));
-    text.replace(QLatin1Char('T'), generalNumberText(duration));
+    text.replace(QLatin1Char('P'), decimalText(returnPeriod));
+    text.replace(QLatin1Char('T'), decimalText(duration));
     const QString value = formatMaxDecimals(ExpressionEvaluator().evaluate(text), 5);
     report += value + CRLF;
     return value;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(generalNumberText, ShortestFifteenDigitForms)
+TEST(GeneralNumberText, ShortestFifteenDigitForms)
 {
     const struct { double x; const char *text; } cases[] = {
         {0.1, "0.1"}, {30, "30"}, {1.0 / 3, "0.333333333333333"}, {5, "5"}, {0.5, "0.5"},
@@ -11,6 +11,16 @@ TEST(generalNumberText, ShortestFifteenDigitForms)
     };
     for (const auto &c : cases)
         EXPECT_EQ(generalNumberText(c.x).toStdString(), c.text) << c.x;
+}
+
+TEST(DecimalText, TheSameDigitsWithoutExponent)
+{
+    const struct { double x; const char *text; } cases[] = {
+        {0.00001, "0.00001"}, {1.5e-7, "0.00000015"}, {-0.00002, "-0.00002"}, {1e15, "1000000000000000"},
+        {5, "5"}, {17.5, "17.5"}, {1.0 / 3, "0.333333333333333"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decimalText(c.x).toStdString(), c.text) << c.x;
 }
 
 TEST(FormatDecimals, RoundsHalfAwayFromZeroOnTheDecimalText)
@@ -26,7 +36,7 @@ TEST(FormatDecimals, RoundsHalfAwayFromZeroOnTheDecimalText)
     EXPECT_EQ(formatFixedDecimals(12.5, 2), "12.50");
 }
 
-TEST(parseNumber, AcceptsOnlyDecimalNumerals)
+TEST(ParseNumber, AcceptsOnlyDecimalNumerals)
 {
     double v = 0;
     EXPECT_TRUE(parseNumber("5", v));

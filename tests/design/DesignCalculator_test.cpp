@@ -82,16 +82,41 @@ TEST_F(DesignTest, DetailedModeComputesTheFlowButNoReportNorPerPipeFlow)
     EXPECT_EQ(out.report, "计算过程：\r\n");
 }
 
-TEST_F(DesignTest, AFormulaWithoutUnitKeepsTheLastIntensity)
+TEST_F(DesignTest, NoValueOfAnEarlierCalculationPassesForThisOne)
 {
     run(CalcMode::RoofSingle, formulas);
     const double last = record.intensity.lsha;
-    formulas.front().type = 0x1101; // no unit field
+    const double lastFlow = record.totalFlow.ls;
+    const struct {
+        const char *what;
+        int32_t type;
+        double returnPeriod;
+        const char *messageStart;
+    } cases[] = {
+        {"a type word without unit", 0x1101, 5, "公式类型4353没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算"},
+        // lg 0.05 makes 1 + 0.811 lg P negative: q = -17.81
+        {"a negative intensity", 0x1111, 0.05, "重现期P=0.05年、降雨历时t=5分钟时算得暴雨强度q=-17.8"},
+    };
+    for (const auto &c : cases) {
+        formulas.front().type = c.type;
+        record.returnPeriod = c.returnPeriod;
+        const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
+        EXPECT_FALSE(out.completed) << c.what;
+        ASSERT_TRUE(out.error) << c.what;
+        EXPECT_TRUE(out.error->message().startsWith(QString::fromUtf8(c.messageStart)))
+            << c.what << ": " << out.error->message().toStdString();
+        EXPECT_FALSE(out.intensityComputed) << c.what;
+        EXPECT_EQ(record.intensity.lsha, last) << c.what;
+        EXPECT_EQ(record.totalFlow.ls, lastFlow) << c.what;
+    }
+}
+
+TEST_F(DesignTest, SmallDurationsReachTheEvaluatorAsDecimals)
+{
+    record.duration = 0.00001; // "1E-5" would read as 1 minus 5
     const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
-    EXPECT_TRUE(out.completed);
-    EXPECT_FALSE(out.intensityComputed);
-    EXPECT_EQ(record.intensity.lsha, last);
-    EXPECT_DOUBLE_EQ(record.totalFlow.ls, 0.65 * last * 500 / 10000);
+    ASSERT_TRUE(out.completed) << out.error->message().toStdString();
+    EXPECT_NEAR(record.intensity.lsha, 2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(8.00001, 0.711), 1e-9);
 }
 
 TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
@@ -101,7 +126,7 @@ TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
     const DesignOutcome out = run(CalcMode::RoofSingle, formulas);
     EXPECT_FALSE(out.completed);
     ASSERT_TRUE(out.error);
-    EXPECT_EQ(out.error->message(), "出错：无法识别的数值!");
+    EXPECT_EQ(out.error->message(), "无法识别的数值!");
     EXPECT_EQ(out.report, "计算过程：\r\n");
     EXPECT_TRUE(out.captions); // the fraction was built before the evaluation failed
     EXPECT_EQ(record.intensity.lsha, 123);

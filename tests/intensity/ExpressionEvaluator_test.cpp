@@ -9,8 +9,8 @@
 
 namespace {
 
-const char *const Underflow = "出错：Unbalanced stack or queue operation";
-const char *const Unknown = "出错：无法识别的数值!";
+const char *const Underflow = "Unbalanced stack or queue operation";
+const char *const Unknown = "无法识别的数值!";
 
 struct Case {
     const char *expr;
@@ -64,7 +64,6 @@ TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
         {"-5+2", -3, nullptr},
         {"+5", 5, nullptr},
         {"2 0 0 * 2", 400, nullptr},
-        {"2)+3", 5, nullptr},
         {"1.5", 1.5, nullptr},
         {"2.*.5", 1, nullptr},
         {"1e3+1E1", 1010, nullptr},
@@ -72,7 +71,6 @@ TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
         {"2^(0-2)", 0.25, nullptr},
         {"0^0", 1, nullptr},
         {"0^0.5", 0, nullptr},
-        {"0^(0-0.5)", 0, nullptr}, // a zero base with a fractional exponent is 0
         {"2^0.5", std::sqrt(2.0), nullptr},
     };
     for (const auto &c : cases)
@@ -82,14 +80,13 @@ TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
 TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
 {
     const Case cases[] = {
-        {"", 0, "无效的表达式"}, // the only message without the prefix
+        {"", 0, "无效的表达式"},
         {"2*-3", 0, Underflow},
         {" -5", 0, Underflow},  // a sign is accepted only as the very first character
         {"(-5)", 0, Underflow},
         {"2+", 0, Underflow},
         {"-", 0, Underflow},
         {"E", 0, Unknown}, // names are case-sensitive
-        {"(2+3", 0, Unknown},
         {"1,5", 0, Unknown},
         {"2P", 0, Unknown},
         {"2e", 0, Unknown},
@@ -104,13 +101,22 @@ TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
 
 TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
 {
+    const char *const unbalanced = "括号不配对", *const empty = "括号中没有内容";
     const Case cases[] = {
-        {"5/0", 0, "出错：除数为零"},
-        {"0/0", 0, "出错：除数为零"},
-        {"1/(2-2)", 0, "出错：除数为零"},
-        {"(3)(4)", 0, "出错：表达式有多余的操作数"},
-        {"(3)(4)+1", 0, "出错：表达式有多余的操作数"},
-        {"0.811(10g5)", 0, "出错：表达式有多余的操作数"},
+        {"2)+3", 0, unbalanced},
+        {"1+2)*3", 0, unbalanced},
+        {"(2+3", 0, unbalanced},
+        {"2001*(1+0.811*(10g5))/(5+8))^(0.711)", 0, unbalanced}, // b typed as "8))"
+        {"((1)", 0, unbalanced},
+        {"()", 0, empty},
+        {"2*( )", 0, empty},
+        {"(1)+()", 0, empty},
+        {"5/0", 0, "除数为零"},
+        {"0/0", 0, "除数为零"},
+        {"1/(2-2)", 0, "除数为零"},
+        {"(3)(4)", 0, "表达式有多余的操作数"},
+        {"(3)(4)+1", 0, "表达式有多余的操作数"},
+        {"0.811(10g5)", 0, "表达式有多余的操作数"},
     };
     for (const auto &c : cases)
         expectCase(c);
@@ -119,18 +125,19 @@ TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
 TEST(ExpressionEvaluator, FloatingPointFaultsInPowerAndLogarithm)
 {
     const Case cases[] = {
-        {"10g0", 0, "出错：Floating point division by zero"},
-        {"10g(0-1)", 0, "出错：Invalid floating point operation"},
-        {"(0-10)g5", 0, "出错：Invalid floating point operation"},
-        {"1g10", 0, "出错：Floating point division by zero"},
-        {"1g1", 0, "出错：Invalid floating point operation"},
-        {"(0-8)^(1/3)", 0, "出错：Invalid floating point operation"},
-        {"0^(0-1)", 0, "出错：Floating point division by zero"},
-        {"10^400", 0, "出错：Floating point overflow"},
-        {"10^400.5", 0, "出错：Floating point overflow"},
-        {"0.1^(0-400)", 0, "出错：Floating point overflow"},
-        {"1e300*1e300", 0, "出错：Floating point overflow"},
-        {"1e999", 0, "出错：Floating point overflow"},
+        {"10g0", 0, "Floating point division by zero"},
+        {"10g(0-1)", 0, "Invalid floating point operation"},
+        {"(0-10)g5", 0, "Invalid floating point operation"},
+        {"1g10", 0, "Floating point division by zero"},
+        {"1g1", 0, "Invalid floating point operation"},
+        {"(0-8)^(1/3)", 0, "Invalid floating point operation"},
+        {"0^(0-1)", 0, "零不能取负数次幂"},
+        {"0^(0-0.5)", 0, "零不能取负数次幂"},
+        {"10^400", 0, "Floating point overflow"},
+        {"10^400.5", 0, "Floating point overflow"},
+        {"0.1^(0-400)", 0, "Floating point overflow"},
+        {"1e300*1e300", 0, "Floating point overflow"},
+        {"1e999", 0, "Floating point overflow"},
     };
     for (const auto &c : cases)
         expectCase(c);

@@ -162,7 +162,7 @@ TEST(EvaluateFormula, EvaluatorErrorsLeaveWithTheirMessage)
         evaluateFormula(unknown, 5, 5);
         ADD_FAILURE() << "an unknown name was evaluated";
     } catch (const CalcError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("出错：无法识别的数值!"));
+        EXPECT_EQ(e.message(), QStringLiteral("无法识别的数值!"));
     }
 
     FormulaRecord noStyle = makeFormula(0x1011, "2001", "0.811", "", "8", "0.711");
