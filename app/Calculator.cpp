@@ -128,9 +128,11 @@ bool Calculator::loadCatalogue()
 
 void Calculator::start()
 {
+    bool catalogueLoaded = false;
     try {
         if (!loadCatalogue())
             return;
+        catalogueLoaded = true;
         setMode(CalcMode::RoofSingle);
         m_state.calculationsSuspended = false;
         recalculate();
@@ -148,6 +150,9 @@ void Calculator::start()
         restored = false;
         m_view->showMessage(e.message(), QStringLiteral("澜禾雨算"), MessageIcon::Error);
     }
+    // settings are written back only when they were read into a working window: values that
+    // exist only because loading failed must not replace the user's
+    m_settingsRestored = restored && catalogueLoaded;
     m_state.calculationsSuspended = false;
     if (restored)
         recalculate();
@@ -168,6 +173,9 @@ void Calculator::restoreLastInputs()
     CalculatorState &st = m_state;
     IniFile ini(m_paths.settingsFile);
     ini.load();
+    if (!ini.loadProblem().isEmpty())
+        throw CalcError(QStringLiteral("设置文件%1%2，本次使用默认设置，退出时也不改写它。")
+                            .arg(QDir::toNativeSeparators(m_paths.settingsFile), ini.loadProblem()));
     st.showAreaPicture = ini.readBool(kOptions, QStringLiteral("显示适用范围图示"), true);
     st.scrollReportToEnd = ini.readBool(kOptions, QStringLiteral("计算书滚动至末尾"), false);
     const int mode = ini.readInteger(kLast, QStringLiteral("计算类型序号"), 1);
@@ -252,7 +260,7 @@ void Calculator::shutdown()
 {
     m_database.close();
     try {
-        if (!m_paths.userDataFolder.isEmpty())
+        if (!m_paths.userDataFolder.isEmpty() && m_settingsRestored)
             saveLastInputs();
     } catch (const CalcError &) {
         // a settings file that cannot be written must not keep the program from closing
@@ -266,6 +274,18 @@ void Calculator::loadPipeMaterials()
 {
     m_state.pipes.items = m_pipes.materialNames();
     m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
+}
+
+void Calculator::reloadPipeMaterials()
+{
+    ComboState &pipes = m_state.pipes;
+    const QString selected = pipes.selectedText();
+    pipes.items = m_pipes.materialNames();
+    toggleDitchKinds(pipes.items, m_state.mode == CalcMode::RoofSingle || m_state.mode == CalcMode::RoofMulti);
+    pipes.index = int(pipes.items.indexOf(selected));
+    if (pipes.index < 0 && !pipes.items.isEmpty())
+        pipes.index = 0;
+    pipeChanged();
 }
 
 void Calculator::setMode(CalcMode mode)

@@ -132,6 +132,11 @@ public:
     void setShowAreaPicture(bool on) { m_state.showAreaPicture = on; }
     void setScrollReportToEnd(bool on) { m_state.scrollReportToEnd = on; }
     QString selectedMaterial() const { return m_state.pipes.selectedText(); }
+    // The pipe catalogue the calculations read (catalogue rows, then the custom pipe file).
+    const PipeCatalogue &pipeCatalogue() const { return m_pipes; }
+    // Lists the materials again after the custom pipe file changed, keeping the selected one,
+    // and recalculates: a material just saved is offered and used at once.
+    void reloadPipeMaterials();
     // Captions the inputs are named by.
     QString stormTimeCaption() const;
     QString slopeCaption() const;
@@ -145,6 +150,13 @@ public:
     const CalculationRecord &record() const { return m_record; }
     // The report of the last calculation, also when it was not shown.
     const QString &lastReport() const { return m_lastReport; }
+
+    // ---- the detailed line: the driver once per segment (app/CalculatorSegments.cpp)
+    // Reads t1 and the inner-diameter switch as the driver does; false after the balloon.
+    bool readDetailedInputs();
+    // Runs the driver on the segment values `setInputs` writes into the record: intensity and
+    // flows, no report. False when no intensity came out; `told` says whether the user saw why.
+    bool calculateSegment(const std::function<void(CalculationRecord &)> &setInputs, bool &told);
 
     // The hidden test run: every formula of every city over P 1…50 and t 1…120.
     struct FullTestResult {
@@ -184,7 +196,8 @@ private:
 
     NameIndex m_provinceIndex, m_cityIndex;
     QString m_currentProvince, m_currentCity;
-    QStringList m_customFormulaLines;
+    QStringList m_customFormulaLines; // the custom formula file as read
+    QStringList m_usableCustomLines;  // the same with its bad lines blanked
     std::vector<FormulaRecord> m_cityFormulas;
     QVector<FormulaRecord *> m_listFormulas; // beside state().formulas.items; none for a placeholder
     bool m_provinceListRequested = false, m_cityListRequested = false;
@@ -193,6 +206,7 @@ private:
     FormulaRecord *m_currentFormula = nullptr;
     QString m_lastReport;
 
+    bool m_settingsRestored = false;
     bool m_inFullTest = false;
     std::optional<CalcError> m_fullTestError;
 };

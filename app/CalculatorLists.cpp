@@ -2,6 +2,7 @@
 // their initial-letter search, and the formula list of the chosen city.
 #include "app/Calculator.h"
 
+#include "catalogue/CustomFormulaLines.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
@@ -58,9 +59,20 @@ void Calculator::openCatalogue()
 void Calculator::loadProvinceList()
 {
     QStringList lines;
-    if (QFileInfo::exists(m_paths.customFormulaFile) && readTextLines(m_paths.customFormulaFile, lines))
-        m_customFormulaLines = lines;
-    m_provinceIndex = NameIndex(m_catalogue.provinces(m_customFormulaLines));
+    QString fileProblem;
+    if (QFileInfo::exists(m_paths.customFormulaFile)) {
+        if (readTextLines(m_paths.customFormulaFile, lines, &fileProblem))
+            m_customFormulaLines = lines;
+        else
+            m_customFormulaLines.clear();
+    }
+    // a bad line is left out with one message; every good line and the catalogue still load
+    const CheckedCustomLines checked = checkCustomFormulaLines(m_customFormulaLines);
+    m_usableCustomLines = checked.usable;
+    if (!fileProblem.isEmpty() || !checked.problems.isEmpty())
+        m_view->showMessage(customFileMessage(m_paths.customFormulaFile, fileProblem, checked.problems),
+                            QStringLiteral("注意"), MessageIcon::Warning);
+    m_provinceIndex = NameIndex(m_catalogue.provinces(m_usableCustomLines));
     showAllChoosingFirst(m_state.province, m_provinceIndex);
     if (!m_state.province.items.isEmpty())
         provinceChanged();
@@ -71,7 +83,7 @@ void Calculator::loadCityList(const QString &province)
     if (m_state.province.items.isEmpty())
         return;
     m_cityIndex = NameIndex(); // a failing query leaves no stale cities behind
-    m_cityIndex = NameIndex(m_catalogue.cities(province, m_customFormulaLines));
+    m_cityIndex = NameIndex(m_catalogue.cities(province, m_usableCustomLines));
     showAllChoosingFirst(m_state.city, m_cityIndex);
     if (!m_state.city.items.isEmpty())
         cityChanged();
@@ -195,7 +207,7 @@ void Calculator::rebuildCityFormulas()
         return;
     }
     st.panel.visible = true;
-    m_cityFormulas = m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_customFormulaLines);
+    m_cityFormulas = m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_usableCustomLines);
     for (size_t k = 0; k < m_cityFormulas.size(); ++k) {
         st.formulas.items << formulaListEntry(int(k), m_cityFormulas[k].title);
         m_listFormulas << &m_cityFormulas[k];

@@ -1,6 +1,9 @@
 #include "catalogue/CustomFormulaLines.h"
 
+#include "catalogue/FormulaRecord.h"
 #include "common/CalcError.h"
+
+#include <QDir>
 
 bool isCommentOrBlank(const QString &line)
 {
@@ -76,4 +79,93 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
         records << f;
     }
     return records;
+}
+
+namespace {
+
+// A field that opens with a quote and never closes it swallows the rest of the line.
+bool hasUnclosedQuote(const QString &line)
+{
+    const QChar quote = QLatin1Char('"'), bar = QLatin1Char('|');
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        if (line[i] == quote) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return true;
+                if (line[i] == quote) {
+                    if (i + 1 < n && line[i + 1] == quote) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        }
+        while (i < n && line[i] != bar)
+            ++i;
+        ++i; // the bar
+    }
+    return false;
+}
+
+QString lineProblem(const QString &line)
+{
+    if (hasUnclosedQuote(line))
+        return QStringLiteral("引号没有配对");
+    const QStringList f = splitCustomFields(line);
+    if (f.value(0).trimmed() == QLatin1String("0"))
+        return {}; // the hidden-formula line lists any ids
+    if (f.size() < 9)
+        return QStringLiteral("字段不足（应有9个，只有%1个）").arg(f.size());
+    if (f[0].trimmed().isEmpty())
+        return QStringLiteral("编号为空");
+    if (f[1].trimmed().isEmpty() || f[2].trimmed().isEmpty())
+        return QStringLiteral("省或市为空");
+    bool ok = false;
+    const int type = f[3].trimmed().toInt(&ok);
+    if (!ok)
+        return QStringLiteral("公式类型“%1”不是整数").arg(f[3].trimmed());
+    if (formulaUnitField(type) == 0)
+        return QStringLiteral("公式类型%1没有注明强度单位").arg(type);
+    const bool freeFraction = f[4].trimmed() == QLatin1String("@");
+    if (!freeFraction && !(type & (FormulaBits::Style1 | FormulaBits::Style2)))
+        return QStringLiteral("公式类型%1没有注明公式样式").arg(type);
+    return {};
+}
+
+} // namespace
+
+CheckedCustomLines checkCustomFormulaLines(const QStringList &lines)
+{
+    CheckedCustomLines checked;
+    checked.usable = lines;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isCommentOrBlank(lines[i]))
+            continue;
+        const QString reason = lineProblem(lines[i]);
+        if (reason.isEmpty())
+            continue;
+        checked.problems.append({i + 1, reason});
+        checked.usable[i].clear();
+    }
+    return checked;
+}
+
+QString customFileMessage(const QString &path, const QString &fileProblem, const QList<CustomLineProblem> &problems)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (!fileProblem.isEmpty())
+        return QStringLiteral("自定义公式文件%1%2，其中的公式均未载入。").arg(file, fileProblem);
+    QString text = QStringLiteral("自定义公式文件%1中有%2行无法使用，已跳过：").arg(file).arg(problems.size());
+    constexpr int kShown = 10;
+    for (int k = 0; k < problems.size() && k < kShown; ++k)
+        text += QStringLiteral("\r\n第%1行：%2").arg(problems[k].line).arg(problems[k].reason);
+    if (problems.size() > kShown)
+        text += QStringLiteral("\r\n……");
+    return text;
 }

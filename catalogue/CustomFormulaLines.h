@@ -12,3 +12,22 @@ QStringList hiddenFormulaIds(const QStringList &lines);
 // The formula lines (not comments, blanks or the hidden-formula line), split into fields. A line
 // with fewer than minFields fields is a damaged file: CalcError, as a list index error.
 QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields);
+
+// A line of the custom formula file that cannot be used, by its 1-based number.
+struct CustomLineProblem {
+    int line = 0;
+    QString reason;
+};
+
+struct CheckedCustomLines {
+    QStringList usable; // the lines with every bad one blanked, so numbers stay as in the file
+    QList<CustomLineProblem> problems;
+};
+
+// Checks every formula line: nine fields, quotes in pairs, a province, a city, an integer type
+// with an intensity unit and a formula style. Bad lines are left out of the usable lines.
+CheckedCustomLines checkCustomFormulaLines(const QStringList &lines);
+
+// The one message for a custom formula file with bad lines, or that could not be read at all
+// (fileProblem); lists the first lines by number.
+QString customFileMessage(const QString &path, const QString &fileProblem, const QList<CustomLineProblem> &problems);

@@ -4,54 +4,80 @@
 
 #include <QFileInfo>
 
+namespace {
+
+bool isHeader(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+}
+
+QString headerName(const QString &trimmed)
+{
+    return trimmed.mid(1, trimmed.size() - 2).trimmed();
+}
+
+} // namespace
+
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 
 void IniFile::load()
 {
+    m_lines.clear();
+    m_loadProblem.clear();
+    if (exists() && !readTextLines(m_path, m_lines, &m_loadProblem))
+        m_lines.clear();
+    reindex();
+}
+
+// One pass over the lines: hash lookups keep reading a file of many sections or keys linear.
+void IniFile::reindex()
+{
     m_sections.clear();
-    QStringList lines;
-    if (!readTextLines(m_path, lines))
-        return;
+    m_sectionIndex.clear();
     Section *current = nullptr;
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString line = m_lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &findOrAdd(line.mid(1, line.size() - 2).trimmed());
+        if (isHeader(line)) {
+            const QString name = headerName(line);
+            const QString lower = name.toLower();
+            auto it = m_sectionIndex.constFind(lower);
+            if (it == m_sectionIndex.constEnd()) {
+                it = m_sectionIndex.insert(lower, int(m_sections.size()));
+                m_sections.append(Section{name, {}, {}, -1});
+            }
+            current = &m_sections[*it];
+            current->headers << i;
+            current->lastLine = i;
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
         if (!current || eq < 0)
             continue;
-        const QString key = line.left(eq).trimmed();
-        QString value = line.mid(eq + 1).trimmed();
-        // the profile service strips one pair of surrounding quotes
-        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"'))
-                                  || (value.startsWith('\'') && value.endsWith('\''))))
-            value = value.mid(1, value.size() - 2);
-        bool replaced = false;
-        for (auto &kv : current->keys)
-            if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-                replaced = true; // the first occurrence wins, as the profile service reads it
-                break;
-            }
-        if (!replaced)
-            current->keys.append({key, value});
+        const QString key = line.left(eq).trimmed().toLower();
+        if (!current->keys.contains(key))
+            current->keys.insert(key, i);
+        current->lastLine = i;
     }
+}
+
+QString IniFile::valueOf(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    QString value = trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // the profile service strips one pair of surrounding quotes
+    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"'))
+                              || (value.startsWith('\'') && value.endsWith('\''))))
+        value = value.mid(1, value.size() - 2);
+    return value;
 }
 
 void IniFile::save() const
 {
-    QStringList lines;
-    for (const Section &s : m_sections) {
-        lines << QLatin1Char('[') + s.name + QLatin1Char(']');
-        for (const auto &kv : s.keys)
-            lines << kv.first + QLatin1Char('=') + kv.second;
-    }
-    writeFileAtomically(m_path, joinGbkLines(lines));
+    writeFileAtomically(m_path, joinGbkLines(m_lines));
 }
 
 QStringList IniFile::sections() const
@@ -64,27 +90,17 @@ QStringList IniFile::sections() const
 
 const IniFile::Section *IniFile::find(const QString &section) const
 {
-    for (const Section &s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
-IniFile::Section &IniFile::findOrAdd(const QString &section)
-{
-    for (Section &s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return s;
-    m_sections.append(Section{section, {}});
-    return m_sections.last();
+    const auto it = m_sectionIndex.constFind(section.toLower());
+    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    if (const Section *s = find(section))
-        for (const auto &kv : s->keys)
-            if (kv.first.compare(key, Qt::CaseInsensitive) == 0)
-                return kv.second;
+    if (const Section *s = find(section)) {
+        const auto it = s->keys.constFind(key.toLower());
+        if (it != s->keys.constEnd())
+            return valueOf(m_lines[*it]);
+    }
     return def;
 }
 
@@ -103,13 +119,18 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    Section &s = findOrAdd(section);
-    for (auto &kv : s.keys)
-        if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-            kv.second = value;
+    if (const Section *s = find(section)) {
+        const auto it = s->keys.constFind(key.toLower());
+        if (it != s->keys.constEnd()) {
+            const QString line = m_lines[*it];
+            m_lines[*it] = line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
             return;
         }
-    s.keys.append({key, value});
+        m_lines.insert(s->lastLine + 1, key + QLatin1Char('=') + value);
+    } else {
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+    }
+    reindex();
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -124,9 +145,20 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 void IniFile::eraseSection(const QString &section)
 {
-    for (int i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            return;
-        }
+    const Section *s = find(section);
+    if (!s)
+        return;
+    // every header of the name, each with the lines up to the next header
+    QList<bool> erase(m_lines.size(), false);
+    for (int header : s->headers) {
+        erase[header] = true;
+        for (int i = header + 1; i < m_lines.size() && !isHeader(m_lines[i].trimmed()); ++i)
+            erase[i] = true;
+    }
+    QStringList kept;
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (!erase[i])
+            kept << m_lines[i];
+    m_lines = kept;
+    reindex();
 }

@@ -1,21 +1,26 @@
 #pragma once
+#include <QHash>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
-// A private-profile style INI file: sections and keys keep the order in which they were first
-// written, names compare without regard to letter case, the file is GBK with CR LF line ends.
+// A private-profile style INI file, GBK with CR LF line ends. Names compare without regard to
+// letter case; the first occurrence of a key wins. Rewriting the file changes only the lines of
+// the keys written: comments, blank lines, other sections and their quoting stay as they were.
+// New sections and keys go to the end, in the order they are first written.
 class IniFile {
 public:
     explicit IniFile(QString path);
 
     bool exists() const;
-    // Reads the file; a missing or unreadable file leaves it empty.
+    // Reads the file. A missing file leaves it empty; an unreadable or oversized one too, and
+    // says why in loadProblem().
     void load();
+    const QString &loadProblem() const { return m_loadProblem; }
     // Writes the whole file atomically; throws CalcError on failure.
     void save() const;
 
+    // Section names in file order, each once.
     QStringList sections() const;
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Integer text; anything that is not an integer gives the default.
@@ -31,11 +36,17 @@ public:
 private:
     struct Section {
         QString name;
-        QList<QPair<QString, QString>> keys;
+        QList<int> headers;               // lines of its "[name]" headers (a name may repeat)
+        QHash<QString, int> keys;         // lower-case key -> line of its first occurrence
+        int lastLine = -1;                // last key line, where a new key goes after
     };
+    void reindex();
     const Section *find(const QString &section) const;
-    Section &findOrAdd(const QString &section);
+    static QString valueOf(const QString &line);
 
     QString m_path;
+    QString m_loadProblem;
+    QStringList m_lines;
     QList<Section> m_sections;
+    QHash<QString, int> m_sectionIndex; // lower-case name -> index in m_sections
 };

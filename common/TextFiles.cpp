@@ -35,12 +35,23 @@ QString decodeTextFile(const QByteArray &bytes)
     return fromGbk(bytes);
 }
 
-bool readTextLines(const QString &path, QStringList &lines)
+bool readTextLines(const QString &path, QStringList &lines, QString *problem)
 {
+    auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString text = decodeTextFile(f.readAll());
+        return fail(QStringLiteral("无法读取（%1）").arg(f.errorString()));
+    if (f.size() > kMaxTextFileBytes)
+        return fail(QStringLiteral("文件过大（超过%1 MB），未读取").arg(kMaxTextFileBytes / (1024 * 1024)));
+    const QByteArray bytes = f.readAll();
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!utf16 && bytes.contains('\0'))
+        return fail(QStringLiteral("无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"));
+    QString text = decodeTextFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     lines = text.split(QLatin1Char('\n'));

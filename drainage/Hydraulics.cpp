@@ -4,8 +4,10 @@
 #include "drainage/PipeCatalogue.h"
 #include "common/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,86 @@ DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double
     return r;
 }
 
+namespace {
+
+constexpr long kDepthSteps = 1000000; // the step search's limit: 1000 m in 1 mm steps
+constexpr long kChunk = 1000;
+
+// Depth after k steps of the step search is h(k) = h(k-1) + 0.001 in floating point, not k/1000;
+// every 1000th value is kept so any grid depth is at most 999 additions away.
+const std::vector<double> &depthCheckpoints()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kDepthSteps / kChunk);
+        double h = 0;
+        for (long k = 0; k < kDepthSteps - kChunk + 1; ++k) {
+            if (k % kChunk == 0)
+                t[size_t(k / kChunk)] = h;
+            h += 0.001;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+DitchDepthResult solveDitchDepthFast(bool open, double m, double i, double n, double B, double flowLs)
+{
+    if (!(m >= 0) || !(B >= 0))
+        return solveDitchDepth(open, m, i, n, B, flowLs); // capacity need not grow with depth there
+    DitchDepthResult r;
+    if (!std::isfinite(flowLs))
+        return r;
+    Flow flow;
+    flow.ls = flowLs;
+    fillFlowUnits(flow);
+    const double m3s = flow.m3s;
+    if (!(0 < m3s)) {
+        r.ok = true; // no step taken: depth, velocity and capacity 0
+        return r;
+    }
+    auto carries = [&](double h, SectionResult &s) {
+        s = ditchSection(open, m, i, n, h, B);
+        return s.ok && s.Q >= m3s;
+    };
+    SectionResult s;
+    // Steps 1 … kDepthSteps − 1 count; reaching the flow at the last step fails, as in the step search.
+    const std::vector<double> &marks = depthCheckpoints();
+    const long chunks = long(marks.size()); // marks[c] = h(c·kChunk)
+    long lo = 1, hi = chunks;               // first checkpoint c >= 1 that carries, or chunks for none
+    while (lo < hi) {
+        const long mid = (lo + hi) / 2;
+        if (carries(marks[size_t(mid)], s))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const long firstStep = (lo - 1) * kChunk + 1;
+    const long lastStep = std::min(lo * kChunk, kDepthSteps - 1);
+    double grid[kChunk];
+    double h = marks[size_t(lo - 1)];
+    for (long k = firstStep; k <= lastStep; ++k) {
+        h += 0.001;
+        grid[k - firstStep] = h;
+    }
+    long a = 0, b = lastStep - firstStep + 1; // first index that carries, or b for none
+    while (a < b) {
+        const long mid = (a + b) / 2;
+        if (carries(grid[mid], s))
+            b = mid;
+        else
+            a = mid + 1;
+    }
+    if (a > lastStep - firstStep || !carries(grid[a], s))
+        return r;
+    r.depth = grid[a];
+    r.velocity = s.V;
+    r.capacityLs = s.Q * 1000;
+    r.ok = true;
+    return r;
+}
+
 PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                double flowM3s, double fullness, double slopePermille)
 {
@@ -153,9 +235,18 @@ PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &materia
 PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                     double nominal, double flowM3s, double fullness)
 {
+    try {
+        return findSlopeForDiameter(pipes.readDatabaseMaterial(material), byInner, nominal, flowM3s, fullness);
+    } catch (const CalcError &) {
+        return {};
+    }
+}
+
+PipeSizeResult findSlopeForDiameter(const PipeMaterial &mat, bool byInner, double nominal, double flowM3s,
+                                    double fullness)
+{
     PipeSizeResult r;
     try {
-        const PipeMaterial mat = pipes.readDatabaseMaterial(material);
         r.prefix = mat.prefix;
         qsizetype k = 0;
         while (k < mat.diameters.size() && pipeSizeNumber(mat.diameters[k]) != nominal)

@@ -2,6 +2,7 @@
 #include <QString>
 
 class PipeCatalogue;
+struct PipeMaterial;
 
 // Manning section values: area m², wetted perimeter m, hydraulic radius m, velocity m/s,
 // flow m³/s. ok is false after an arithmetic fault (zero perimeter, n = 0, negative slope...).
@@ -26,6 +27,10 @@ struct DitchDepthResult {
 // Smallest depth, in 1 mm steps, at which the ditch carries the flow (L/s); fails above 1000 m.
 // No flow: depth, velocity and capacity 0, ok.
 DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs);
+// The same depth, velocity and capacity as solveDitchDepth, found by bisection over the same
+// millimetre grid: capacity grows with depth for every ditch kind (m, B >= 0), so about 40
+// section evaluations replace up to a million. Other inputs take the step search.
+DitchDepthResult solveDitchDepthFast(bool open, double m, double i, double n, double B, double flowLs);
 
 struct PipeSizeResult {
     bool ok = false;
@@ -48,3 +53,7 @@ PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &materia
 // and 10 m/s for metal pipe.
 PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                     double nominal, double flowM3s, double fullness);
+// The same search over a material already read (the rain-pipe tool reads it once, custom pipe
+// file first, for both its size list and its searches).
+PipeSizeResult findSlopeForDiameter(const PipeMaterial &material, bool byInner, double nominal, double flowM3s,
+                                    double fullness);

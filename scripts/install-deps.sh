@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
-  libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev \
+  libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \
   qt6-qpa-plugins >/dev/null

@@ -1,7 +1,10 @@
 // yusuan-cli: the calculator's catalogue and calculations without a window, on the same core.
 #include "app/Calculator.h"
+#include "app/cli/DetailCommand.h"
+#include "app/cli/ToolCommands.h"
 #include "app/font/ReportFont.h"
 #include "catalogue/InitialLetters.h"
+#include "common/CalcError.h"
 #include "common/NumberText.h"
 
 #include <QCoreApplication>
@@ -52,7 +55,13 @@ const char *kUsage =
     "       --slope v --suspended-slope v --pipe NAME --inner 0|1 --ditch-width v --ditch-n v\n"
     "       --side-slope v --main-only 0|1]   the calculation report\n"
     "  intensity --province P --city C [--formula K] --P v --t v   q (L/s·ha), i (mm/min), i (mm/h)\n"
-    "  sweep                        every formula of every city over P 1…50 and t 1…120\n";
+    "  sweep                        every formula of every city over P 1…50 and t 1…120\n"
+    "  pipe-tool --pipe NAME --flow V [--unit L/s|m3/s|m3/h] [--inner 0|1] (--slope V | --size V)\n"
+    "                               rain-pipe tool: the size for a slope (‰), or the slope for a size\n"
+    "  ditch-tool --kind NAME --width V --n V --slope V [--side-slope V] (--flow V [--unit U] | --depth V)\n"
+    "                               ditch tool: the depth for a flow, or the flow for a depth\n"
+    "  detail FILE [--initial] [--province P [--city C]] [--save OUT] [--xlsx OUT]\n"
+    "                               detailed line: loads FILE, 复算 (初算 with --initial), the table\n";
 
 struct Options {
     QStringList positional;
@@ -63,6 +72,10 @@ bool parseArgs(const QStringList &args, Options &o, QString &error)
 {
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
+        if (a == QLatin1String("--initial")) { // the one option without a value
+            o.named[a.mid(2)] = QStringLiteral("1");
+            continue;
+        }
         if (a.startsWith(QStringLiteral("--"))) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("option %1 needs a value").arg(a);
@@ -86,12 +99,13 @@ public:
         if (!userDir.isValid())
             return false;
         calculator.initialise(programFolder, userDir.path());
-        if (!calculator.loadCatalogue()) {
+        const bool loaded = calculator.loadCatalogue();
+        // a damaged custom file would change the results unseen: a script hears of it and stops
+        if (!view.messages.isEmpty())
             err(view.messages.join(QLatin1Char('\n')));
+        if (!loaded)
             err(QStringLiteral("the catalogue cannot be opened"));
-            return false;
-        }
-        return true;
+        return loaded && view.messages.isEmpty();
     }
     ~Session() { calculator.shutdown(); }
 
@@ -203,8 +217,9 @@ int run(const Options &o)
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return 0;
     }
-    static const QStringList commands = {"provinces", "cities", "formulas", "pipes", "calc", "intensity", "sweep"};
-    if (!commands.contains(command)) {
+    static const QStringList commands = {"provinces", "cities", "formulas", "pipes", "calc", "intensity", "sweep",
+                                         "detail"};
+    if (!commands.contains(command) && !isToolCommand(command)) {
         err(command.isEmpty() ? QString::fromUtf8(kUsage) : QStringLiteral("unknown command: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
         return 2;
     }
@@ -212,6 +227,10 @@ int run(const Options &o)
     if (!s.open(folder))
         return 3;
     Calculator &c = s.calculator;
+    if (isToolCommand(command))
+        return runToolCommand(c, command, o.named);
+    if (command == QLatin1String("detail"))
+        return runDetailCommand(c, s.view, s.view.messages, o.positional, o.named);
     if (command == QLatin1String("provinces")) {
         for (const QString &p : c.provinceNames())
             out(p + QLatin1Char('\n'));
@@ -299,5 +318,11 @@ int main(int argc, char **argv)
         err(error);
         return 2;
     }
-    return run(o);
+    try {
+        return run(o);
+    } catch (const CalcError &e) {
+        // the session has closed its catalogue copy and temporary folder on the way out
+        err(QStringLiteral("出错：") + e.message());
+        return 3;
+    }
 }

@@ -3,6 +3,10 @@
 #include "common/CalcError.h"
 #include "app/ui/FormulaDisplay.h"
 #include "app/ui/InputWidgets.h"
+#include "app/ui/DetailPanel.h"
+#include "app/ui/DitchToolWindow.h"
+#include "app/ui/PipeEditorWindow.h"
+#include "app/ui/PipeToolWindow.h"
 #include "app/font/ReportFont.h"
 #include "drainage/DitchKinds.h"
 
@@ -239,7 +243,9 @@ void MainWindow::buildMenus()
     m_scrollReportAction->setCheckable(true);
     connect(m_scrollReportAction, &QAction::triggered, this,
             [this](bool on) { m_calculator.setScrollReportToEnd(on); });
-    disabled(file, "编辑管道参数");
+    QAction *pipeEditor = file->addAction(QStringLiteral("编辑管道参数"));
+    pipeEditor->setObjectName(QStringLiteral("menu_PipeInfo"));
+    connect(pipeEditor, &QAction::triggered, this, &MainWindow::openPipeEditor);
     file->addSeparator();
     m_exitAction = file->addAction(QStringLiteral("退出"));
     m_exitAction->setObjectName(QStringLiteral("Menu_Exit"));
@@ -258,8 +264,12 @@ void MainWindow::buildMenus()
     m_deleteFormulaAction->setObjectName(QStringLiteral("menu_Del"));
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
-    disabled(tools, "雨水管优化计算");
-    disabled(tools, "矩形(梯形)明沟计算");
+    QAction *pipeTool = tools->addAction(QStringLiteral("雨水管优化计算"));
+    pipeTool->setObjectName(QStringLiteral("menu_PipeTool"));
+    connect(pipeTool, &QAction::triggered, this, &MainWindow::openPipeTool);
+    QAction *ditchTool = tools->addAction(QStringLiteral("矩形(梯形)明沟计算"));
+    ditchTool->setObjectName(QStringLiteral("menu_DitchTool"));
+    connect(ditchTool, &QAction::triggered, this, &MainWindow::openDitchTool);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     for (const char *caption : {"帮助", "公式城市列表", "加QQ讨论群", "关于"})
@@ -467,7 +477,6 @@ void MainWindow::buildSegmentPanel()
         button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
         button->setToolTip(QString::fromUtf8(b.hint));
         button->setProperty("Tag", b.tag);
-        button->setEnabled(false); // the segment calculation comes with its own dialog
         m_segmentButtons[b.tag - 1] = button;
     }
     m_segmentGrid = new QTableWidget(1, 20, m_segmentPanel);
@@ -502,6 +511,13 @@ void MainWindow::buildSegmentPanel()
     total("edt_TotalPipeLength", QStringLiteral("管(沟)总长度："), QStringLiteral("m"));
     row->addSpacing(12);
     total("edt_TotalAreaNum", QStringLiteral("区域总面积："), QStringLiteral("ha"));
+
+    // the toolbar, table, context menu and totals work through the detailed line
+    m_detailPanel = new DetailPanel(
+        m_calculator, this,
+        {m_segmentPanel, m_segmentGrid, m_segmentButtons, bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalPipeLength")),
+         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum"))},
+        [this](const std::function<void()> &step) { run(step); }, [this] { layoutSegmentPanel(); }, this);
 }
 
 // ---------------------------------------------------------------- start and end
@@ -845,4 +861,32 @@ void MainWindow::explainInput(QToolButton *sender)
 void MainWindow::runFullTest()
 {
     run([this] { m_fullTestErrors->appendPlainText(m_calculator.runFullTest().errors); });
+}
+
+// ---------------------------------------------------------------- hydraulic tools
+
+void MainWindow::openPipeTool()
+{
+    const CalculatorState &c = m_calculator.state();
+    const PipeToolPreset preset{c.pipes.items, c.pipes.index, m_calculator.input(InputBox::Slope),
+                                m_calculator.record().flowPerPipe.ls};
+    PipeToolWindow tool(m_calculator.pipeCatalogue(), preset, this);
+    tool.exec();
+}
+
+void MainWindow::openDitchTool()
+{
+    DitchToolWindow tool(this);
+    tool.exec();
+}
+
+void MainWindow::openPipeEditor()
+{
+    // made on first use and kept, so the next opening shows it as it was left
+    if (!m_pipeEditor) {
+        const CalculatorState &c = m_calculator.state();
+        m_pipeEditor = new PipeEditorWindow(m_calculator.pipeCatalogue(), c.pipes.items, c.pipes.index,
+                                            [this] { run([this] { m_calculator.reloadPipeMaterials(); }); }, this);
+    }
+    m_pipeEditor->exec();
 }

@@ -21,8 +21,10 @@ class QTableWidget;
 class QToolButton;
 class BalloonHint;
 class CenteredComboBox;
+class DetailPanel;
 class FormulaDisplay;
 class NumberEdit;
+class PipeEditorWindow;
 class SearchComboBox;
 
 class MainWindow : public QMainWindow, public CalculatorView {
@@ -70,6 +72,9 @@ private:
     void inputKeyReleased();
     void explainInput(QToolButton *sender);
     void runFullTest();
+    void openPipeTool();
+    void openDitchTool();
+    void openPipeEditor();
 
     void buildMenus();
     void buildCatalogueGroup();
@@ -118,10 +123,12 @@ private:
     QButtonGroup *m_modeGroup = nullptr;
     QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
     QWidget *m_segmentTotals = nullptr;
+    DetailPanel *m_detailPanel = nullptr; // the segment panel's commands
     QDialog *m_hintDialog = nullptr;
     QList<QAction *> m_customFormulaActions; // enabled with the custom formula dialog
     QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
     bool m_startupScheduled = false;
     bool m_shutDown = false;
     bool m_scrollPending = false;
+    PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
 };

@@ -113,12 +113,12 @@ TEST_F(CalculatorTest, ModeSwitchPutsItsValuesAndTogglesDitchKindsOnce)
     EXPECT_EQ(c.state().pipes.items.size(), 8);
 }
 
-TEST_F(CalculatorTest, FullTestRunStoppedByADamagedFileLeavesLaterErrorsShown)
+TEST_F(CalculatorTest, FullTestRunOverADamagedFileLeavesLaterErrorsShown)
 {
     writeCustomFormulas(gbkBytes("50001|湖北|武汉|4369\r\n"));
     Calculator &c = start();
-    ASSERT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
-    EXPECT_THROW(c.runFullTest(), CalcError);
+    ASSERT_EQ(view.messages.size(), 1); // the bad line is skipped, not met again by the run
+    EXPECT_NO_THROW(c.runFullTest());
     select("河北", "石家庄");
     c.setInput(InputBox::Area, "0");
     c.recalculate();

@@ -1,4 +1,7 @@
 #include "common/NumberText.h"
+
+#include <QDir>
+#include <QFile>
 #include "tests/app/CalculatorFixture.h"
 
 TEST(ChineseOrdinal, Numbers)
@@ -64,13 +67,68 @@ TEST_F(CalculatorTest, FormulasInPriorOrderWithCustomAndHiddenLines)
     EXPECT_EQ(c.state().formulas.items, QStringList{"公式一 自定义"});
 }
 
-TEST_F(CalculatorTest, DamagedCustomLineIsReportedAtStartWithoutCrash)
+// Each damaged custom file loads every good line and the whole catalogue, with one message that
+// names the file and the line.
+TEST_F(CalculatorTest, DamagedCustomFilesAreReportedByLineAndTheRestLoads)
 {
-    writeCustomFormulas("50001\r\n");
+    const QString good = QStringLiteral("50002|西藏|拉萨|4369|1700|0.5||9|0.7\r\n");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *message; // after "注意: 自定义公式文件<path>"
+    } cases[] = {
+        {"a word", gbkBytes("hello\r\n" + good), "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有1个）"},
+        {"a remark", gbkBytes(good + "河北石家庄备注\r\n"), "中有1行无法使用，已跳过：\r\n第2行：字段不足（应有9个，只有1个）"},
+        {"two fields", gbkBytes("1|河北\r\n" + good), "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有2个）"},
+        {"five fields", gbkBytes("50001|河北|石家庄|4369|2001\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有5个）"},
+        {"a type that is no number", gbkBytes("50001|河北|石家庄|abc|2001|0.811||8|0.711\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：公式类型“abc”不是整数"},
+        {"a type without unit", gbkBytes("50001|河北|石家庄|4352|1000|0||10|0.5\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：公式类型4352没有注明强度单位"},
+        {"an opening quote", gbkBytes("\"50001|河北|石家庄|4369|2001|0.811||8|0.711\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：引号没有配对"},
+        {"no city", gbkBytes("50001|河北| |4369|2001|0.811||8|0.711\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：省或市为空"},
+        {"UTF-16 without mark", QByteArray("5\0" "0\0" "0\0", 6), "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16），其中的公式均未载入。"},
+    };
+    for (const auto &c : cases) {
+        writeCustomFormulas(c.bytes);
+        view.messages.clear();
+        Calculator &calc = start();
+        const QString file = QDir::toNativeSeparators(dir.filePath("program/自定义暴雨强度公式.txt"));
+        ASSERT_EQ(view.messages.size(), 1) << c.what << view.messages.join("\n").toStdString();
+        EXPECT_EQ(view.messages[0].toStdString(),
+                  (QStringLiteral("注意: 自定义公式文件") + file + QString::fromUtf8(c.message)).toStdString())
+            << c.what;
+        EXPECT_TRUE(calc.provinceNames().contains("河北")) << c.what; // the catalogue's own
+        if (c.bytes.contains("拉萨"))
+            EXPECT_TRUE(calc.provinceNames().contains("西藏")) << c.what; // the good line
+        EXPECT_FALSE(calc.state().pipes.items.isEmpty()) << c.what;
+        EXPECT_FALSE(calc.state().report.isEmpty()) << c.what;
+    }
+}
+
+TEST_F(CalculatorTest, SettingsAreNotRewrittenFromAWindowThatCouldNotLoadThem)
+{
     Calculator &c = start();
-    ASSERT_FALSE(view.messages.isEmpty());
-    EXPECT_TRUE(view.messages[0].startsWith("错误: 出错：List index out of bounds"));
-    EXPECT_FALSE(c.state().calculationsSuspended);
+    select("湖北", "黄石");
+    c.selectFormula(2);
+    c.shutdown();
+    QFile f(dir.filePath("user/options.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    f.close();
+    ASSERT_TRUE(saved.contains(gbkBytes("省=湖北")));
+
+    // an old catalogue ends the start: nothing was restored, so nothing is saved over
+    const QString old = makeTestCatalogue(dir, fixtureCatalogueSql("2.29"), "old.db");
+    calculator = std::make_unique<Calculator>(&view);
+    startCalculator(*calculator, dir, old);
+    EXPECT_TRUE(calculator->state().terminated);
+    calculator->shutdown();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
 }
 
 TEST_F(CalculatorTest, CustomFileWithByteOrderMarkIsRead)

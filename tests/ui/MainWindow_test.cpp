@@ -272,7 +272,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     for (int tag = 1; tag <= 6; ++tag) {
         auto *b = get<QPushButton>(QStringLiteral("btn_XiangSuan%1").arg(tag).toLatin1().constData());
         EXPECT_EQ(b->width(), (panel->width() - 20) / 6);
-        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->isEnabled()); // the detailed line is built
     }
 
     clickMode(3);

@@ -1,0 +1,13 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class Calculator;
+class CalculatorView;
+
+// yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT]: loads a
+// detailed data file as 载入数据 does, runs 复算 (初算 with --initial) and prints the table.
+// `view` is the calculator's view; `messages` what it has collected.
+int runDetailCommand(Calculator &calculator, CalculatorView &view, const QStringList &messages,
+                     const QStringList &positional, const QMap<QString, QString> &named);

@@ -1,0 +1,155 @@
+#include "app/cli/ToolCommands.h"
+
+#include "app/Calculator.h"
+#include "common/NumberText.h"
+#include "drainage/DitchKinds.h"
+#include "drainage/DitchTool.h"
+#include "drainage/PipeTool.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+const QString kPipeTool = QStringLiteral("pipe-tool");
+const QString kDitchTool = QStringLiteral("ditch-tool");
+
+void printOut(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void printErr(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+
+// Options outside `known` are a mistake on the command line; --program-folder belongs to every command.
+bool onlyKnownOptions(const QMap<QString, QString> &options, QStringList known)
+{
+    known << QStringLiteral("program-folder");
+    for (auto it = options.begin(); it != options.end(); ++it)
+        if (!known.contains(it.key())) {
+            printErr(QStringLiteral("unknown option: --%1").arg(it.key()));
+            return false;
+        }
+    return true;
+}
+
+bool requireOptions(const QMap<QString, QString> &options, const QStringList &required)
+{
+    for (const QString &name : required)
+        if (!options.contains(name)) {
+            printErr(QStringLiteral("--%1 is required").arg(name));
+            return false;
+        }
+    return true;
+}
+
+// Exactly one of two options that choose what is known.
+bool exactlyOne(const QMap<QString, QString> &options, const QString &a, const QString &b)
+{
+    if (options.contains(a) == options.contains(b)) {
+        printErr(QStringLiteral("give either --%1 or --%2").arg(a, b));
+        return false;
+    }
+    return true;
+}
+
+bool readUnit(const QMap<QString, QString> &options, int &unit)
+{
+    const QString name = options.value(QStringLiteral("unit"), flowUnitNames().first());
+    unit = flowUnitIndex(name);
+    if (unit < 0) {
+        printErr(QStringLiteral("unknown flow unit: %1 (%2)").arg(name, flowUnitNames().join(QLatin1Char('|'))));
+        return false;
+    }
+    return true;
+}
+
+int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
+{
+    if (!onlyKnownOptions(o, {"pipe", "flow", "unit", "inner", "slope", "size"})
+        || !requireOptions(o, {"pipe", "flow"}) || !exactlyOne(o, QStringLiteral("slope"), QStringLiteral("size")))
+        return 2;
+    // the tool offers the main window's materials without the ditch kinds
+    QStringList materials = calculator.state().pipes.items;
+    toggleDitchKinds(materials, true);
+    const QString name = o.value(QStringLiteral("pipe"));
+    if (!materials.contains(name)) {
+        printErr(QStringLiteral("unknown pipe material: %1").arg(name));
+        return 2;
+    }
+    PipeToolRequest request;
+    const QString inner = o.value(QStringLiteral("inner"), QStringLiteral("1"));
+    if (inner != QLatin1String("0") && inner != QLatin1String("1")) {
+        printErr(QStringLiteral("--inner must be 0 or 1"));
+        return 2;
+    }
+    request.byInner = inner == QLatin1String("1");
+    if (!readUnit(o, request.flowUnit))
+        return 2;
+    request.flowText = o.value(QStringLiteral("flow"));
+    const PipeTool tool(calculator.pipeCatalogue(), name);
+    request.slopeKnown = o.contains(QStringLiteral("slope"));
+    if (request.slopeKnown) {
+        request.slopeText = o.value(QStringLiteral("slope"));
+    } else {
+        double size = 0;
+        request.sizeIndex = parseNumber(o.value(QStringLiteral("size")), size) ? tool.sizeIndex(size) : -1;
+        // the window offers only listed sizes; a size it does not list is not silently replaced
+        if (request.sizeIndex < 0) {
+            printErr(QStringLiteral("size %1 is not listed for %2: %3")
+                         .arg(o.value(QStringLiteral("size")), name, tool.sizeItems().join(QLatin1Char(' '))));
+            return 2;
+        }
+    }
+    const PipeToolResult r = tool.calculate(request);
+    if (r.outcome != ToolOutcome::Result) {
+        printErr(r.message);
+        return 3;
+    }
+    printOut(r.resultLine);
+    return 0;
+}
+
+int ditchTool(const QMap<QString, QString> &o)
+{
+    if (!onlyKnownOptions(o, {"kind", "width", "n", "slope", "side-slope", "flow", "depth", "unit"})
+        || !requireOptions(o, {"kind", "width", "n", "slope"}) || !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
+        return 2;
+    DitchToolRequest request;
+    request.kind = o.value(QStringLiteral("kind"));
+    if (!ditchKinds().contains(request.kind)) {
+        printErr(QStringLiteral("unknown ditch kind: %1 (%2)").arg(request.kind, ditchKinds().join(QLatin1Char(' '))));
+        return 2;
+    }
+    request.widthText = o.value(QStringLiteral("width"));
+    request.roughnessText = o.value(QStringLiteral("n"));
+    request.gradientText = o.value(QStringLiteral("slope"));
+    request.sideSlopeText = o.value(QStringLiteral("side-slope"), request.sideSlopeText);
+    request.depthKnown = o.contains(QStringLiteral("depth"));
+    request.depthText = o.value(QStringLiteral("depth"));
+    request.flowText = o.value(QStringLiteral("flow"));
+    if (!readUnit(o, request.flowUnit))
+        return 2;
+    const DitchToolResult r = runDitchTool(request);
+    switch (r.outcome) {
+    case ToolOutcome::Result:
+        printOut(r.resultLine);
+        return 0;
+    case ToolOutcome::InputRefused:
+        printErr(r.message);
+        return 3;
+    case ToolOutcome::NotFound:
+        printOut(r.resultLine); // the window shows it in its result line
+        return 3;
+    }
+    return 3;
+}
+
+} // namespace
+
+bool isToolCommand(const QString &command)
+{
+    return command == kPipeTool || command == kDitchTool;
+}
+
+int runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options)
+{
+    return command == kPipeTool ? pipeTool(calculator, options) : ditchTool(options);
+}

@@ -1,0 +1,257 @@
+#include "app/ui/DetailPanel.h"
+
+#include "app/ui/DetailTableWindow.h"
+#include "app/ui/SegmentDialog.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace {
+
+bool confirmed(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace
+
+DetailPanel::DetailPanel(Calculator &calculator, CalculatorView *view, const DetailPanelWidgets &widgets,
+                         std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
+                         QWidget *window)
+    : QObject(window), m_calculator(calculator), m_view(view), m_line(calculator, view), m_widgets(widgets),
+      m_run(std::move(run)), m_relayout(std::move(relayout)), m_window(window)
+{
+    setObjectName(QStringLiteral("DetailPanel"));
+    for (int tag = 1; tag <= 6; ++tag) {
+        QPushButton *b = m_widgets.buttons[tag - 1];
+        b->setEnabled(true);
+        connect(b, &QPushButton::clicked, this, [this, tag] { toolbar(tag); });
+    }
+    QTableWidget *grid = m_widgets.grid;
+    m_menu = new QMenu(grid);
+    m_menu->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
+    auto item = [this, grid](const char *name, const QString &caption, const QKeySequence &key, void (DetailPanel::*slot)()) {
+        QAction *a = m_menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            grid->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QAction *add = m_menu->addAction(QStringLiteral("添加 ..."));
+    add->setObjectName(QStringLiteral("mni_Add"));
+    connect(add, &QAction::triggered, this, [this] { openDialog(SegmentDialogMode::Add); });
+    QAction *modify = m_menu->addAction(QStringLiteral("修改 ..."));
+    modify->setObjectName(QStringLiteral("mni_Modify"));
+    connect(modify, &QAction::triggered, this, [this] { openDialog(SegmentDialogMode::Modify); });
+    item("mni_InsertRow", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert), &DetailPanel::insertRow);
+    item("mni_DeleteRow", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &DetailPanel::deleteRow);
+    m_menu->addSeparator();
+    item("mni_moveUp", QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U), &DetailPanel::moveUp);
+    item("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D), &DetailPanel::moveDown);
+    m_menu->addSeparator();
+    item("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, &DetailPanel::clearAll);
+    m_menu->addSeparator();
+    m_maximise = item("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"), QKeySequence(Qt::Key_F11),
+                      &DetailPanel::toggleMaximised);
+    m_maximise->setCheckable(true);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint &p) { m_menu->popup(grid->viewport()->mapToGlobal(p)); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { openDialog(SegmentDialogMode::Modify); });
+    refresh();
+}
+
+SegmentDialog *DetailPanel::dialog() const
+{
+    return m_dialog;
+}
+
+int DetailPanel::currentRow() const
+{
+    return m_widgets.grid->currentRow() + 1;
+}
+
+void DetailPanel::setCurrentRow(int row)
+{
+    if (row >= 1 && row <= m_widgets.grid->rowCount())
+        m_widgets.grid->setCurrentCell(row - 1, std::max(0, m_widgets.grid->currentColumn()));
+}
+
+void DetailPanel::refresh()
+{
+    QTableWidget *grid = m_widgets.grid;
+    const SegmentGrid &g = m_line.grid();
+    const int current = grid->currentRow();
+    grid->setRowCount(g.rowCount() - 1);
+    for (int r = 1; r < g.rowCount(); ++r)
+        for (int c = 0; c < kSegmentColumns; ++c) {
+            QTableWidgetItem *it = grid->item(r - 1, c);
+            if (!it) {
+                it = new QTableWidgetItem;
+                grid->setItem(r - 1, c, it);
+            }
+            it->setText(g.cell(r, c));
+            it->setTextAlignment(c == 13 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+        }
+    if (current >= 0 && current < grid->rowCount())
+        grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
+    m_widgets.totalLength->setText(m_line.totalLengthText());
+    m_widgets.totalArea->setText(m_line.totalAreaText());
+}
+
+void DetailPanel::toolbar(int tag)
+{
+    switch (tag) {
+    case 1:
+        openDialog(SegmentDialogMode::Add);
+        break;
+    case 2: {
+        if (m_line.segments().empty()) {
+            m_line.saveData(QString()); // says there is nothing to save
+            return;
+        }
+        const QString path = QFileDialog::getSaveFileName(m_window, QString(),
+                                                          QDir::home().filePath(DetailedLine::defaultDataFileName()),
+                                                          QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+        if (!path.trimmed().isEmpty())
+            m_run([this, path] { m_line.saveData(path); });
+        break;
+    }
+    case 3: {
+        if (!m_line.segments().empty() &&
+            !confirmed(m_window, QStringLiteral("载入数据会使现有的数据丢失，继续吗？"), QStringLiteral("询问"),
+                       QMessageBox::Question))
+            return;
+        const QString path = QFileDialog::getOpenFileName(m_window, QString(), QString(),
+                                                          QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
+        if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
+            return;
+        m_run([this, path] { m_line.loadData(path); });
+        refresh();
+        break;
+    }
+    case 4:
+        m_run([this] { m_line.runInitial(); });
+        refresh();
+        break;
+    case 6:
+        m_run([this] { m_line.runRecalculation(); });
+        refresh();
+        break;
+    case 5: {
+        const QString blocker = m_line.exportBlocker();
+        if (!blocker.isEmpty()) {
+            m_view->showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
+            return;
+        }
+        const QString path = QFileDialog::getSaveFileName(m_window, QString(),
+                                                          QDir::home().filePath(m_line.defaultWorkbookName()),
+                                                          QStringLiteral("EXCEL表格文件（*.xlsx）;;所有文件（*.*）"));
+        if (path.trimmed().isEmpty())
+            return;
+        bool written = false;
+        m_run([this, path, &written] { written = m_line.exportWorkbook(path); });
+        if (written) {
+            const QFileInfo info(path);
+            const QString target = info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+                ? path
+                : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
+            QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DetailPanel::openDialog(SegmentDialogMode mode)
+{
+    const int row = currentRow();
+    if (mode == SegmentDialogMode::Modify && (row < 1 || m_line.segments().empty()))
+        return;
+    if (m_dialog)
+        m_dialog->close();
+    // owned by the table window while it is open, so it stays above it
+    QWidget *owner = m_tableWindow ? m_tableWindow.data() : m_window;
+    m_dialog = new SegmentDialog(m_line, m_calculator.state().pipes.items, mode, row, [this] { refresh(); }, owner);
+    if (mode == SegmentDialogMode::Insert) {
+        const QPoint gridTop = m_widgets.grid->mapToGlobal(QPoint(0, 0));
+        const QRect frame = m_window->frameGeometry();
+        m_dialog->adjustSize();
+        m_dialog->move(frame.center().x() - m_dialog->width() / 2, std::max(0, gridTop.y() - m_dialog->height()));
+    }
+    m_dialog->show();
+}
+
+void DetailPanel::insertRow()
+{
+    openDialog(m_line.insertAddsAtEnd(currentRow()) ? SegmentDialogMode::Add : SegmentDialogMode::Insert);
+}
+
+void DetailPanel::deleteRow()
+{
+    const int row = currentRow();
+    if (!m_line.canDelete(row))
+        return;
+    if (!confirmed(m_window, QStringLiteral("确定要删除管段“%1”吗？").arg(m_line.grid().cell(row, 0).trimmed()),
+                   QStringLiteral("删除"), QMessageBox::Warning))
+        return;
+    m_line.deleteSegment(row);
+    refresh();
+}
+
+void DetailPanel::moveUp()
+{
+    const int row = m_line.moveSegmentUp(currentRow());
+    refresh();
+    setCurrentRow(row);
+}
+
+void DetailPanel::moveDown()
+{
+    const int row = m_line.moveSegmentDown(currentRow());
+    refresh();
+    setCurrentRow(row);
+}
+
+void DetailPanel::clearAll()
+{
+    if (!confirmed(m_window, QStringLiteral("确定要清空所有的数据吗？"), QStringLiteral("确认"), QMessageBox::Warning))
+        return;
+    m_line.clearAll();
+    refresh();
+}
+
+void DetailPanel::toggleMaximised()
+{
+    if (!m_maximise->isChecked()) {
+        if (m_tableWindow)
+            m_tableWindow->close();
+        return;
+    }
+    int width = 0;
+    for (int c = 0; c < m_widgets.grid->columnCount(); ++c)
+        width += m_widgets.grid->columnWidth(c) + 4;
+    auto *w = new DetailTableWindow(m_widgets.panel, width, m_relayout, m_window);
+    m_tableWindow = w;
+    w->exec();
+    m_maximise->setChecked(false);
+    delete w;
+}

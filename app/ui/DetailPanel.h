@@ -1,0 +1,66 @@
+#pragma once
+// The detailed mode's segment panel: toolbar, table with its context menu, totals. It shows the
+// DetailedLine and hands every command to it; file dialogs and confirmations are asked here.
+#include "app/DetailedLine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class SegmentDialog;
+
+struct DetailPanelWidgets {
+    QWidget *panel;
+    QTableWidget *grid;
+    QPushButton *const *buttons; // six, by tag
+    QLineEdit *totalLength, *totalArea;
+};
+
+class DetailPanel : public QObject {
+    Q_OBJECT
+public:
+    // run: the window's way of running an intent and showing the new state; relayout arranges
+    // the panel's children.
+    DetailPanel(Calculator &calculator, CalculatorView *view, const DetailPanelWidgets &widgets,
+                std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
+                QWidget *window);
+
+    DetailedLine &line() { return m_line; }
+    SegmentDialog *dialog() const;
+    QMenu *contextMenu() const { return m_menu; }
+    // Redraws the table and the totals from the line.
+    void refresh();
+    // 1-based table row of the current segment; 0 for none.
+    int currentRow() const;
+
+    // commands (toolbar tags 1 … 6, menu items)
+    void toolbar(int tag);
+    void openDialog(SegmentDialogMode mode);
+    void insertRow();
+    void deleteRow();
+    void moveUp();
+    void moveDown();
+    void clearAll();
+    void toggleMaximised();
+
+private:
+    void setCurrentRow(int row);
+
+    Calculator &m_calculator;
+    CalculatorView *m_view;
+    DetailedLine m_line;
+    DetailPanelWidgets m_widgets;
+    std::function<void(const std::function<void()> &)> m_run;
+    std::function<void()> m_relayout;
+    QWidget *m_window;
+    QMenu *m_menu;
+    QAction *m_maximise;
+    QPointer<SegmentDialog> m_dialog;
+    QPointer<QWidget> m_tableWindow;
+};

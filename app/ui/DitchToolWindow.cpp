@@ -1,0 +1,202 @@
+#include "app/ui/DitchToolWindow.h"
+
+#include "app/font/ReportFont.h"
+#include "app/ui/InputWidgets.h"
+#include "drainage/DitchKinds.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+namespace {
+
+namespace Geo {
+constexpr int ClientWidth = 351, ClientHeight = 267;
+constexpr int RowHeight = 24;
+constexpr int Row1 = 12, Row2 = 46, Row3 = 78, Row4 = 116, Row5 = 148, ResultTop = 186, ButtonTop = 228;
+constexpr int LeftLabelX = 6, LeftLabelW = 84, LeftEditX = 92, EditW = 70;
+constexpr int RightLabelX = 170, RightLabelW = 96, RightEditX = 268;
+constexpr QRect KindLabel{LeftLabelX, Row1, LeftLabelW, RowHeight};
+constexpr QRect Kind{LeftEditX, Row1, 246, RowHeight};
+constexpr QRect WidthLabel{LeftLabelX, Row2, LeftLabelW, RowHeight};
+constexpr QRect Width{LeftEditX, Row2, EditW, RowHeight};
+constexpr QRect RoughnessLabel{RightLabelX, Row2, RightLabelW, RowHeight};
+constexpr QRect Roughness{RightEditX, Row2, EditW, RowHeight};
+constexpr QRect GradientLabel{LeftLabelX, Row3, LeftLabelW, RowHeight};
+constexpr QRect Gradient{LeftEditX, Row3, EditW, RowHeight};
+constexpr QRect SideSlopeLabel{RightLabelX, Row3, RightLabelW, RowHeight};
+constexpr QRect SideSlope{RightEditX, Row3, EditW, RowHeight};
+constexpr QRect DepthKnown{LeftLabelX + 4, Row4, 90, RowHeight};
+constexpr QRect DepthLabel{RightLabelX, Row4, RightLabelW, RowHeight};
+constexpr QRect Depth{RightEditX, Row4, EditW - 18, RowHeight};
+constexpr QRect DepthUnit{RightEditX + EditW - 14, Row4, 14, RowHeight};
+constexpr QRect FlowKnown{LeftLabelX + 4, Row5, 90, RowHeight};
+constexpr QRect FlowLabel{RightLabelX - 60, Row5, RightLabelW - 20, RowHeight};
+constexpr QRect Flow{RightLabelX + 18, Row5, 78, RowHeight};
+constexpr QRect FlowUnit{RightEditX, Row5, EditW, RowHeight};
+constexpr QRect Result{6, ResultTop, 339, 28};
+constexpr QRect Calc{78, ButtonTop, 90, 28};
+constexpr QRect Close{184, ButtonTop, 90, 28};
+} // namespace Geo
+
+QLabel *fieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+NumberEdit *numberBox(const char *name, const QString &text, const QRect &r, QWidget *parent)
+{
+    auto *e = new NumberEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setText(text);
+    return e;
+}
+
+} // namespace
+
+DitchToolWindow::DitchToolWindow(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FormRectDitchCalc"));
+    setWindowTitle(QStringLiteral("矩形(梯形)明沟计算"));
+    setFont(mainWindowFont());
+    setFixedSize(Geo::ClientWidth, Geo::ClientHeight);
+    const DitchToolRequest defaults;
+
+    fieldLabel("SpeedButton3", QStringLiteral("明沟样式："), Geo::KindLabel, this);
+    m_kindBox = new QComboBox(this);
+    m_kindBox->setObjectName(QStringLiteral("cbb_GouStyleList"));
+    m_kindBox->setGeometry(Geo::Kind);
+    QStringList kinds;
+    toggleDitchKinds(kinds, false);
+    m_kindBox->addItems(kinds);
+
+    fieldLabel("btn_Pipe", QStringLiteral("沟底宽(m)："), Geo::WidthLabel, this);
+    m_widthEdit = numberBox("edt_GouKuan", defaults.widthText, Geo::Width, this);
+    fieldLabel("SpeedButton1", QStringLiteral("粗糙系数："), Geo::RoughnessLabel, this);
+    m_roughnessEdit = numberBox("edt_CuCaoXiShu", defaults.roughnessText, Geo::Roughness, this);
+    fieldLabel("btn_Flow", QStringLiteral("水力坡降："), Geo::GradientLabel, this);
+    m_gradientEdit = numberBox("edt_ShuiLiPoJiang", defaults.gradientText, Geo::Gradient, this);
+    m_sideSlopeLabel = fieldLabel("btn_BianPoXiShu", QStringLiteral("边坡系数："), Geo::SideSlopeLabel, this);
+    m_sideSlopeLabel->setToolTip(QStringLiteral("边坡系数m=B/H"));
+    m_sideSlopeEdit = numberBox("edt_BianPoXiShu", defaults.sideSlopeText, Geo::SideSlope, this);
+    m_sideSlopeEdit->setToolTip(QStringLiteral("边坡系数m=B/H"));
+
+    auto *known = new QButtonGroup(this);
+    m_depthKnown = new QRadioButton(QStringLiteral("已知水深"), this);
+    m_depthKnown->setObjectName(QStringLiteral("rb_ByShuiShen"));
+    m_depthKnown->setGeometry(Geo::DepthKnown);
+    m_depthKnown->setChecked(true);
+    m_flowKnown = new QRadioButton(QStringLiteral("已知流量"), this);
+    m_flowKnown->setObjectName(QStringLiteral("rb_ByLiuLiang"));
+    m_flowKnown->setGeometry(Geo::FlowKnown);
+    known->addButton(m_depthKnown);
+    known->addButton(m_flowKnown);
+
+    m_depthLabel = fieldLabel("btn_ShuiShen", QStringLiteral("水深："), Geo::DepthLabel, this);
+    m_depthEdit = numberBox("edt_ShuiShen", defaults.depthText, Geo::Depth, this);
+    m_depthUnit = new QLabel(QStringLiteral("m"), this);
+    m_depthUnit->setObjectName(QStringLiteral("lbl_ShuiShen"));
+    m_depthUnit->setGeometry(Geo::DepthUnit);
+    m_flowLabel = fieldLabel("btn_LiuLiang", QStringLiteral("流量："), Geo::FlowLabel, this);
+    m_flowEdit = numberBox("edt_LiuLiang", defaults.flowText, Geo::Flow, this);
+    m_flowUnitBox = new QComboBox(this);
+    m_flowUnitBox->setObjectName(QStringLiteral("cbb_LiuLiang"));
+    m_flowUnitBox->setGeometry(Geo::FlowUnit);
+    m_flowUnitBox->addItems(flowUnitNames());
+
+    m_resultLine = new QLabel(QStringLiteral("最大流量：100.00 L/s (100.00 m3/h) 流速：100 m/s"), this);
+    m_resultLine->setObjectName(QStringLiteral("lbl_Result"));
+    m_resultLine->setGeometry(Geo::Result);
+    m_resultLine->setAlignment(Qt::AlignCenter);
+    m_resultLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *calc = new QPushButton(QStringLiteral("计  算"), this);
+    calc->setObjectName(QStringLiteral("btn_Calc"));
+    calc->setGeometry(Geo::Calc);
+    calc->setToolTip(QStringLiteral("计算管段外的转输流量"));
+    calc->setDefault(true);
+    auto *close = new QPushButton(QStringLiteral("退  出"), this);
+    close->setObjectName(QStringLiteral("Button1"));
+    close->setGeometry(Geo::Close);
+
+    m_balloon = new BalloonHint(this);
+    m_balloon->setObjectName(QStringLiteral("BalloonHint1"));
+
+    connect(m_kindBox, &QComboBox::currentIndexChanged, this, &DitchToolWindow::kindChanged);
+    connect(known, &QButtonGroup::buttonClicked, this, &DitchToolWindow::knownChanged);
+    connect(calc, &QPushButton::clicked, this, &DitchToolWindow::calculate);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    for (NumberEdit *e : {m_widthEdit, m_roughnessEdit, m_gradientEdit, m_sideSlopeEdit, m_depthEdit, m_flowEdit})
+        connect(e, &NumberEdit::mousePressed, m_balloon, &QWidget::hide);
+
+    m_kindBox->setCurrentIndex(0);
+    kindChanged();
+    knownChanged();
+    calculate();
+}
+
+void DitchToolWindow::kindChanged()
+{
+    const bool rectangular = isRectangularDitch(m_kindBox->currentText());
+    m_sideSlopeLabel->setVisible(!rectangular);
+    m_sideSlopeEdit->setVisible(!rectangular);
+}
+
+void DitchToolWindow::knownChanged()
+{
+    const bool depth = m_depthKnown->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_depthLabel), static_cast<QWidget *>(m_depthEdit),
+                       static_cast<QWidget *>(m_depthUnit)})
+        w->setEnabled(depth);
+    for (QWidget *w : {static_cast<QWidget *>(m_flowLabel), static_cast<QWidget *>(m_flowEdit),
+                       static_cast<QWidget *>(m_flowUnitBox)})
+        w->setEnabled(!depth);
+}
+
+NumberEdit *DitchToolWindow::editFor(DitchToolInput input) const
+{
+    switch (input) {
+    case DitchToolInput::Width: return m_widthEdit;
+    case DitchToolInput::Roughness: return m_roughnessEdit;
+    case DitchToolInput::Gradient: return m_gradientEdit;
+    case DitchToolInput::SideSlope: return m_sideSlopeEdit;
+    case DitchToolInput::Depth: return m_depthEdit;
+    case DitchToolInput::Flow: return m_flowEdit;
+    }
+    return m_widthEdit;
+}
+
+void DitchToolWindow::calculate()
+{
+    if (m_calculating)
+        return;
+    const QScopedValueRollback<bool> busy(m_calculating, true);
+    m_balloon->hide();
+    DitchToolRequest request;
+    request.kind = m_kindBox->currentText();
+    request.widthText = m_widthEdit->text();
+    request.roughnessText = m_roughnessEdit->text();
+    request.gradientText = m_gradientEdit->text();
+    request.sideSlopeText = m_sideSlopeEdit->text();
+    request.depthKnown = m_depthKnown->isChecked();
+    request.depthText = m_depthEdit->text();
+    request.flowText = m_flowEdit->text();
+    request.flowUnit = m_flowUnitBox->currentIndex();
+    const DitchToolResult r = runDitchTool(request);
+    if (r.outcome == ToolOutcome::InputRefused) {
+        NumberEdit *edit = editFor(r.refusedInput);
+        edit->setFocus();
+        m_balloon->showUnder(edit, r.message, 5000);
+        return;
+    }
+    m_resultLine->setText(r.resultLine);
+}

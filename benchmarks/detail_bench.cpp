@@ -1,0 +1,80 @@
+// The detailed line at 1 000 segments: 初算 through the calculator, the data file, the workbook.
+#include "app/DetailedLine.h"
+#include "detail/DetailDataFile.h"
+#include "drainage/Hydraulics.h"
+#include "tests/app/CalculatorFixture.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kSegments = 1000;
+
+// A calculator in the detailed mode over the delivered catalogue, with a line of pipes and
+// ditches of small areas (so every pipe fits) entered as the dialog would.
+struct Line {
+    QTemporaryDir dir;
+    RecordingView view;
+    Calculator calculator{&view};
+    std::unique_ptr<DetailedLine> line;
+    Line()
+    {
+        startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
+        calculator.setMode(CalcMode::OutdoorDetailed);
+        selectCity(calculator, QStringLiteral("北京"), QStringLiteral("北京"));
+        line = std::make_unique<DetailedLine>(calculator, &view);
+        const QStringList &items = calculator.state().pipes.items;
+        for (int i = 0; i < kSegments; ++i) {
+            SegmentForm f = line->addForm();
+            f.material = int(items.indexOf(i % 4 == 3 ? QStringLiteral("梯形明沟") : QStringLiteral("钢筋混凝土管")));
+            f.area = QStringLiteral("20");
+            f.length = QStringLiteral("30");
+            line->confirmSegment(SegmentDialogMode::Add, 0, f);
+        }
+    }
+};
+
+void BM_DetailInitialCalculation(benchmark::State &state)
+{
+    Line l;
+    for (auto _ : state)
+        l.line->runInitial();
+    if (!l.line->lastStop().isEmpty())
+        state.SkipWithError(l.line->lastStop().toUtf8().constData());
+}
+BENCHMARK(BM_DetailInitialCalculation)->Unit(benchmark::kMillisecond);
+
+void BM_DetailSaveAndLoad(benchmark::State &state)
+{
+    Line l;
+    l.line->runInitial();
+    const QString path = l.dir.filePath(QStringLiteral("line.txt"));
+    for (auto _ : state) {
+        l.line->saveData(path);
+        benchmark::DoNotOptimize(readDetailFile(path));
+    }
+}
+BENCHMARK(BM_DetailSaveAndLoad)->Unit(benchmark::kMillisecond);
+
+void BM_DetailExportWorkbook(benchmark::State &state)
+{
+    Line l;
+    l.line->runInitial();
+    const QString path = l.dir.filePath(QStringLiteral("line.xlsx"));
+    for (auto _ : state) {
+        QFile::remove(path); // no trash step inside the measurement
+        if (!l.line->exportWorkbook(path))
+            state.SkipWithError("the export failed");
+    }
+}
+BENCHMARK(BM_DetailExportWorkbook)->Unit(benchmark::kMillisecond);
+
+void BM_SolveDitchDepthBisection(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solveDitchDepthFast(true, 0, 0.005, 0.013, 0.4, 50000));
+}
+BENCHMARK(BM_SolveDitchDepthBisection)->Unit(benchmark::kMicrosecond);
+
+} // namespace

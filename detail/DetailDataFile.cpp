@@ -1,0 +1,365 @@
+#include "detail/DetailDataFile.h"
+
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+#include "common/TextFiles.h"
+#include "drainage/DitchKinds.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kFileType = QStringLiteral("室外详细计算文件");
+const QString kHeader120 = QStringLiteral("室外详细计算文件，版本号1.20，https://yusuan.lanhe.example/");
+constexpr int kRowItems = 24;
+constexpr int kMaterialItem = 12, kPrefixItem = 17;
+
+QString lineError(int line, const QString &what)
+{
+    return QStringLiteral("数据文件第%1行有误：%2").arg(line).arg(what);
+}
+
+double *numberField(Segment &s, int item)
+{
+    double *fields[kRowItems] = {&s.length, &s.ownArea, &s.transferredArea, &s.returnPeriod, &s.concentrationTime,
+                                 &s.flowTime, &s.intensity, &s.runoffCoefficient, &s.averageRunoff, &s.unitFlow,
+                                 &s.extraFlow, &s.designFlow, nullptr, &s.roughness, &s.ditchWidth, &s.ditchDepth,
+                                 &s.sideSlope, nullptr, &s.nominalSize, &s.innerDiameter, &s.slope, &s.velocity,
+                                 &s.capacity, &s.fall};
+    return fields[item];
+}
+
+// A text item is quoted only when it would otherwise split or lose its quotes.
+QString rowText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('|')) && !text.startsWith(QLatin1Char('"')))
+        return text;
+    QString q = text;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Items separated by `sep`; an item starting with a double quote runs to its closing quote, and
+// a doubled quote inside stands for one.
+QStringList splitQuoted(const QString &text, QChar sep)
+{
+    QStringList items;
+    QString item;
+    int i = 0;
+    const int n = int(text.size());
+    while (true) {
+        item.clear();
+        if (i < n && text[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            while (i < n && text[i] != sep)
+                item += text[i++];
+        } else {
+            while (i < n && text[i] != sep)
+                item += text[i++];
+        }
+        items << item;
+        if (i >= n)
+            break;
+        ++i; // the separator
+    }
+    return items;
+}
+
+// Text after `key` up to the next blank or the end.
+QString valueAfter(const QString &text, const QString &key)
+{
+    const int at = int(text.indexOf(key));
+    if (at < 0)
+        return {};
+    const int from = at + int(key.size());
+    const int blank = int(text.indexOf(QLatin1Char(' '), from));
+    return blank < 0 ? text.mid(from) : text.mid(from, blank - from);
+}
+
+QString digitsOf(const QString &text, bool keepDigits)
+{
+    QString out;
+    for (QChar ch : text)
+        if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) == keepDigits)
+            out += ch;
+    return out;
+}
+
+// One 1.10 segment (its 19 column texts) as a 1.20 row, by the old table's display rules.
+QStringList convertOldSegment(const QStringList &col)
+{
+    QStringList row;
+    for (int k = 0; k <= 11; ++k)
+        row << col[k];
+    const QString material = col[12];
+    const bool ditch = isDitch(material);
+    if (ditch) {
+        const int n = int(material.indexOf(QStringLiteral(" n=")));
+        row << (n < 0 ? material : material.left(n));
+        row << valueAfter(material, QStringLiteral("n="));
+        row << col[13];
+        const int x = int(col[14].indexOf(QStringLiteral("×")));
+        row << (col[14].trimmed().isEmpty() || x < 0 ? QStringLiteral("0") : col[14].mid(x + 1));
+        row << (isTrapezoidDitch(material) ? valueAfter(material, QStringLiteral("m=")) : QStringLiteral("0"));
+        row << QString() << QStringLiteral("0") << QStringLiteral("0");
+    } else {
+        row << material << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0");
+        row << digitsOf(col[13], false) << digitsOf(col[13], true) << col[14];
+    }
+    for (int k = 15; k <= 18; ++k)
+        row << col[k];
+    return row;
+}
+
+Segment segmentFromItems(const QStringList &items, bool emptyIsZero)
+{
+    if (items.size() < kRowItems)
+        throw CalcError(QStringLiteral("管段数据只有%1项，应为24项").arg(items.size()));
+    Segment s;
+    for (int k = 0; k < kRowItems; ++k) {
+        if (k == kMaterialItem) {
+            s.material = items[k];
+        } else if (k == kPrefixItem) {
+            s.sizePrefix = items[k];
+        } else {
+            // an old file keeps the table's texts, where an empty cell stood for 0
+            if (emptyIsZero && items[k].trimmed().isEmpty())
+                continue;
+            double v = 0;
+            if (!parseNumber(items[k], v))
+                throw CalcError(QStringLiteral("第%1项“%2”不是有效的数值").arg(k + 1).arg(items[k]));
+            *numberField(s, k) = v;
+        }
+    }
+    return s;
+}
+
+struct NamedValue {
+    QString value;
+    int line = 0; // 1-based; 0 when missing
+};
+
+NamedValue lookUp(const QStringList &lines, const QString &name)
+{
+    for (int i = 1; i < lines.size(); ++i) {
+        const int eq = int(lines[i].indexOf(QLatin1Char('=')));
+        if (eq >= 0 && lines[i].left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return {lines[i].mid(eq + 1), i + 1};
+    }
+    return {};
+}
+
+NamedValue required(const QStringList &lines, const QString &name)
+{
+    const NamedValue v = lookUp(lines, name);
+    if (!v.line)
+        throw CalcError(QStringLiteral("数据文件缺少“%1”一行").arg(name));
+    return v;
+}
+
+// converted: the value is a cell of the first segment of an old file, where empty stood for 0.
+double requiredNumber(const QStringList &lines, const QString &name, bool converted)
+{
+    const NamedValue v = required(lines, name);
+    double x = 0;
+    if (converted && v.value.trimmed().isEmpty())
+        return 0;
+    if (!parseNumber(v.value, x))
+        throw CalcError(converted ? QStringLiteral("数据文件第1个管段有误：“%1”不是有效的数值").arg(v.value)
+                                  : lineError(v.line, QStringLiteral("“%1”不是有效的数值").arg(v.value)));
+    return x;
+}
+
+bool readBool(const QString &text, bool &value)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    double x = 0;
+    if (!parseNumber(t, x))
+        return false;
+    value = x != 0;
+    return true;
+}
+
+DetailFile parseVersion120(const QStringList &lines, bool converted)
+{
+    DetailFile f;
+    DetailFileInputs &in = f.inputs;
+    in.province = lookUp(lines, QStringLiteral("省")).value;
+    in.city = lookUp(lines, QStringLiteral("市")).value;
+    in.returnPeriod = formatDigits(2, requiredNumber(lines, QStringLiteral("重现期"), converted));
+    in.inletTime = formatDigits(2, requiredNumber(lines, QStringLiteral("地面集水时间t1"), converted));
+    in.material = lookUp(lines, QStringLiteral("默认管道材质")).value;
+    const NamedValue inner = required(lines, QStringLiteral("按内径计算"));
+    if (!readBool(inner.value, in.byInnerDiameter))
+        throw CalcError(lineError(inner.line, QStringLiteral("“%1”不是有效的逻辑值").arg(inner.value)));
+    in.defaultSlope = formatDigits(3, requiredNumber(lines, QStringLiteral("默认坡度"), converted));
+    const NamedValue count = required(lines, QStringLiteral("管段数"));
+    bool ok = false;
+    const int n = count.value.trimmed().toInt(&ok);
+    if (!ok || n < 0)
+        throw CalcError(lineError(count.line, QStringLiteral("管段数“%1”不是有效的整数").arg(count.value)));
+    if (n == 0)
+        throw CalcError(lineError(count.line, QStringLiteral("文件中没有管段数据")));
+    f.segments.reserve(size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        const NamedValue row = lookUp(lines, QString::number(i));
+        if (!row.line)
+            throw CalcError(QStringLiteral("数据文件缺少第%1个管段的数据行").arg(i));
+        try {
+            f.segments.push_back(segmentFromItems(splitQuoted(row.value, QLatin1Char('|')), converted));
+        } catch (const CalcError &e) {
+            // a converted file's rows are no lines of the file: name the segment instead
+            throw CalcError(converted ? QStringLiteral("数据文件第%1个管段有误：%2").arg(i).arg(e.message())
+                                      : lineError(row.line, e.message()));
+        }
+    }
+    return f;
+}
+
+// Version 1.10 (19 column lines) or 1.00 (18, without the additional flow) to 1.20 lines. The old
+// lines keep their numbers in errors.
+QStringList convertOldVersion(const QStringList &lines, bool version100)
+{
+    const int columns = version100 ? 18 : 19;
+    if (lines.size() < 2 + columns)
+        throw CalcError(lineError(int(lines.size()) + 1, QStringLiteral("旧版本数据文件应有%1行列数据，文件提前结束")
+                                                            .arg(columns)));
+    QVector<QStringList> cols;
+    QVector<int> lineOf;
+    for (int k = 0; k < columns; ++k) {
+        cols << splitQuoted(lines[2 + k], QLatin1Char(','));
+        lineOf << 3 + k;
+    }
+    const int n = int(cols[0].size()) - 1;
+    if (version100) {
+        // the additional-flow column came with 1.10: 0 for every segment
+        QStringList extra{QStringLiteral("附加流量L/s")};
+        for (int i = 0; i < n; ++i)
+            extra << QStringLiteral("0");
+        cols.insert(10, extra);
+        lineOf.insert(10, 0);
+    }
+    if (n <= 0)
+        throw CalcError(lineError(3, QStringLiteral("文件中没有管段数据")));
+    for (int k = 0; k < cols.size(); ++k)
+        if (cols[k].size() < n + 1)
+            throw CalcError(lineError(lineOf[k], QStringLiteral("该列只有%1个管段的数据，应有%2个")
+                                                     .arg(cols[k].size() - 1)
+                                                     .arg(n)));
+    auto item = [&cols](int column, int segment) { return cols[column][segment + 1]; };
+    QStringList out{kHeader120,
+                    QStringLiteral("省="),
+                    QStringLiteral("市="),
+                    QStringLiteral("重现期=") + item(3, 0),
+                    QStringLiteral("地面集水时间t1=") + item(4, 0),
+                    QStringLiteral("默认管道材质="),
+                    QStringLiteral("按内径计算=-1"),
+                    QStringLiteral("默认坡度=") + item(15, 0),
+                    QStringLiteral("管段数=%1").arg(n)};
+    for (int i = 0; i < n; ++i) {
+        QStringList col;
+        for (int k = 0; k < 19; ++k)
+            col << item(k, i);
+        const QStringList row = convertOldSegment(col);
+        // the row's texts are joined as a 1.20 row would be; a text holding "|" keeps its quotes
+        QStringList quoted;
+        for (const QString &t : row)
+            quoted << rowText(t);
+        out << QStringLiteral("%1=").arg(i + 1) + quoted.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+QString formatSegmentRow(const Segment &s)
+{
+    QStringList items;
+    Segment copy = s;
+    for (int k = 0; k < kRowItems; ++k) {
+        if (k == kMaterialItem)
+            items << rowText(s.material);
+        else if (k == kPrefixItem)
+            items << rowText(s.sizePrefix);
+        else
+            items << generalNumberText(*numberField(copy, k));
+    }
+    return items.join(QLatin1Char('|'));
+}
+
+Segment parseSegmentRow(const QString &text)
+{
+    return segmentFromItems(splitQuoted(text, QLatin1Char('|')), false);
+}
+
+QStringList detailFileLines(const DetailFile &file)
+{
+    const DetailFileInputs &in = file.inputs;
+    QStringList lines{kHeader120,
+                      QStringLiteral("省=") + in.province,
+                      QStringLiteral("市=") + in.city,
+                      QStringLiteral("重现期=") + in.returnPeriod,
+                      QStringLiteral("地面集水时间t1=") + in.inletTime,
+                      QStringLiteral("默认管道材质=") + in.material,
+                      QStringLiteral("按内径计算=") + (in.byInnerDiameter ? QStringLiteral("-1") : QStringLiteral("0")),
+                      QStringLiteral("默认坡度=") + in.defaultSlope,
+                      QStringLiteral("管段数=%1").arg(file.segments.size())};
+    for (size_t i = 0; i < file.segments.size(); ++i)
+        lines << QStringLiteral("%1=").arg(i + 1) + formatSegmentRow(file.segments[i]);
+    return lines;
+}
+
+DetailFile parseDetailFile(const QStringList &lines)
+{
+    if (lines.isEmpty() || !lines[0].contains(kFileType))
+        throw CalcError(QStringLiteral("该文件不是室外详细计算数据文件！！"));
+    const QString first = lines[0];
+    if (first.contains(QStringLiteral("版本号1.00"), Qt::CaseInsensitive))
+        return parseVersion120(convertOldVersion(lines, true), true);
+    if (first.contains(QStringLiteral("版本号1.10"), Qt::CaseInsensitive))
+        return parseVersion120(convertOldVersion(lines, false), true);
+    if (first.contains(QStringLiteral("版本号1.20"), Qt::CaseInsensitive))
+        return parseVersion120(lines, false);
+    throw CalcError(lineError(1, QStringLiteral("不认识的数据文件版本，可读版本为1.20、1.10和1.00")));
+}
+
+DetailFile readDetailFile(const QString &path)
+{
+    QStringList lines;
+    if (!readTextLines(path, lines)) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        throw CalcError(f.errorString());
+    }
+    return parseDetailFile(lines);
+}
+
+void writeDetailFile(const QString &path, const DetailFile &file)
+{
+    writeFileAtomically(path, joinGbkLines(detailFileLines(file)));
+}
+
+QString defaultDetailFileName(const QDate &day)
+{
+    return QStringLiteral("室外详算数据") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The detailed data file (室外详细计算文件): the segment table with the window's default inputs.
+// Written as version 1.20; versions 1.10 and 1.00, which kept the table's texts column by column,
+// are read and converted in memory. GBK (or as its byte-order mark says), CR LF.
+#include "detail/Segment.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What a data file holds besides the segments.
+struct DetailFileInputs {
+    QString province, city;     // 省, 市; empty in converted old files
+    QString returnPeriod;       // 重现期 as typed
+    QString inletTime;          // 地面集水时间t1 as typed
+    QString material;           // 默认管道材质
+    bool byInnerDiameter = true; // 按内径计算
+    QString defaultSlope;       // 默认坡度 as typed
+};
+
+struct DetailFile {
+    DetailFileInputs inputs;
+    SegmentList segments;
+};
+
+// One segment as a row of 24 "|"-separated items in record order.
+QString formatSegmentRow(const Segment &s);
+// Reads a segment row; throws CalcError naming the item that is missing or not a number.
+Segment parseSegmentRow(const QString &text);
+
+// The lines of a version 1.20 file.
+QStringList detailFileLines(const DetailFile &file);
+
+// Reads a file's lines, converting versions 1.10 and 1.00. The whole file is checked before
+// anything is returned: a CalcError names the line at fault ("该文件不是室外详细计算数据文件！！"
+// when the first line is not of this file type).
+DetailFile parseDetailFile(const QStringList &lines);
+
+// Reads and parses a file from disk; throws CalcError as parseDetailFile, or when it cannot be read.
+DetailFile readDetailFile(const QString &path);
+// Writes a version 1.20 file atomically; throws CalcError when it cannot be written.
+void writeDetailFile(const QString &path, const DetailFile &file);
+
+// 室外详算数据YYYYMMDD.txt
+QString defaultDetailFileName(const QDate &day);

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+// One segment of an outdoor drainage line (室外详算): a pipe or a ditch from node i to node i+1
+// that carries the runoff of every segment before it. Inputs come from the segment dialog or a
+// data file; the chain fills the rest. A new segment is all zeros and empty texts.
+struct Segment {
+    double length = 0;            // 管段长度, m
+    double ownArea = 0;           // 本段汇水面积, ha
+    double transferredArea = 0;   // 转输汇水面积, ha: everything upstream
+    double returnPeriod = 0;      // 重现期 P, years
+    double concentrationTime = 0; // 汇流时间 t = t1 + Σt2, min
+    double flowTime = 0;          // 管内时间 t2 = L/V, min
+    double intensity = 0;         // 暴雨强度 q, L/s·ha
+    double runoffCoefficient = 0; // 径流系数 ψ of the own area
+    double averageRunoff = 0;     // 平均径流系数, area-weighted over all areas so far
+    double unitFlow = 0;          // 单位流量 ψ·q, L/s·ha
+    double extraFlow = 0;         // 附加流量 from outside the line, L/s
+    double designFlow = 0;        // 设计流量 Q, L/s
+    QString material;             // 管道材质, or one of the four ditch kinds
+    double roughness = 0;         // 粗糙系数 n (ditches)
+    double ditchWidth = 0;        // 沟底宽 B, m
+    double ditchDepth = 0;        // 沟深度: water depth, m
+    double sideSlope = 0;         // 沟边坡系数 m = B/H, 0 for a rectangular ditch
+    QString sizePrefix;           // 管径前缀 (DN, dn …)
+    double nominalSize = 0;       // 管径, mm
+    double innerDiameter = 0;     // 内径: the calculation diameter, mm
+    double slope = 0;             // 坡度, ‰; 0 takes the default slope
+    double velocity = 0;          // 流速 V, m/s
+    double capacity = 0;          // 排水能力, L/s
+    double fall = 0;              // 管道坡降 = slope × length / 1000, m
+};
+
+using SegmentList = std::vector<Segment>;
+
+// The id shown in the table's first column: segment i (0-based) runs from node i+1 to i+2.
+QString segmentLabel(int index);

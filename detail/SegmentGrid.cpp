@@ -1,0 +1,117 @@
+#include "detail/SegmentGrid.h"
+
+#include "common/NumberText.h"
+#include "drainage/DitchKinds.h"
+
+#include <cmath>
+
+namespace {
+
+QString digits(int n, double x)
+{
+    return formatDigits(n, x);
+}
+
+// Computed values read as empty until the chain has filled them.
+QString digitsOrEmpty(int n, double x)
+{
+    return std::abs(x) < 1e-12 ? QString() : formatDigits(n, x);
+}
+
+QString fixed(double x, int n)
+{
+    return QString::number(x, 'f', n);
+}
+
+QStringList emptyRow()
+{
+    QStringList r;
+    for (int c = 0; c < kSegmentColumns; ++c)
+        r << QString();
+    return r;
+}
+
+} // namespace
+
+const QStringList &segmentHeaders()
+{
+    static const QStringList headers = {
+        QStringLiteral("管段编号"),       QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
+        QStringLiteral("转输面积ha"),     QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
+        QStringLiteral("管内时间min"),    QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
+        QStringLiteral("平均径流系数"),   QStringLiteral("单位流量L/s.ha"), QStringLiteral("附加流量L/s"),
+        QStringLiteral("设计流量L/s"),    QStringLiteral("管(沟)材质"),     QStringLiteral("管径|沟底宽(m)"),
+        QStringLiteral("内径mm|沟W×H(m)"), QStringLiteral("坡度‰"),          QStringLiteral("流速m/s"),
+        QStringLiteral("排水能力L/s"),    QStringLiteral("管道坡降m"),
+    };
+    return headers;
+}
+
+QStringList segmentCells(const Segment &s, int index, bool byInner)
+{
+    QStringList c = emptyRow();
+    c[0] = segmentLabel(index);
+    c[1] = digits(2, s.length);
+    c[2] = digits(4, s.ownArea);
+    c[3] = digitsOrEmpty(4, s.transferredArea);
+    c[4] = digits(1, s.returnPeriod);
+    c[5] = digitsOrEmpty(2, s.concentrationTime);
+    c[6] = digitsOrEmpty(2, s.flowTime);
+    c[7] = digitsOrEmpty(3, s.intensity);
+    c[8] = digits(3, s.runoffCoefficient);
+    c[9] = digitsOrEmpty(3, s.averageRunoff);
+    c[10] = digitsOrEmpty(3, s.unitFlow);
+    c[11] = digits(2, s.extraFlow);
+    c[12] = digitsOrEmpty(2, s.designFlow);
+    const QString material = s.material;
+    if (isRectangularDitch(material) || isTrapezoidDitch(material)) {
+        c[13] = QStringLiteral("%1 n=%2").arg(material, fixed(s.roughness, 3));
+        if (isTrapezoidDitch(material))
+            c[13] += QStringLiteral(" m=") + fixed(s.sideSlope, 2);
+        c[14] = fixed(s.ditchWidth, 2);
+        if (std::abs(s.ditchDepth) >= 1e-12)
+            c[15] = fixed(s.ditchWidth, 2) + QStringLiteral("×") + fixed(s.ditchDepth, 2);
+    } else {
+        c[13] = material;
+        if (std::abs(s.nominalSize) >= 1e-12)
+            c[14] = s.sizePrefix + generalNumberText(s.nominalSize);
+        const double shown = byInner ? s.innerDiameter : s.nominalSize;
+        if (std::abs(shown) >= 1e-12)
+            c[15] = generalNumberText(shown);
+    }
+    c[16] = digits(2, s.slope);
+    c[17] = digitsOrEmpty(2, s.velocity);
+    c[18] = digitsOrEmpty(2, s.capacity);
+    c[19] = digitsOrEmpty(2, s.fall);
+    return c;
+}
+
+SegmentGrid::SegmentGrid()
+{
+    clear();
+}
+
+void SegmentGrid::clear()
+{
+    m_rows = {segmentHeaders(), emptyRow()};
+}
+
+void SegmentGrid::removeRow(int r)
+{
+    if (r >= 1 && r < m_rows.size())
+        m_rows.removeAt(r);
+}
+
+void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, bool byInner)
+{
+    while (m_rows.size() < last + 1)
+        m_rows << emptyRow();
+    for (int r = 1; r < m_rows.size(); ++r)
+        m_rows[r][0] = segmentLabel(r - 1);
+    for (int r = std::max(first, 1); r <= last && r - 1 < int(segments.size()); ++r) {
+        // the first segment never carries transferred area: once a later row is drawn its cell reads
+        // 0.0000, while row 1 drawn on its own shows its own (empty) cell
+        m_rows[1][3] = QStringLiteral("0.0000");
+        m_rows[r] = segmentCells(segments[size_t(r - 1)], r - 1, byInner);
+    }
+}

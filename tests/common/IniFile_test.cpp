@@ -1,0 +1,82 @@
+#include "common/IniFile.h"
+
+#include "common/TextFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(IniFile, RewritingKeepsWhatTheProgramDoesNotOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("options.ini");
+    writeBytes(path, toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=湖北\r\n"
+                           "// 不是键的行\r\n市=武汉\r\n\r\n[ALSO]\r\nx = 1\r\n"));
+    IniFile ini(path);
+    ini.load();
+    EXPECT_EQ(ini.readString("other", "NAME", ""), "带引号的值");
+    EXPECT_EQ(ini.sections(), (QStringList{"OTHER", "LASTDATA", "ALSO"}));
+    ini.writeString("LASTDATA", "省", "广东");
+    ini.writeString("LASTDATA", "公式编号", "2");
+    ini.writeInteger("NEW", "计算类型序号", 3);
+    ini.save();
+    EXPECT_EQ(readBytes(path), toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=广东\r\n"
+                                     "// 不是键的行\r\n市=武汉\r\n公式编号=2\r\n\r\n[ALSO]\r\nx = 1\r\n"
+                                     "[NEW]\r\n计算类型序号=3\r\n"));
+}
+
+TEST(IniFile, FirstKeyWinsAcrossRepeatedSectionsAndErasingTakesThemAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipes.ini");
+    writeBytes(path, "[A]\r\nn=1\r\n[B]\r\nn=2\r\n[a]\r\nn=3\r\nm=4\r\n");
+    IniFile ini(path);
+    ini.load();
+    EXPECT_EQ(ini.readString("A", "n", ""), "1");
+    EXPECT_EQ(ini.readString("A", "m", ""), "4");
+    EXPECT_EQ(ini.sections(), (QStringList{"A", "B"}));
+    ini.eraseSection("a");
+    ini.save();
+    EXPECT_EQ(readBytes(path), "[B]\r\nn=2\r\n");
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsEmptyWithItsReason)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *problem;
+    } cases[] = {
+        {"too large", QByteArray(kMaxTextFileBytes + 1, 'x'), "文件过大（超过4 MB），未读取"},
+        {"UTF-16 without mark", QByteArray("[\0A\0]\0", 6), "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath("bad.ini");
+        writeBytes(path, c.bytes);
+        IniFile ini(path);
+        ini.load();
+        EXPECT_TRUE(ini.sections().isEmpty()) << c.what;
+        EXPECT_EQ(ini.loadProblem().toStdString(), c.problem) << c.what;
+    }
+    IniFile missing(dir.filePath("none.ini"));
+    missing.load();
+    EXPECT_TRUE(missing.loadProblem().isEmpty());
+}

@@ -1,0 +1,175 @@
+#include "detail/DetailDataFile.h"
+
+#include "common/CalcError.h"
+#include "common/TextFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHeader = QStringLiteral("室外详细计算文件，版本号1.20，x");
+
+QStringList file120(const QStringList &rows, const QString &count = QString())
+{
+    QStringList l{kHeader, "省=北京", "市=北京", "重现期=3", "地面集水时间t1=10", "默认管道材质=PVC管", "按内径计算=0",
+                  "默认坡度=2.5", "管段数=" + (count.isEmpty() ? QString::number(rows.size()) : count)};
+    for (int i = 0; i < rows.size(); ++i)
+        l << QStringLiteral("%1=").arg(i + 1) + rows[i];
+    return l;
+}
+
+const QString kDitchRow = QStringLiteral("30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形明沟|0.013|0.4|0|0||0|0|10|0|0|0");
+
+// The 19 column lines of an old file with two segments, a pipe and a trapezoidal ditch.
+QStringList oldColumns(bool withExtraFlow)
+{
+    QStringList c = {"管段长度m,120.00,60.00", "本段面积ha,1.0000,2.0000", "转输面积ha,0.0000,1.0000",
+                     "重现期Y,3.0,5.0", "汇流时间min,10.00,11.50", "管内时间min,1.50,0.80",
+                     "暴雨强度L/s.ha,355.474,320.1", "径流系数,0.900,0.500", "平均径流系数,0.900,0.633",
+                     "单位流量L/s.ha,319.926,203.8", "附加流量L/s,0.00,5.00", "设计流量L/s,319.93,616.61",
+                     "管(沟)材质,钢筋混凝土管,\"梯形明沟 n=0.025 m=1.50\"", "管径|沟底宽(m),DN300,0.80",
+                     "内径mm|沟W×H(m),298,0.80×0.45", "坡度‰,3.00,2.00", "流速m/s,1.19,1.54",
+                     "排水能力L/s,336.31,616.70", "管道坡降m,0.36,0.12"};
+    if (!withExtraFlow)
+        c.removeAt(10);
+    return c;
+}
+
+} // namespace
+
+TEST(DetailDataFile, RowsKeepEveryFieldAndTheEnteredDitchRowReadsAsStored)
+{
+    const Segment s = parseSegmentRow(kDitchRow);
+    EXPECT_EQ(s.length, 30);
+    EXPECT_EQ(s.ownArea, 0.1);
+    EXPECT_EQ(s.material, "矩形明沟");
+    EXPECT_EQ(s.roughness, 0.013);
+    EXPECT_EQ(s.ditchWidth, 0.4);
+    EXPECT_TRUE(s.sizePrefix.isEmpty());
+    EXPECT_EQ(s.slope, 10);
+    EXPECT_EQ(formatSegmentRow(s), kDitchRow);
+
+    Segment p;
+    p.material = QStringLiteral("管|材\"甲\""); // a custom name holding the separator and quotes
+    p.sizePrefix = QStringLiteral("DN");
+    p.nominalSize = 300;
+    p.averageRunoff = 1.0 / 3;
+    p.flowTime = 1e-5;
+    const QString row = formatSegmentRow(p);
+    EXPECT_TRUE(row.contains("|0.333333333333333|")) << row.toStdString();
+    EXPECT_TRUE(row.contains("|1E-5|")) << row.toStdString();
+    const Segment back = parseSegmentRow(row);
+    EXPECT_EQ(back.material, p.material);
+    EXPECT_EQ(back.sizePrefix, "DN");
+    EXPECT_EQ(back.nominalSize, 300);
+    EXPECT_EQ(formatSegmentRow(back), row);
+}
+
+TEST(DetailDataFile, WritesGbkWithCrLfAndReadsItBack)
+{
+    QTemporaryDir dir;
+    DetailFile f;
+    f.inputs = {"北京", "北京", "3", "10", "PVC管", false, "2.5"};
+    f.segments = {parseSegmentRow(kDitchRow)};
+    const QString path = dir.filePath(defaultDetailFileName(QDate(2025, 1, 5)));
+    EXPECT_TRUE(path.endsWith("室外详算数据20250105.txt"));
+    writeDetailFile(path, f);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(toGbk("室外详细计算文件，版本号1.20，")));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_TRUE(bytes.contains(toGbk("\r\n按内径计算=0\r\n默认坡度=2.5\r\n管段数=1\r\n1=" + kDitchRow + "\r\n")));
+    const DetailFile back = readDetailFile(path);
+    EXPECT_EQ(back.inputs.returnPeriod, "3.00");
+    EXPECT_EQ(back.inputs.inletTime, "10.00");
+    EXPECT_EQ(back.inputs.defaultSlope, "2.500");
+    EXPECT_FALSE(back.inputs.byInnerDiameter);
+    ASSERT_EQ(back.segments.size(), 1u);
+    EXPECT_EQ(formatSegmentRow(back.segments[0]), kDitchRow);
+
+    // a UTF-8 mark is honoured
+    QFile utf8(dir.filePath("utf8.txt"));
+    ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
+    utf8.write("\xEF\xBB\xBF" + file120({kDitchRow}).join("\r\n").toUtf8());
+    utf8.close();
+    EXPECT_EQ(readDetailFile(utf8.fileName()).segments[0].material, "矩形明沟");
+}
+
+TEST(DetailDataFile, OldVersionsAreConvertedInMemory)
+{
+    for (bool v110 : {true, false}) {
+        SCOPED_TRACE(v110 ? "1.10" : "1.00");
+        QStringList lines{v110 ? "室外详细计算文件，版本号1.10，" : "室外详细计算文件，版本号1.00，", "ignored"};
+        lines += oldColumns(v110);
+        const DetailFile f = parseDetailFile(lines);
+        EXPECT_TRUE(f.inputs.province.isEmpty());
+        EXPECT_TRUE(f.inputs.city.isEmpty());
+        EXPECT_TRUE(f.inputs.byInnerDiameter);
+        EXPECT_EQ(f.inputs.returnPeriod, "3.00");
+        EXPECT_EQ(f.inputs.inletTime, "10.00");
+        EXPECT_EQ(f.inputs.defaultSlope, "3.000");
+        ASSERT_EQ(f.segments.size(), 2u);
+        const Segment &p = f.segments[0], &d = f.segments[1];
+        EXPECT_EQ(p.material, "钢筋混凝土管");
+        EXPECT_EQ(p.sizePrefix, "DN");
+        EXPECT_EQ(p.nominalSize, 300);
+        EXPECT_EQ(p.innerDiameter, 298);
+        EXPECT_EQ(p.roughness, 0);
+        EXPECT_EQ(d.material, "梯形明沟");
+        EXPECT_EQ(d.roughness, 0.025);
+        EXPECT_EQ(d.sideSlope, 1.5);
+        EXPECT_EQ(d.ditchWidth, 0.8);
+        EXPECT_EQ(d.ditchDepth, 0.45);
+        EXPECT_TRUE(d.sizePrefix.isEmpty());
+        EXPECT_EQ(d.extraFlow, v110 ? 5 : 0);
+        EXPECT_EQ(d.designFlow, 616.61);
+        EXPECT_EQ(d.slope, 2);
+        EXPECT_EQ(d.fall, 0.12);
+    }
+    // a cell the old table left empty stood for 0
+    QStringList lines{"室外详细计算文件，版本号1.10，", ""};
+    lines += oldColumns(true);
+    lines[2 + 4] = "汇流时间min,,";
+    EXPECT_EQ(parseDetailFile(lines).segments[1].concentrationTime, 0);
+}
+
+TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
+{
+    QStringList shortColumn{"室外详细计算文件，版本号1.10，", ""};
+    shortColumn += oldColumns(true);
+    shortColumn[7] = "管内时间min,1.50";
+    QStringList fewColumns{"室外详细计算文件，版本号1.00，", ""};
+    fewColumns += oldColumns(false).mid(0, 10);
+    QStringList noCount = file120({kDitchRow});
+    noCount.removeAt(8);
+    const struct { const char *name; QStringList lines; const char *message; } cases[] = {
+        {"empty file", {}, "该文件不是室外详细计算数据文件！！"},
+        {"other file type", {"自定义暴雨强度公式"}, "该文件不是室外详细计算数据文件！！"},
+        {"unknown version", QStringList{"室外详细计算文件，版本号2.00，"} + file120({kDitchRow}).mid(1),
+         "数据文件第1行有误：不认识的数据文件版本，可读版本为1.20、1.10和1.00"},
+        {"missing segment line", file120({kDitchRow, kDitchRow}).mid(0, 10) << "", "数据文件缺少第2个管段的数据行"},
+        {"short row", file120({kDitchRow, "30|0.1|0"}), "数据文件第11行有误：管段数据只有3项，应为24项"},
+        {"not a number", file120({kDitchRow, QString(kDitchRow).replace("0.65", "0.6x")}),
+         "数据文件第11行有误：第8项“0.6x”不是有效的数值"},
+        {"empty number in 1.20", file120({QString(kDitchRow).replace("|0.013|", "||")}),
+         "数据文件第10行有误：第14项“”不是有效的数值"},
+        {"count not a number", file120({kDitchRow}, "x"), "数据文件第9行有误：管段数“x”不是有效的整数"},
+        {"no segments", file120({}, "0"), "数据文件第9行有误：文件中没有管段数据"},
+        {"no count line", noCount, "数据文件缺少“管段数”一行"},
+        {"bad return period", QStringList(file120({kDitchRow})).replaceInStrings("重现期=3", "重现期=三"),
+         "数据文件第4行有误：“三”不是有效的数值"},
+        {"old file, short column", shortColumn, "数据文件第8行有误：该列只有1个管段的数据，应有2个"},
+        {"old file ends early", fewColumns, "数据文件第13行有误：旧版本数据文件应有18行列数据，文件提前结束"},
+    };
+    for (const auto &c : cases) {
+        try {
+            parseDetailFile(c.lines);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const CalcError &e) {
+            EXPECT_EQ(e.message().toStdString(), c.message) << c.name;
+        }
+    }
+}

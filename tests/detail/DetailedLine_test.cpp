@@ -1,0 +1,218 @@
+// The detailed line over a started calculator: dialog confirmations, row commands, load and save.
+#include "app/DetailedLine.h"
+
+#include "common/TextFiles.h"
+#include "tests/app/CalculatorFixture.h"
+
+#include <QFile>
+
+class DetailedLineTest : public CalculatorTest {
+protected:
+    DetailedLine &line()
+    {
+        Calculator &c = start();
+        c.setMode(CalcMode::OutdoorDetailed);
+        select("湖北", "武汉");
+        m_line = std::make_unique<DetailedLine>(c, &view);
+        return *m_line;
+    }
+    int material(const char *name) const { return int(calculator->state().pipes.items.indexOf(QString::fromUtf8(name))); }
+    void add(DetailedLine &l, const char *mat, const char *length, const char *area = "10000")
+    {
+        SegmentForm f = l.addForm();
+        f.material = material(mat);
+        f.length = QString::fromUtf8(length);
+        f.area = QString::fromUtf8(area);
+        ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    }
+    std::unique_ptr<DetailedLine> m_line;
+};
+
+TEST_F(DetailedLineTest, DialogWritesOneSegmentPerConfirmation)
+{
+    DetailedLine &l = line();
+    SegmentForm f = l.addForm();
+    EXPECT_EQ(f.slope, calculator->input(InputBox::Slope));
+    EXPECT_EQ(f.returnPeriod, calculator->input(InputBox::ReturnPeriod));
+    f.material = material("矩形明沟");
+    f.length = "030";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    EXPECT_EQ(f.length, "30");
+    const Segment &s = l.segments()[0];
+    EXPECT_EQ(s.length, 30);
+    EXPECT_EQ(s.ownArea, 0.1);
+    EXPECT_EQ(s.material, "矩形明沟");
+    EXPECT_EQ(s.ditchWidth, 0.4);
+    EXPECT_EQ(s.roughness, 0.013);
+    EXPECT_EQ(l.grid().cell(1, 13), "矩形明沟 n=0.013");
+
+    SegmentForm k = l.addForm();
+    k.material = material("管材1");
+    k.length = "0.5";
+    k.lengthInKm = true;
+    k.area = "2";
+    k.areaInHectares = true;
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, k).accepted);
+    EXPECT_EQ(l.segments()[1].length, 500);
+    EXPECT_EQ(l.segments()[1].ownArea, 2);
+    EXPECT_EQ(l.grid().cell(2, 0), "2-3");
+
+    // a field that is no number: its balloon, and the table unchanged
+    const struct { SegmentField field; QString SegmentForm::*text; const char *balloon; } bad[] = {
+        {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]数值有误，请检查！"},
+        {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]数值有误，请检查！"},
+        {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]数值有误，请检查！"},
+        {SegmentField::Width, &SegmentForm::width, "出错：[明沟底宽]数值有误，请检查！"},
+        {SegmentField::ReturnPeriod, &SegmentForm::returnPeriod, "出错：[重现期]数值有误，请检查！"},
+    };
+    for (const auto &b : bad) {
+        SegmentForm g = l.addForm();
+        g.material = material("矩形明沟");
+        g.*(b.text) = "1.2.3";
+        const SegmentConfirmation r = l.confirmSegment(SegmentDialogMode::Add, 0, g);
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.badField, b.field);
+        EXPECT_EQ(r.balloon.toStdString(), b.balloon);
+        EXPECT_EQ(l.segments().size(), 2u);
+        EXPECT_EQ(l.grid().rowCount(), 3);
+    }
+}
+
+TEST_F(DetailedLineTest, ModifyReadsTheRowAsShownAndInsertGoesBeforeTheRow)
+{
+    DetailedLine &l = line();
+    add(l, "梯形暗沟", "12.50");
+    add(l, "管材2", "40");
+    SegmentForm m = l.modifyForm(1);
+    EXPECT_EQ(m.length, "12.50");
+    EXPECT_EQ(m.area, "10000");
+    EXPECT_EQ(m.material, material("梯形暗沟"));
+    EXPECT_EQ(m.sideSlope, "2.00");
+    EXPECT_EQ(m.roughness, "0.013");
+    EXPECT_TRUE(m.depth.isEmpty()); // not calculated yet
+    EXPECT_FALSE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted); // no depth typed
+    m.depth = "0.3";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted);
+    EXPECT_EQ(l.segments()[0].ditchDepth, 0.3);
+    EXPECT_EQ(l.grid().cell(1, 15), "0.40×0.30");
+    EXPECT_EQ(l.grid().cell(1, 1), "12.50");
+
+    SegmentForm ins = l.addForm();
+    ins.material = material("管材3");
+    ins.length = "77";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Insert, 2, ins).accepted);
+    ASSERT_EQ(l.segments().size(), 3u);
+    EXPECT_EQ(l.segments()[1].length, 77);
+    EXPECT_EQ(l.grid().cell(2, 1), "77.00");
+    EXPECT_EQ(l.grid().cell(3, 1), "40.00");
+    EXPECT_EQ(l.grid().cell(3, 0), "3-4");
+
+    EXPECT_EQ(l.moveSegmentUp(1), 1);
+    EXPECT_EQ(l.moveSegmentDown(3), 3);
+    EXPECT_EQ(l.moveSegmentUp(3), 2);
+    EXPECT_EQ(l.grid().cell(2, 1), "40.00");
+    l.deleteSegment(1);
+    EXPECT_EQ(l.grid().rowCount(), 3);
+    EXPECT_EQ(l.grid().cell(1, 0), "1-2");
+    EXPECT_EQ(l.grid().cell(1, 1), "40.00");
+}
+
+TEST_F(DetailedLineTest, InitialRecalculationSaveAndLoad)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    add(l, "管材4", "80");
+    add(l, "矩形明沟", "60");
+    l.runInitial();
+    ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString() << view.messages.join("|").toStdString();
+    EXPECT_EQ(l.totalLengthText(), "260.00");
+    EXPECT_EQ(l.totalAreaText(), "3.0000");
+    // the intensity is the one the driver computes for the segment's P and t
+    const Segment &s2 = l.segments()[1];
+    EXPECT_NEAR(s2.intensity, evaluateFormula(calculator->cityFormulas()[0], 3, s2.concentrationTime), 1e-9);
+    EXPECT_FALSE(l.grid().cell(3, 15).isEmpty());
+
+    const QString path = dir.filePath("line");
+    ASSERT_TRUE(l.saveData(path));
+    EXPECT_TRUE(QFile::exists(path + ".txt"));
+    const SegmentList before = l.segments();
+    l.clearAll();
+    EXPECT_EQ(l.totalAreaText(), "0.0000");
+    ASSERT_TRUE(l.loadData(path + ".txt"));
+    EXPECT_EQ(view.messages.last(), "提示: 计算数据载入成功！");
+    ASSERT_EQ(l.segments().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(l.segments()[i].nominalSize, before[i].nominalSize);
+        EXPECT_NEAR(l.segments()[i].ditchDepth, before[i].ditchDepth, 1e-12); // 15 digits in the file
+        EXPECT_NEAR(l.segments()[i].capacity, before[i].capacity, 1e-9);
+    }
+    EXPECT_TRUE(l.isRecalculation());
+}
+
+TEST_F(DetailedLineTest, BadFilesChangeNothing)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    calculator->setInput(InputBox::StormTime, "7");
+    const QString header = "室外详细计算文件，版本号1.20，\r\n省=河北\r\n市=石家庄\r\n重现期=5\r\n地面集水时间t1=15\r\n"
+                           "默认管道材质=管材1\r\n按内径计算=0\r\n默认坡度=4\r\n";
+    const QString row = "30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形明沟|0.013|0.4|0|0||0|0|10|0|0|0";
+    const struct { const char *name; QString text; } cases[] = {
+        {"missing segment line", header + "管段数=2\r\n1=" + row + "\r\n"},
+        {"short row", header + "管段数=1\r\n1=30|0.1\r\n"},
+        {"not a number", header + "管段数=1\r\n1=" + QString(row).replace("0.65", "x") + "\r\n"},
+        {"unknown version", QString(header).replace("1.20", "9.99") + "管段数=1\r\n1=" + row + "\r\n"},
+        {"other file", "[OPTIONS]\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("bad.txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGbk(c.text));
+        f.close();
+        view.messages.clear();
+        EXPECT_FALSE(l.loadData(path));
+        ASSERT_EQ(view.messages.size(), 1);
+        EXPECT_TRUE(view.messages[0].startsWith("错误: ")) << view.messages[0].toStdString();
+        EXPECT_EQ(l.segments().size(), 1u);
+        EXPECT_EQ(l.grid().cell(1, 1), "120.00");
+        EXPECT_EQ(calculator->state().city.selectedText(), "武汉");
+        EXPECT_EQ(calculator->input(InputBox::StormTime), "7");
+        EXPECT_TRUE(calculator->state().byInnerDiameter);
+    }
+}
+
+TEST_F(DetailedLineTest, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    DetailedLine &l = line();
+    view.messages.clear();
+    EXPECT_FALSE(l.saveData(dir.filePath("empty.txt")));
+    EXPECT_EQ(view.messages, QStringList{"提示: 没有数据可以保存！"});
+    add(l, "管材4", "120");
+    // the folder is a file: nothing can be written there
+    QFile blocker(dir.filePath("notafolder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("old");
+    blocker.close();
+    view.messages.clear();
+    EXPECT_FALSE(l.saveData(dir.filePath("notafolder/line.txt")));
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_TRUE(view.messages[0].startsWith("错误: 出错：数据没有保存")) << view.messages[0].toStdString();
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), "old");
+}
+
+TEST_F(DetailedLineTest, ExportNeedsACalculatedTable)
+{
+    DetailedLine &l = line();
+    view.messages.clear();
+    EXPECT_FALSE(l.exportWorkbook(dir.filePath("x.xlsx")));
+    add(l, "管材4", "120");
+    EXPECT_FALSE(l.exportWorkbook(dir.filePath("x.xlsx")));
+    EXPECT_EQ(view.messages, (QStringList{"提示: 请先计算，然后再输出结果！", "提示: 请先计算，然后再输出结果！"}));
+    l.runInitial();
+    EXPECT_EQ(l.defaultWorkbookName(), "湖北-武汉 室外详算结果.xlsx");
+    ASSERT_TRUE(l.exportWorkbook(dir.filePath("x")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("x.xlsx")));
+}

@@ -1,0 +1,219 @@
+#include "detail/SegmentChain.h"
+
+#include "common/Units.h"
+#include "drainage/Hydraulics.h"
+#include "tests/drainage/DrainageFixture.h"
+
+#include <cmath>
+
+namespace {
+
+// q = 2001(1 + 0.811 lg P)/(t + 8)^0.711 L/s·ha and Q = ψ·q·F/10000, as the driver computes them
+// in this mode (k = 1).
+double intensityAt(double p, double t)
+{
+    return 2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711);
+}
+
+class FormulaDriver : public SegmentDriver {
+public:
+    bool readInputs() override
+    {
+        if (refuseInputs)
+            return false;
+        record_.inletTime = t1;
+        record_.byInnerDiameter = byInner;
+        return true;
+    }
+    bool calculate(const std::function<void(CalculationRecord &)> &setInputs, bool &told) override
+    {
+        setInputs(record_);
+        ++runs;
+        if (runs == refuseAtRun) {
+            told = true; // a balloon, as the driver shows it
+            return false;
+        }
+        record_.intensity.lsha = intensityAt(record_.returnPeriod, record_.duration);
+        record_.totalFlow = Flow{};
+        record_.totalFlow.ls = record_.runoffCoefficient * record_.intensity.lsha * record_.area / 10000;
+        fillFlowUnits(record_.totalFlow);
+        return true;
+    }
+    const CalculationRecord &record() const override { return record_; }
+
+    CalculationRecord record_;
+    double t1 = 10;
+    bool byInner = true;
+    bool refuseInputs = false;
+    int runs = 0, refuseAtRun = -1;
+};
+
+Segment ditch(double length, double area, double psi, const char *kind = "矩形明沟", double slope = 3)
+{
+    Segment s;
+    s.length = length;
+    s.ownArea = area;
+    s.returnPeriod = 3;
+    s.runoffCoefficient = psi;
+    s.material = QString::fromUtf8(kind);
+    s.roughness = 0.013;
+    s.ditchWidth = 2.0;
+    s.slope = slope;
+    return s;
+}
+
+Segment pipe(double length, double area, double psi, double slope = 0)
+{
+    Segment s = ditch(length, area, psi);
+    s.material = QStringLiteral("铸铁管A");
+    s.roughness = s.ditchWidth = 0;
+    s.slope = slope;
+    return s;
+}
+
+} // namespace
+
+class SegmentChainTest : public DrainageFixture {
+protected:
+    ChainOutcome run(SegmentList &line, bool recalculation = false, const QString &defaultSlope = QStringLiteral("5"))
+    {
+        ChainRequest r;
+        r.recalculation = recalculation;
+        r.defaultSlope = defaultSlope;
+        return runSegmentChain(line, r, driver, *pipes);
+    }
+    FormulaDriver driver;
+};
+
+TEST_F(SegmentChainTest, AreasCoefficientsAndTimesAccumulateDownTheLine)
+{
+    SegmentList line = {ditch(120, 1, 0.9), ditch(80, 1, 0.5), ditch(60, 1, 0.5, "梯形明沟")};
+    line[2].sideSlope = 2;
+    const ChainOutcome out = run(line);
+    ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_DOUBLE_EQ(out.totalLength, 260);
+    EXPECT_DOUBLE_EQ(out.totalArea, 3);
+    const double transferred[] = {0, 1, 2}, weighted[] = {0.9, 0.7, 0.5 / 3 + 0.7 * 2 / 3};
+    for (int i = 0; i < 3; ++i) {
+        const Segment &s = line[size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(s.transferredArea, transferred[i]);
+        EXPECT_NEAR(s.averageRunoff, weighted[i], 1e-12);
+        const double t = i == 0 ? 10 : line[size_t(i - 1)].concentrationTime + line[size_t(i - 1)].length /
+                                                                                 line[size_t(i - 1)].velocity / 60;
+        EXPECT_NEAR(s.concentrationTime, t, 1e-12);
+        EXPECT_NEAR(s.intensity, intensityAt(3, t), 1e-9);
+        EXPECT_NEAR(s.unitFlow, s.intensity * weighted[i], 1e-9);
+        // design flow over all areas so far (1, 2, 3 ha), no correction factor
+        EXPECT_NEAR(s.designFlow, weighted[i] * s.intensity * (i + 1), 1e-9);
+        EXPECT_NEAR(s.flowTime, s.length / s.velocity / 60, 1e-12);
+        EXPECT_GE(s.capacity, s.designFlow);
+        EXPECT_TRUE(s.sizePrefix.isEmpty());
+    }
+    EXPECT_NEAR(line[2].averageRunoff, 0.6333, 0.00005);
+    EXPECT_GT(line[2].ditchDepth, 0);
+}
+
+TEST_F(SegmentChainTest, DefaultSlopeOnlyWhereTheSlopeIsZero)
+{
+    SegmentList line = {pipe(100, 0.01, 0.6, 0), pipe(50, 0.01, 0.6, 2.5)};
+    line[1].extraFlow = 1;
+    ASSERT_TRUE(run(line, false, QStringLiteral("7.5")).error.isEmpty());
+    EXPECT_EQ(line[0].slope, 7.5);
+    EXPECT_EQ(line[1].slope, 2.5);
+    EXPECT_DOUBLE_EQ(line[0].fall, 0.75);
+    EXPECT_DOUBLE_EQ(line[1].fall, 0.125);
+    EXPECT_NEAR(line[1].designFlow, driver.record_.totalFlow.ls + 1, 1e-12);
+    EXPECT_EQ(line[0].sizePrefix, "DN");
+    // the smallest size that carries the flow: the next smaller one does not
+    for (const Segment &s : line) {
+        EXPECT_GE(s.capacity, s.designFlow);
+        EXPECT_EQ(s.innerDiameter, s.nominalSize == 75 ? 76 : s.nominalSize == 100 ? 103 : 152);
+    }
+
+    SegmentList unreadable = {pipe(100, 0.5, 0.6, 0)};
+    const ChainOutcome out = run(unreadable, false, QStringLiteral("abc"));
+    EXPECT_TRUE(out.error.startsWith("出错：")) << out.error.toStdString();
+    EXPECT_EQ(driver.runs, 2); // nothing computed after the refusal
+    EXPECT_EQ(unreadable[0].intensity, 0);
+}
+
+TEST_F(SegmentChainTest, StopsNameTheSegmentByItsLabel)
+{
+    struct Case {
+        const char *name;
+        SegmentList line;
+        bool recalculation;
+        const char *message;
+    };
+    SegmentList deepDitch = {ditch(50, 1, 0.9), ditch(50, 1, 0.9), ditch(50, 1, 0.9)};
+    deepDitch[2].roughness = 5000;
+    deepDitch[2].slope = 1e-6;
+    deepDitch[2].ditchWidth = 0.1;
+    SegmentList bigPipe = {pipe(50, 0.01, 0.9, 10), pipe(50, 0.01, 0.9, 10), pipe(50, 20, 0.9, 10)};
+    SegmentList noDepth = {ditch(50, 1, 0.9), ditch(50, 1, 0.9), ditch(50, 1, 0.9)};
+    noDepth[0].ditchDepth = noDepth[1].ditchDepth = 0.2;
+    SegmentList firstTooBig = {pipe(50, 100, 0.9, 10)};
+    const Case cases[] = {
+        {"ditch deeper than the search", deepDitch, false, "管段\"3-4\"有效水深大于100m，\r\n请增加沟宽或者更换管材！"},
+        {"pipe too small", bigPipe, false, "管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
+        {"ditch never calculated", noDepth, true, "在管段\"3-4\"发现错误有效水深，请检查或先初算"},
+        {"size not in the list", {pipe(50, 1, 0.9, 10)}, true, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
+        {"first segment", firstTooBig, false, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChainOutcome out = run(c.line, c.recalculation);
+        EXPECT_EQ(out.error.toStdString(), c.message);
+        EXPECT_FALSE(out.errorShown);
+        EXPECT_EQ(out.stoppedAt, int(c.line.size()) - 1);
+    }
+}
+
+TEST_F(SegmentChainTest, RefusedDriverStopsBeforeAnySegmentUsesAnOldIntensity)
+{
+    SegmentList line = {ditch(50, 1, 0.9), ditch(50, 1, 0.9), ditch(50, 1, 0.9)};
+    line[2].intensity = 123; // left from an earlier run
+    driver.refuseAtRun = 2;
+    const ChainOutcome out = run(line);
+    EXPECT_EQ(out.stoppedAt, 1);
+    EXPECT_TRUE(out.errorShown);
+    EXPECT_GT(line[0].velocity, 0);
+    EXPECT_EQ(line[1].velocity, 0);
+    EXPECT_EQ(line[1].intensity, 0);
+    EXPECT_EQ(line[2].intensity, 123);
+
+    driver.runs = 0;
+    driver.refuseAtRun = -1;
+    driver.refuseInputs = true; // an unreadable t1
+    SegmentList again = {ditch(50, 1, 0.9)};
+    EXPECT_EQ(run(again).stoppedAt, 0);
+    EXPECT_EQ(driver.runs, 0);
+    EXPECT_EQ(again[0].intensity, 0);
+}
+
+TEST_F(SegmentChainTest, RecalculationKeepsSizesAndUsesTheInnerDiameter)
+{
+    SegmentList line = {pipe(80, 0.3, 0.7, 10), ditch(40, 0.2, 0.8)};
+    line[0].nominalSize = 150;
+    line[1].ditchDepth = 0.3;
+    for (bool inner : {true, false}) {
+        driver.byInner = inner;
+        ASSERT_TRUE(run(line, true).error.isEmpty());
+        EXPECT_EQ(line[0].nominalSize, 150);
+        EXPECT_EQ(line[0].innerDiameter, inner ? 152 : 150);
+        const SectionResult full = circularPipeSection(0.013, 10, 1.0, inner ? 152 : 150);
+        EXPECT_DOUBLE_EQ(line[0].capacity, full.Q * 1000);
+        EXPECT_DOUBLE_EQ(line[0].velocity, full.V);
+        EXPECT_EQ(line[1].ditchDepth, 0.3);
+        EXPECT_DOUBLE_EQ(line[1].capacity, ditchSection(true, 0, 0.003, 0.013, 0.3, 2.0).Q * 1000);
+    }
+}
+
+TEST_F(SegmentChainTest, AnEmptyLineTouchesNothing)
+{
+    SegmentList none;
+    const ChainOutcome out = run(none);
+    EXPECT_FALSE(out.ran);
+    EXPECT_EQ(driver.runs, 0);
+}

@@ -1,0 +1,82 @@
+#include "detail/SegmentGrid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Segment entered(const char *material)
+{
+    Segment s;
+    s.length = 30;
+    s.ownArea = 0.1;
+    s.returnPeriod = 3;
+    s.runoffCoefficient = 0.65;
+    s.material = QString::fromUtf8(material);
+    s.slope = 10;
+    return s;
+}
+} // namespace
+
+TEST(SegmentGrid, CellsOfEnteredAndCalculatedSegments)
+{
+    Segment rect = entered("矩形明沟");
+    rect.roughness = 0.013;
+    rect.ditchWidth = 0.4;
+    Segment trap = entered("梯形暗沟");
+    trap.roughness = 0.015;
+    trap.sideSlope = 1.5;
+    trap.ditchWidth = 0.8;
+    trap.ditchDepth = 0.456;
+    Segment pipe = entered("PVC管");
+    pipe.sizePrefix = QStringLiteral("DN");
+    pipe.nominalSize = 300;
+    pipe.innerDiameter = 299.6;
+    pipe.concentrationTime = 10;
+    pipe.velocity = 1.234;
+    Segment bare = entered("PVC管");
+    bare.length = bare.ownArea = bare.runoffCoefficient = bare.slope = 0;
+
+    const struct { const char *name; Segment s; bool inner; QStringList cells; } cases[] = {
+        {"rectangular ditch, not calculated", rect, true,
+         {"3-4", "30.00", "0.1000", "", "3.0", "", "", "", "0.650", "", "", "0.00", "", "矩形明沟 n=0.013", "0.40", "",
+          "10.00", "", "", ""}},
+        {"trapezoidal ditch with depth", trap, true,
+         {"3-4", "30.00", "0.1000", "", "3.0", "", "", "", "0.650", "", "", "0.00", "", "梯形暗沟 n=0.015 m=1.50", "0.80",
+          "0.80×0.46", "10.00", "", "", ""}},
+        {"pipe, inner diameter", pipe, true,
+         {"3-4", "30.00", "0.1000", "", "3.0", "10.00", "", "", "0.650", "", "", "0.00", "", "PVC管", "DN300", "299.6",
+          "10.00", "1.23", "", ""}},
+        {"pipe, nominal size", pipe, false,
+         {"3-4", "30.00", "0.1000", "", "3.0", "10.00", "", "", "0.650", "", "", "0.00", "", "PVC管", "DN300", "300",
+          "10.00", "1.23", "", ""}},
+        {"zero inputs still show", bare, true,
+         {"3-4", "0.00", "0.0000", "", "3.0", "", "", "", "0.000", "", "", "0.00", "", "PVC管", "", "", "0.00", "", "",
+          ""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(segmentCells(c.s, 2, c.inner), c.cells) << c.name;
+}
+
+TEST(SegmentGrid, RefreshRangesIdsAndTheFirstRowRule)
+{
+    SegmentList line = {entered("PVC管"), entered("PVC管")};
+    line[1].length = 45;
+    SegmentGrid g;
+    ASSERT_EQ(g.rowCount(), 2);
+    g.fillRows(line, 1, 1, true);
+    EXPECT_EQ(g.cell(1, 3), ""); // row 1 drawn alone shows its own empty cell
+    g.fillRows(line, 2, 2, true);
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.cell(1, 3), "0.0000");
+    EXPECT_EQ(g.cell(1, 0), "1-2");
+    EXPECT_EQ(g.cell(2, 0), "2-3");
+    EXPECT_EQ(g.cell(2, 1), "45.00");
+    // rows outside the range keep what they showed
+    line[0].length = 99;
+    g.fillRows(line, 2, 2, true);
+    EXPECT_EQ(g.cell(1, 1), "30.00");
+    g.removeRow(1);
+    g.fillRows(SegmentList{line[1]}, 1, 1, true);
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.cell(1, 0), "1-2");
+    EXPECT_EQ(g.cell(1, 1), "45.00");
+}

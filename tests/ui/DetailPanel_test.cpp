@@ -1,0 +1,110 @@
+// The segment panel of the detailed mode as a user drives it: toolbar, dialog, 初算/复算, F11.
+#include "app/ui/DetailPanel.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/SegmentDialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    void showMessage(const QString &text, const QString &caption, MessageIcon) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+    }
+    QStringList messages;
+};
+
+// Screenshots for a person to look at, when YUSUAN_SCREENSHOTS names a folder.
+void snapshot(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("YUSUAN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+} // namespace
+
+TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
+{
+    QTemporaryDir program, home;
+    QuietWindow window(program.path(), home.filePath("user"));
+    window.resize(1100, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));
+    window.findChild<QRadioButton *>("RadioButton4")->click();
+    auto *grid = window.findChild<QTableWidget *>("SG_DetailCalc");
+    auto *panel = window.findChild<DetailPanel *>("DetailPanel");
+    ASSERT_TRUE(grid && panel);
+    window.findChild<QPushButton *>("btn_XiangSuan1")->click();
+    SegmentDialog *dialog = panel->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "添加数据");
+    EXPECT_FALSE(dialog->rowShown(SegmentField::Size)); // add mode: the calculation chooses the size
+
+    const struct { const char *material, *length; } segments[] = {
+        {"钢筋混凝土管", "120"}, {"钢筋混凝土管", "80"}, {"矩形明沟", "60"}};
+    for (const auto &s : segments) {
+        QComboBox *material = dialog->materialBox();
+        material->setCurrentIndex(material->findText(QString::fromUtf8(s.material)));
+        dialog->field(SegmentField::Length)->setText(QString::fromUtf8(s.length));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(dialog->rowShown(SegmentField::Width));
+    EXPECT_FALSE(dialog->rowShown(SegmentField::Depth));
+    snapshot(dialog, "segment-dialog");
+    dialog->field(SegmentField::Length)->setText("1..2");
+    dialog->confirm();
+    EXPECT_EQ(dialog->lastBalloon(), "出错：[管段长度]数值有误，请检查！");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(2, 0)->text(), "3-4");
+    EXPECT_EQ(grid->item(2, 13)->text(), "矩形明沟 n=0.013");
+    dialog->close();
+
+    window.findChild<QPushButton *>("btn_XiangSuan4")->click(); // 初  算
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("|").toStdString();
+    EXPECT_FALSE(grid->item(0, 14)->text().isEmpty());
+    EXPECT_FALSE(grid->item(2, 15)->text().isEmpty());
+    EXPECT_EQ(window.findChild<QLineEdit *>("edt_TotalPipeLength")->text(), "260.00");
+    EXPECT_EQ(window.findChild<QLineEdit *>("edt_TotalAreaNum")->text(), "0.3000");
+    window.findChild<QPushButton *>("btn_XiangSuan6")->click(); // 复  算
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("|").toStdString();
+    snapshot(&window, "main-window-detail");
+
+    // modify reads the row back, with the size row
+    grid->setCurrentCell(0, 0);
+    panel->openDialog(SegmentDialogMode::Modify);
+    ASSERT_TRUE(panel->dialog());
+    EXPECT_EQ(panel->dialog()->windowTitle(), "修改数据");
+    EXPECT_TRUE(panel->dialog()->rowShown(SegmentField::Size));
+    EXPECT_EQ(panel->dialog()->sizeBox()->currentText(), grid->item(0, 14)->text());
+    panel->dialog()->close();
+
+    // F11 in the table opens the table window; F11 again puts the panel back where it was
+    QWidget *home0 = grid->parentWidget()->parentWidget();
+    const QRect place = grid->parentWidget()->geometry();
+    bool wasAway = false;
+    QTimer::singleShot(200, [&] {
+        QWidget *top = grid->window();
+        wasAway = top != &window && top->windowTitle() == "室外详算";
+        snapshot(top, "table-window");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F11);
+    });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F11);
+    EXPECT_TRUE(wasAway);
+    EXPECT_EQ(grid->parentWidget()->parentWidget(), home0);
+    EXPECT_EQ(grid->parentWidget()->geometry(), place);
+}
