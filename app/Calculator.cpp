@@ -88,7 +88,8 @@ void Calculator::initialise(const QString &programFolder, const QString &userDat
     p.userDataFolder = withSeparator(userDataFolder);
     QDir().mkpath(p.userDataFolder);
     p.settingsFile = p.userDataFolder + QStringLiteral("options.ini");
-    p.programFolder = withSeparator(programFolder);
+    // relative to nothing that may change later: the pending step below moves files by it
+    p.programFolder = withSeparator(QFileInfo(programFolder).absoluteFilePath());
     p.customFormulaFile = p.programFolder + QStringLiteral("自定义暴雨强度公式.txt");
     p.customPipeFile = p.programFolder + QStringLiteral("自定义管道.ini");
     m_pipes.setCustomPipeFile(p.customPipeFile);
@@ -97,7 +98,9 @@ void Calculator::initialise(const QString &programFolder, const QString &userDat
     const QString staging = p.programFolder + QStringLiteral("update");
     if (QFileInfo(staging + QStringLiteral("/res")).isDir()) {
         copyTree(staging + QStringLiteral("/res"), p.programFolder + QStringLiteral("res"));
-        QDir(staging).removeRecursively();
+        // only what was moved goes; anything else staged there stays for its own step
+        QDir(staging + QStringLiteral("/res")).removeRecursively();
+        QDir().rmdir(staging);
     }
 
     QTemporaryFile work(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
@@ -272,6 +275,11 @@ void Calculator::shutdown()
 
 void Calculator::loadPipeMaterials()
 {
+    const QStringList problems = m_pipes.customFileProblems();
+    if (!problems.isEmpty())
+        m_view->showMessage(QStringLiteral("自定义管道文件%1中的以下管材数据有误，已忽略：\r\n%2")
+                                .arg(QDir::toNativeSeparators(m_paths.customPipeFile), problems.join(QStringLiteral("\r\n"))),
+                            QStringLiteral("注意"), MessageIcon::Warning);
     m_state.pipes.items = m_pipes.materialNames();
     m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
 }

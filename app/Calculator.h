@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/FormulaRecord.h"
+#include "catalogue/CustomFormulaFile.h"
 #include "catalogue/NameIndex.h"
 #include "design/CalculationRecord.h"
 #include "design/DesignCalculator.h"
@@ -166,6 +167,28 @@ public:
     };
     FullTestResult runFullTest(const std::function<void(long)> &progress = {});
 
+    // ---- custom formulas (app/CalculatorFormulas.cpp)
+    // The formula modify and delete act on: the formula calculated, or, when that is a computed
+    // copy without an id (interpolated, or with evaluated parameter expressions), the list
+    // formula chosen. None when no list formula applies.
+    const FormulaRecord *editableFormula() const;
+    // The delete question for editableFormula(), naming the list formula when it stands in for
+    // a computed copy.
+    QString deleteQuestion() const;
+    // Why a formula cannot be computed at P = 2, t = 10 through the calculation's own path;
+    // empty when it gives a positive finite intensity.
+    QString trialCalculation(const FormulaRecord &formula) const;
+    // Writes the formula into the custom formula file: a new id when adding, the id of
+    // editableFormula() when modifying. Returns the fields as saved (with the id).
+    CustomFormulaFields saveCustomFormula(CustomFormulaFields fields, bool modify);
+    // Takes editableFormula() out of the custom formula file; a catalogue formula is hidden.
+    void deleteFormula();
+    // Reopens the catalogue and lists again, then chooses the province, city and formula id
+    // when they are (still) listed.
+    void reloadCatalogue(const QString &province, const QString &city, const QString &formulaId = QString());
+    // The custom formula file as last read or written.
+    const QStringList &customFormulaLines() const { return m_customFormulaLines; }
+
 private:
     void openCatalogue();
     void loadProvinceList();
@@ -196,6 +219,8 @@ private:
 
     NameIndex m_provinceIndex, m_cityIndex;
     QString m_currentProvince, m_currentCity;
+    // The city the formula list was built for: calculations use it, never text being typed.
+    QString m_chosenProvince, m_chosenCity;
     QStringList m_customFormulaLines; // the custom formula file as read
     QStringList m_usableCustomLines;  // the same with its bad lines blanked
     std::vector<FormulaRecord> m_cityFormulas;

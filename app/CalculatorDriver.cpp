@@ -25,7 +25,7 @@ bool Calculator::readInput(InputBox box, double &target, bool zeroNotAllowed, co
         ok = false;
     if (ok && displayName == QStringLiteral("[重现期P]")) {
         ok = target > 0 && std::isfinite(std::log10(target));
-        const QString city = m_state.city.selectedText();
+        const QString &city = m_chosenCity;
         if (ok && (city == QStringLiteral("成都") || city == QStringLiteral("广汉")))
             ok = std::log10(target) >= 0; // (lg P)^(-0.017) needs lg P >= 0; P = 1 is accepted
     }
@@ -94,8 +94,8 @@ bool Calculator::runDriver()
         }
     }
     d.byInnerDiameter = m_state.byInnerDiameter;
-    d.province = m_state.province.selectedText();
-    d.city = m_state.city.selectedText();
+    d.province = m_chosenProvince;
+    d.city = m_chosenCity;
     if (d.province == QStringLiteral("甘肃") && d.city == QStringLiteral("平凉") &&
         (d.returnPeriod == 1 || d.returnPeriod == 4)) {
         const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");

@@ -200,7 +200,11 @@ void Calculator::rebuildCityFormulas()
     st.formulas.items.clear();
     st.formulas.index = -1;
     m_currentFormula = nullptr;
+    m_chosenProvince = m_currentProvince;
+    m_chosenCity = m_currentCity;
     if (m_currentCity.isEmpty() || m_currentProvince.isEmpty()) {
+        m_chosenProvince.clear();
+        m_chosenCity.clear();
         st.report.clear();
         st.notice.clear();
         st.panel.visible = false;

@@ -88,6 +88,12 @@ QStringList IniFile::sections() const
     return out;
 }
 
+QString IniFile::sectionName(const QString &section) const
+{
+    const Section *s = find(section);
+    return s ? s->name : QString();
+}
+
 const IniFile::Section *IniFile::find(const QString &section) const
 {
     const auto it = m_sectionIndex.constFind(section.toLower());
@@ -124,6 +130,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         if (it != s->keys.constEnd()) {
             const QString line = m_lines[*it];
             m_lines[*it] = line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
+            return;
+        }
+        if (s->lastLine + 1 == m_lines.size()) {
+            // appending to the last section moves no other line: no need to index afresh
+            Section &last = m_sections[m_sectionIndex.value(section.toLower())];
+            m_lines << key + QLatin1Char('=') + value;
+            last.lastLine = int(m_lines.size()) - 1;
+            last.keys.insert(key.toLower(), last.lastLine);
             return;
         }
         m_lines.insert(s->lastLine + 1, key + QLatin1Char('=') + value);

@@ -22,6 +22,8 @@ public:
 
     // Section names in file order, each once.
     QStringList sections() const;
+    // The name as the file spells it, or empty when there is no such section.
+    QString sectionName(const QString &section) const;
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Integer text; anything that is not an integer gives the default.
     int readInteger(const QString &section, const QString &key, int def) const;

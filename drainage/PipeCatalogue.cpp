@@ -4,8 +4,19 @@
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "catalogue/FormulaDatabase.h"
+#include "drainage/DitchKinds.h"
+
+#include <QDir>
+#include <QSet>
+#include <cmath>
 
 namespace {
+
+bool isPositiveNumber(const QString &text)
+{
+    double v = 0;
+    return parseNumber(text, v) && v > 0 && std::isfinite(v);
+}
 
 
 PipeMaterial materialFromRow(const QString &name, const QueryResult &r)
@@ -45,10 +56,15 @@ bool findCustomPipeSection(const QString &customPipeFile, const QString &name, C
     if (!ini.exists())
         return false;
     ini.load();
-    const QStringList names = ini.sections();
-    for (qsizetype k = names.size() - 1; k >= 0; --k) {
-        if (names[k] != name)
-            continue;
+    return findCustomPipeSection(ini, name, texts);
+}
+
+bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTexts &texts)
+{
+    // names are matched exactly, though the file's sections compare without letter case
+    {
+        if (ini.sectionName(name) != name)
+            return false;
         texts.diameters = ini.readString(name, QStringLiteral("Diamter"), QString());
         texts.innerDiameters = ini.readString(name, QStringLiteral("InnerDiamter"), QString());
         texts.prefix = ini.readString(name, QStringLiteral("Prefix"), QString());
@@ -57,6 +73,25 @@ bool findCustomPipeSection(const QString &customPipeFile, const QString &name, C
         return true;
     }
     return false;
+}
+
+QString customPipeProblem(const QString &name, const CustomPipeTexts &t)
+{
+    if (isDitch(name))
+        return QStringLiteral("名称与沟渠类型相同");
+    const QStringList sizes = splitPipeList(t.diameters), inner = splitPipeList(t.innerDiameters);
+    if (sizes.isEmpty())
+        return QStringLiteral("没有管径");
+    for (const QStringList *list : {&sizes, &inner})
+        for (const QString &v : *list)
+            if (!isPositiveNumber(v))
+                return QStringLiteral("管径“%1”不是正数").arg(v);
+    if (inner.size() != sizes.size())
+        return QStringLiteral("管径有%1个，内径有%2个").arg(sizes.size()).arg(inner.size());
+    double n = 0;
+    if (!parseNumber(t.roughness, n) || !(n > 0 && n < 1))
+        return QStringLiteral("粗糙系数“%1”应为大于0、小于1的数").arg(t.roughness);
+    return {};
 }
 
 QStringList splitPipeList(const QString &text)
@@ -88,17 +123,62 @@ QStringList PipeCatalogue::materialNames() const
 
 void PipeCatalogue::addCustomNames(QStringList &items) const
 {
-    const QStringList names = readCustomPipeNames(m_customPipeFile);
-    for (qsizetype k = names.size() - 1; k >= 0; --k)
-        if (!items.contains(names[k], Qt::CaseInsensitive))
-            items << names[k];
+    IniFile ini(m_customPipeFile);
+    if (!ini.exists())
+        return;
+    ini.load();
+    QSet<QString> listed;
+    for (const QString &item : std::as_const(items))
+        listed.insert(item.toLower());
+    const QStringList names = ini.sections();
+    for (qsizetype k = names.size() - 1; k >= 0; --k) {
+        CustomPipeTexts texts;
+        findCustomPipeSection(ini, names[k], texts);
+        if (!customPipeProblem(names[k], texts).isEmpty() || listed.contains(names[k].toLower()))
+            continue;
+        listed.insert(names[k].toLower());
+        items << names[k];
+    }
+}
+
+QStringList PipeCatalogue::customFileProblems() const
+{
+    IniFile ini(m_customPipeFile);
+    if (!ini.exists())
+        return {};
+    ini.load();
+    if (!ini.loadProblem().isEmpty())
+        return {ini.loadProblem()};
+    QStringList problems;
+    for (const QString &name : ini.sections()) {
+        CustomPipeTexts texts;
+        findCustomPipeSection(ini, name, texts);
+        const QString problem = customPipeProblem(name, texts);
+        if (!problem.isEmpty())
+            problems << QStringLiteral("[%1]：%2").arg(name, problem);
+    }
+    return problems;
 }
 
 PipeMaterial PipeCatalogue::readMaterial(const QString &name) const
 {
     CustomPipeTexts texts;
+    // a section with bad data is no material: the catalogue's row, if any, stands
+    if (!findCustomPipeSection(m_customPipeFile, name, texts) || !customPipeProblem(name, texts).isEmpty())
+        return readDatabaseMaterial(name);
+    return materialFromTexts(name, texts);
+}
+
+PipeMaterial PipeCatalogue::readMaterialAsWritten(const QString &name) const
+{
+    CustomPipeTexts texts;
     if (!findCustomPipeSection(m_customPipeFile, name, texts))
         return readDatabaseMaterial(name);
+    return materialFromTexts(name, texts);
+}
+
+PipeMaterial PipeCatalogue::materialFromTexts(const QString &name, const CustomPipeTexts &texts)
+{
     PipeMaterial m;
     m.name = name;
     m.diameters = splitPipeList(texts.diameters);

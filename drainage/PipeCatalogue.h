@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class FormulaDatabase;
+class IniFile;
 
 struct PipeMaterial {
     QString name;
@@ -27,6 +28,11 @@ struct RiserRun {
 QStringList readCustomPipeNames(const QString &customPipeFile);
 // The section named exactly `name` (the last one when the file repeats it).
 bool findCustomPipeSection(const QString &customPipeFile, const QString &name, CustomPipeTexts &texts);
+bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTexts &texts);
+// Why a section of the custom pipe file cannot serve as a material (a ditch kind's name, sizes
+// that are not positive numbers, size and inner lists of unequal length, a roughness that is no
+// Manning n); empty when it can.
+QString customPipeProblem(const QString &name, const CustomPipeTexts &texts);
 // "|"-separated list as stored; an empty text is an empty list.
 QStringList splitPipeList(const QString &text);
 // A size or diameter text as a number; throws CalcError when it is not one.
@@ -42,9 +48,15 @@ public:
     QStringList materialNames() const;
     // Appends custom-only names (compared without letter case), walking the file backwards.
     void addCustomNames(QStringList &items) const;
+    // "[name]：reason" of each section that is left out, or why the file cannot be read.
+    QStringList customFileProblems() const;
 
-    // Custom section first, then the catalogue row. Throws CalcError on a database fault.
+    // Custom section first (when its data can serve), then the catalogue row. Throws CalcError on
+    // a database fault.
     PipeMaterial readMaterial(const QString &name) const;
+    // The custom section even when its data are bad (for a tool that names what is wrong), else
+    // the catalogue row.
+    PipeMaterial readMaterialAsWritten(const QString &name) const;
     // The catalogue row only.
     PipeMaterial readDatabaseMaterial(const QString &name) const;
 
@@ -56,6 +68,8 @@ public:
     void setCustomPipeFile(const QString &path) { m_customPipeFile = path; }
 
 private:
+    static PipeMaterial materialFromTexts(const QString &name, const CustomPipeTexts &texts);
+
     const FormulaDatabase &m_db;
     QString m_customPipeFile;
 };

@@ -19,7 +19,7 @@ QString capacityText(double capacityM3s)
 PipeTool::PipeTool(const PipeCatalogue &pipes, QString material) : m_pipes(pipes), m_name(std::move(material))
 {
     try {
-        m_material = m_pipes.readMaterial(m_name);
+        m_material = m_pipes.readMaterialAsWritten(m_name);
     } catch (const CalcError &e) {
         m_material = PipeMaterial{};
         m_material.name = m_name;

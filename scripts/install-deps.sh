@@ -7,7 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build pkg-config \
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-charts-dev libqt6opengl6-dev \
+  poppler-utils dpkg-dev file \
   libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \

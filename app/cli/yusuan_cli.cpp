@@ -1,6 +1,9 @@
 // yusuan-cli: the calculator's catalogue and calculations without a window, on the same core.
 #include "app/Calculator.h"
+#include "app/cli/CurveCommand.h"
+#include "app/cli/ArgumentRules.h"
 #include "app/cli/DetailCommand.h"
+#include "app/cli/ReportPdf.h"
 #include "app/cli/ToolCommands.h"
 #include "app/font/ReportFont.h"
 #include "catalogue/InitialLetters.h"
@@ -53,8 +56,10 @@ const char *kUsage =
     "  pipes                        the material list of roof mode\n"
     "  calc --mode 1|2|3 --province P --city C [--formula K] [--P v --t v --F v --psi v --n v --k v\n"
     "       --slope v --suspended-slope v --pipe NAME --inner 0|1 --ditch-width v --ditch-n v\n"
-    "       --side-slope v --main-only 0|1]   the calculation report\n"
+    "       --side-slope v --main-only 0|1] [--pdf OUT]   the calculation report (and its A4 PDF)\n"
     "  intensity --province P --city C [--formula K] --P v --t v   q (L/s·ha), i (mm/min), i (mm/h)\n"
+    "  curve --province P --city C [--formula K] [--P list] [--t list] [--unit L/s·ha|mm/min|mm/h]\n"
+    "                               the intensity-duration table (lists: 1,2,5 or 5-180)\n"
     "  sweep                        every formula of every city over P 1…50 and t 1…120\n"
     "  pipe-tool --pipe NAME --flow V [--unit L/s|m3/s|m3/h] [--inner 0|1] (--slope V | --size V)\n"
     "                               rain-pipe tool: the size for a slope (‰), or the slope for a size\n"
@@ -153,7 +158,7 @@ int prepareCalc(Session &s, const Options &o, int mode)
 {
     static const QStringList known = {"mode", "province", "city", "formula", "pipe", "inner", "main-only",
                                       "P", "t", "F", "psi", "n", "k", "slope", "suspended-slope",
-                                      "ditch-width", "ditch-n", "side-slope", "program-folder"};
+                                      "ditch-width", "ditch-n", "side-slope", "program-folder", "pdf"};
     for (auto it = o.named.begin(); it != o.named.end(); ++it)
         if (!known.contains(it.key())) {
             err(QStringLiteral("unknown option: --%1").arg(it.key()));
@@ -209,16 +214,16 @@ int run(const Options &o)
     const QString command = o.positional.value(0);
     const QString folder = o.named.value(QStringLiteral("program-folder"),
                                          QCoreApplication::applicationDirPath());
+    if (const QString problem = argumentProblem(command, o.positional, o.named); !problem.isEmpty()) {
+        err(problem);
+        return 2;
+    }
     if (command == QLatin1String("initials")) {
-        if (o.positional.size() != 2) {
-            err(QString::fromUtf8(kUsage));
-            return 2;
-        }
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return 0;
     }
     static const QStringList commands = {"provinces", "cities", "formulas", "pipes", "calc", "intensity", "sweep",
-                                         "detail"};
+                                         "detail", "curve"};
     if (!commands.contains(command) && !isToolCommand(command)) {
         err(command.isEmpty() ? QString::fromUtf8(kUsage) : QStringLiteral("unknown command: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
         return 2;
@@ -229,6 +234,8 @@ int run(const Options &o)
     Calculator &c = s.calculator;
     if (isToolCommand(command))
         return runToolCommand(c, command, o.named);
+    if (command == QLatin1String("curve"))
+        return runCurveCommand(c, s.view.messages, o.named);
     if (command == QLatin1String("detail"))
         return runDetailCommand(c, s.view, s.view.messages, o.positional, o.named);
     if (command == QLatin1String("provinces")) {
@@ -269,9 +276,16 @@ int run(const Options &o)
             err(QStringLiteral("--mode must be 1, 2 or 3"));
             return 2;
         }
-        const int rc = prepareCalc(s, o, m.toInt());
+        int rc = prepareCalc(s, o, m.toInt());
+        if (rc == 0 && !c.state().intensityComputed) {
+            // a report without an intensity sizes nothing: a script must not take it for a result
+            err(c.lastReport().isEmpty() ? QStringLiteral("没有对应的公式") : c.lastReport().trimmed());
+            rc = 3;
+        }
         if (rc == 0)
             out(c.state().report);
+        if (rc == 0 && o.named.contains(QStringLiteral("pdf")))
+            return writeReportPdf(c, o.named.value(QStringLiteral("pdf")));
         return rc;
     }
     if (command == QLatin1String("intensity")) {

@@ -124,9 +124,9 @@ private:
     QHash<QWidget *, Item> m_items;
 };
 
-// Custom formulas, the formula picture, the tools, help and the updater come with their own
-// windows; until then their commands are present but disabled.
-constexpr bool kCustomFormulaDialogReady = false;
+// Help and the updater come with their own windows; until then their commands are present but
+// disabled. Custom formulas and the formula picture are wired in MainWindowFormulas.cpp.
+constexpr bool kCustomFormulaDialogReady = true;
 
 const char *const kSegmentHeaders[20] = {
     "管段编号", "管段长度m", "本段面积ha", "转输面积ha", "重现期Y", "汇流时间min", "管内时间min",
@@ -214,7 +214,7 @@ MainWindow::MainWindow(const QString &programFolder, const QString &userDataFold
 
     client->installEventFilter(this);
     m_inputGroup->installEventFilter(this);
-    m_mainFormulaOnlyCheck->installEventFilter(this);
+    connectFormulaCommands();
     m_calculator.initialise(programFolder, userDataFolder);
     showState();
 }
@@ -247,6 +247,13 @@ void MainWindow::buildMenus()
     pipeEditor->setObjectName(QStringLiteral("menu_PipeInfo"));
     connect(pipeEditor, &QAction::triggered, this, &MainWindow::openPipeEditor);
     file->addSeparator();
+    QAction *print = file->addAction(QStringLiteral("打印计算书…"));
+    print->setObjectName(QStringLiteral("menu_PrintReport"));
+    connect(print, &QAction::triggered, this, &MainWindow::printReport);
+    QAction *pdf = file->addAction(QStringLiteral("导出PDF…"));
+    pdf->setObjectName(QStringLiteral("menu_ExportPdf"));
+    connect(pdf, &QAction::triggered, this, &MainWindow::exportReportPdf);
+    file->addSeparator();
     m_exitAction = file->addAction(QStringLiteral("退出"));
     m_exitAction->setObjectName(QStringLiteral("Menu_Exit"));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
@@ -270,6 +277,9 @@ void MainWindow::buildMenus()
     QAction *ditchTool = tools->addAction(QStringLiteral("矩形(梯形)明沟计算"));
     ditchTool->setObjectName(QStringLiteral("menu_DitchTool"));
     connect(ditchTool, &QAction::triggered, this, &MainWindow::openDitchTool);
+    QAction *curves = tools->addAction(QStringLiteral("暴雨强度曲线"));
+    curves->setObjectName(QStringLiteral("menu_IntensityCurves"));
+    connect(curves, &QAction::triggered, this, &MainWindow::openCurves);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     for (const char *caption : {"帮助", "公式城市列表", "加QQ讨论群", "关于"})
@@ -354,8 +364,10 @@ void MainWindow::buildCatalogueGroup()
     m_formulaDisplay = new FormulaDisplay(m_catalogueGroup);
     QMenu *popup = new QMenu(m_formulaDisplay);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const char *caption : {"保存公式图片(BMP格式)", "保存公式图片(JPG格式)", "保存公式图片(PNG格式)"})
-        popup->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    for (const char *name : {"BMP1", "JPG1", "PNG1"}) {
+        const QString format = QString::fromLatin1(name).left(3);
+        popup->addAction(QStringLiteral("保存公式图片(%1格式)").arg(format))->setObjectName(QLatin1String(name));
+    }
     popup->addAction(QStringLiteral("编辑公式")); // does nothing, as designed
     QAction *del = popup->addAction(QStringLiteral("删除公式"));
     del->setObjectName(QStringLiteral("Menu_DelCurrentFormula"));
@@ -633,11 +645,7 @@ void MainWindow::showState()
             if (m_inputs[i]->text() != c.inputs[i])
                 m_inputs[i]->setText(c.inputs[i]);
     }
-    const bool modify = kCustomFormulaDialogReady && c.formulaEditingEnabled;
-    m_addButton->setEnabled(kCustomFormulaDialogReady);
-    m_modifyButton->setEnabled(modify);
-    m_modifyFormulaAction->setEnabled(modify);
-    m_deleteFormulaAction->setEnabled(modify);
+    showFormulaCommands();
     m_showAreaPictureAction->setChecked(c.showAreaPicture);
     m_scrollReportAction->setChecked(c.scrollReportToEnd);
     m_notice->setText(c.notice);
@@ -789,8 +797,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
         layoutGroups();
     if (watched == m_inputGroup && e->type() == QEvent::Resize)
         layoutInputPanel();
-    if (watched == m_mainFormulaOnlyCheck && e->type() == QEvent::KeyPress)
-        run([this] { m_calculator.refreshCityFormulas(); });
     return QMainWindow::eventFilter(watched, e);
 }
 

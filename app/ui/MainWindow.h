@@ -2,6 +2,7 @@
 // The main window: shows the calculator's state and hands every user action to one of its intents.
 #include "app/Calculator.h"
 #include "app/font/ReportFont.h"
+#include "app/share/FormulaSharing.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -22,9 +23,11 @@ class QToolButton;
 class BalloonHint;
 class CenteredComboBox;
 class DetailPanel;
+class FormulaDialog;
 class FormulaDisplay;
 class NumberEdit;
 class PipeEditorWindow;
+class CurveWindow;
 class SearchComboBox;
 
 class MainWindow : public QMainWindow, public CalculatorView {
@@ -51,6 +54,15 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
+    // What lies outside the window (modal dialogs, other programs, the upload address); the
+    // window tests replace these.
+    virtual bool runFormulaDialog(FormulaDialog &dialog);
+    virtual bool confirm(const QString &text, const QString &caption);
+    // The path the user saves the picture as, or empty; filterIndex in: proposed, out: chosen.
+    virtual QString askPicturePath(const QString &proposedName, int &filterIndex);
+    virtual void openWithDefaultProgram(const QString &path);
+    virtual ShareSettings shareSettings() const;
+
 private:
     void deferredStartup();
     void shutdown();
@@ -75,6 +87,18 @@ private:
     void openPipeTool();
     void openDitchTool();
     void openPipeEditor();
+    // the report on paper and as PDF, the intensity–duration curves (MainWindowReport.cpp)
+    void printReport();
+    void exportReportPdf();
+    void openCurves();
+
+    // custom formulas and the formula picture (MainWindowFormulas.cpp)
+    void connectFormulaCommands();
+    void showFormulaCommands();
+    void editFormula(bool modify);
+    void shareNewFormula(const FormulaDialog &dialog);
+    void deleteFormula();
+    void saveFormulaPicture(int tag);
 
     void buildMenus();
     void buildCatalogueGroup();
@@ -131,4 +155,6 @@ private:
     bool m_shutDown = false;
     bool m_scrollPending = false;
     PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
+    FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
+    CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
 };

@@ -1,5 +1,7 @@
 // The command-line companion as a script would use it.
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -95,4 +97,21 @@ TEST(Cli, IntensityInThreeUnits)
     const CliRun none = cli({"intensity", "--province", "广东", "--city", "深圳西部流域", "--P", "2", "--t", "200"});
     EXPECT_NE(none.code, 0);
     EXPECT_TRUE(none.err.contains("没有找到合适的公式")) << none.err.toStdString();
+}
+
+TEST(Cli, ADamagedCustomFileStopsEveryCommandWithItsLine)
+{
+    QTemporaryDir folder;
+    QFile f(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("50001|\xBA\xD3\xB1\xB1|\xCA\xAF\xBC\xD2\xD7\xAF|4369|2001\r\n"); // 河北|石家庄 in GBK, five fields
+    f.close();
+    for (const QStringList &command : {QStringList{"provinces"}, QStringList{"cities", "北京"},
+                                       QStringList{"calc", "--province", "北京", "--city", "北京"}}) {
+        const CliRun r = cli(QStringList{"--program-folder", folder.path()} + command);
+        EXPECT_EQ(r.code, 3) << command.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("自定义暴雨强度公式.txt")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("第1行：字段不足（应有9个，只有5个）")) << r.err.toStdString();
+    }
 }

@@ -79,3 +79,26 @@ TEST_F(CalculatorTest, NoFittingFormula)
     c.recalculate(); // refused before any strategy runs
     EXPECT_TRUE(c.state().report.isEmpty()) << c.state().report.toStdString() << view.balloons.join(",").toStdString();
 }
+
+TEST_F(CalculatorTest, TextTypedInTheBoxesNeverChangesTheCityCalculated)
+{
+    Calculator &c = start();
+    select("重庆", "条件市");
+    c.setInput(InputBox::ReturnPeriod, "20");
+    c.recalculate();
+    ASSERT_EQ(c.currentFormula(), c.listFormula(1));
+    const double q = c.record().intensity.lsha;
+    // typed but not chosen: the rule of the city last chosen still picks the formula
+    for (const auto &type : {std::function<void()>([&] { c.typeCity("x"); }),
+                             std::function<void()>([&] { c.typeProvince("h"); })}) {
+        type();
+        c.setInput(InputBox::ReturnPeriod, "5");
+        c.recalculate();
+        EXPECT_EQ(c.currentFormula(), c.listFormula(0));
+        c.setInput(InputBox::ReturnPeriod, "20");
+        c.recalculate();
+        EXPECT_EQ(c.currentFormula(), c.listFormula(1));
+        EXPECT_EQ(c.record().intensity.lsha, q);
+        EXPECT_EQ(c.record().city, "条件市");
+    }
+}

@@ -190,3 +190,27 @@ TEST(EmbeddedCatalogue, IsEncipheredAndOpensWithThePassword)
     for (const char *table : {"storm", "autocity", "substorm", "pipe", "Table_G"})
         EXPECT_NO_THROW(db.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table))) << table;
 }
+
+TEST_F(CalculatorTest, PendingPicturesMoveByAnAbsoluteFolderAndNothingElseIsDeleted)
+{
+    const QString program = dir.filePath("program");
+    QDir().mkpath(program + "/update/res/sub");
+    auto write = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    write(program + "/update/res/sub/a.txt");
+    write(program + "/update/setup.txt"); // staged for another step
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    RecordingView quiet;
+    Calculator c(&quiet);
+    c.initialise(QStringLiteral("program"), dir.filePath("user"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(c.paths().programFolder, QDir(program).absolutePath() + "/");
+    EXPECT_TRUE(QFileInfo::exists(program + "/res/sub/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(program + "/update/res"));
+    EXPECT_TRUE(QFileInfo::exists(program + "/update/setup.txt"));
+    c.shutdown();
+}

@@ -145,7 +145,8 @@ TEST_F(HydraulicsSearch, BrokenMaterialsFailWithoutThrowing)
         EXPECT_NO_THROW(r = findMinDiameter(*pipes, QString::fromUtf8(name), false, 0.5, 1.0, 10)) << name;
         EXPECT_FALSE(r.ok) << name;
     }
-    EXPECT_EQ(findMinDiameter(*pipes, QStringLiteral("无糙率"), false, 0.5, 1.0, 10).prefix, "DN");
+    // a section with bad data is no material at all, so nothing of it is used
+    EXPECT_TRUE(findMinDiameter(*pipes, QStringLiteral("无糙率"), false, 0.5, 1.0, 10).prefix.isEmpty());
 
     db.close(); // lookup faults are flags too
     EXPECT_FALSE(findMinDiameter(*pipes, QStringLiteral("PVC管"), true, 0.001, 1.0, 10).ok);

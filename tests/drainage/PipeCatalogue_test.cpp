@@ -82,9 +82,11 @@ TEST_F(PipeCatalogueTest, MaterialListAddsCustomOnlyNamesOnceInReverseFileOrder)
     EXPECT_EQ(pipes->materialNames(),
               QStringList({"PVC管", "铸铁管A", "钢管\"甲\"", "梯形混凝土管"}));
 
-    WriteCustom({{"自定义一", {{"Diamter", "100"}}},
-                 {"pvc管", {{"Diamter", "100"}}}, // same material, other letter case
-                 {"自定义二", {{"Diamter", "200"}}}});
+    const QList<QPair<QString, QString>> data = {{"Diamter", "100"}, {"InnerDiamter", "100"}, {"CrudeRadio", "0.013"}};
+    WriteCustom({{"自定义一", data},
+                 {"pvc管", data}, // same material, other letter case
+                 {"坏管材", {{"Diamter", "100"}}}, // no inner sizes, no roughness: left out
+                 {"自定义二", data}});
     QStringList items = pipes->materialNames();
     EXPECT_EQ(items, QStringList({"PVC管", "铸铁管A", "钢管\"甲\"", "梯形混凝土管", "自定义二", "自定义一"}));
     const QStringList once = items;
@@ -114,14 +116,17 @@ TEST_F(PipeCatalogueTest, CustomSectionReplacesCatalogueRowForSizingOnly)
     EXPECT_EQ(pipes->readMaterial(QStringLiteral("pvc管")).diameters, QStringList());
 }
 
-TEST_F(PipeCatalogueTest, IncompleteOrUnknownMaterialsReadAsEmpty)
+TEST_F(PipeCatalogueTest, IncompleteOrUnknownMaterials)
 {
     WriteCustom({{"无糙率", {{"Diamter", "100|150"}, {"InnerDiamter", "100|150"}}},
                  {"坏糙率", {{"Diamter", "100"}, {"CrudeRadio", "0,013"}}}});
-    const PipeMaterial noN = pipes->readMaterial(QStringLiteral("无糙率"));
+    // as written, for a tool that names what is wrong
+    const PipeMaterial noN = pipes->readMaterialAsWritten(QStringLiteral("无糙率"));
     EXPECT_EQ(noN.diameters.size(), 2);
     EXPECT_EQ(noN.roughness, 0);
-    EXPECT_EQ(pipes->readMaterial(QStringLiteral("坏糙率")).roughness, 0);
+    EXPECT_EQ(pipes->readMaterialAsWritten(QStringLiteral("坏糙率")).roughness, 0);
+    // for sizing such a section is no material at all
+    EXPECT_TRUE(pipes->readMaterial(QStringLiteral("无糙率")).diameters.isEmpty());
 
     const PipeMaterial unknown = pipes->readMaterial(QStringLiteral("不存在"));
     EXPECT_TRUE(unknown.diameters.isEmpty());
@@ -214,4 +219,26 @@ TEST(ShippedPipeCatalogue, ServesTheDefaultsAndTheSizeSearch)
     const RiserRun riser = pipes.findRiser(QStringLiteral("PVC-U排水管"), 12.8);
     EXPECT_EQ(riser.size, "dn110");
     EXPECT_DOUBLE_EQ(riser.capacityLs, 12.8);
+}
+
+// A section that cannot serve is named once at start and never hides or replaces good data.
+TEST_F(PipeCatalogueTest, BadSectionsAreNamedAndLeftOut)
+{
+    const QList<QPair<QString, QString>> good = {{"Diamter", "100|150"}, {"InnerDiamter", "96|140"}, {"CrudeRadio", "0.013"}};
+    WriteCustom({{"梯形暗沟", good},
+                 {"PVC管", {{"Diamter", "100|150"}, {"InnerDiamter", "96"}, {"CrudeRadio", "0.013"}}},
+                 {"负糙率", {{"Diamter", "100"}, {"InnerDiamter", "96"}, {"CrudeRadio", "-0.013"}}},
+                 {"文字管径", {{"Diamter", "100|大"}, {"InnerDiamter", "96|140"}, {"CrudeRadio", "0.013"}}},
+                 {"海澄威廉", {{"Diamter", "100"}, {"InnerDiamter", "96"}, {"CrudeRadio", "130"}}},
+                 {"好管材", good}});
+    EXPECT_EQ(pipes->customFileProblems(),
+              QStringList({"[梯形暗沟]：名称与沟渠类型相同", "[PVC管]：管径有2个，内径有1个",
+                           "[负糙率]：粗糙系数“-0.013”应为大于0、小于1的数", "[文字管径]：管径“大”不是正数",
+                           "[海澄威廉]：粗糙系数“130”应为大于0、小于1的数"}));
+    QStringList items = pipes->materialNames();
+    EXPECT_EQ(items, QStringList({"PVC管", "铸铁管A", "钢管\"甲\"", "梯形混凝土管", "好管材"}));
+    // the catalogue's own PVC管 stands for sizing
+    EXPECT_EQ(pipes->readMaterial(QStringLiteral("PVC管")).diameters, QStringList({"50", "75", "110", "160"}));
+    toggleDitchKinds(items, true); // roof mode drops nothing that is not a ditch kind
+    EXPECT_EQ(items.size(), 5);
 }

@@ -478,3 +478,23 @@ TEST_F(WindowTest, StrategyCitiesAndTheMainFormulaOption)
     EXPECT_TRUE(memo->textCursor().atEnd());
     EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
 }
+
+TEST_F(WindowTest, MovingFocusNeverChangesAChoice)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
+    auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
+    pick(province, itemsOf(province).indexOf("重庆"));
+    pick(city, itemsOf(city).indexOf("沙坪坝"));
+    ASSERT_GE(formulas->count(), 2);
+    pick(formulas, 1);
+    const QString report = get<QPlainTextEdit>("Memo_Result")->toPlainText();
+    auto *mainOnly = get<QCheckBox>("chk_ShowMainFOnly");
+    mainOnly->setFocus();
+    QTest::keyClick(mainOnly, Qt::Key_Tab);
+    QTest::keyClick(mainOnly, Qt::Key_Backtab);
+    EXPECT_EQ(formulas->currentIndex(), 1);
+    EXPECT_EQ(get<QPlainTextEdit>("Memo_Result")->toPlainText(), report);
+    EXPECT_FALSE(mainOnly->isChecked());
+}

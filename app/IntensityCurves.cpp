@@ -1,0 +1,90 @@
+#include "app/IntensityCurves.h"
+
+#include "app/Calculator.h"
+#include "common/NumberText.h"
+
+QList<double> standardReturnPeriods()
+{
+    return {1, 2, 3, 5, 10, 20, 50, 100};
+}
+
+QList<double> standardDurations()
+{
+    QList<double> t;
+    for (int minutes = 5; minutes <= 180; ++minutes)
+        t << minutes;
+    return t;
+}
+
+IntensityTable intensityTable(Calculator &calculator, const QList<double> &returnPeriods,
+                              const QList<double> &durations)
+{
+    IntensityTable table;
+    table.returnPeriods = returnPeriods;
+    table.durations = durations;
+    const QString keptP = calculator.input(InputBox::ReturnPeriod);
+    const QString keptT = calculator.input(InputBox::StormTime);
+    table.cells.resize(returnPeriods.size());
+    for (int i = 0; i < returnPeriods.size(); ++i) {
+        table.cells[i].resize(durations.size());
+        calculator.setInput(InputBox::ReturnPeriod, decimalText(returnPeriods[i]));
+        for (int j = 0; j < durations.size(); ++j) {
+            calculator.setInput(InputBox::StormTime, decimalText(durations[j]));
+            calculator.recalculate();
+            if (calculator.state().intensityComputed)
+                table.cells[i][j] = calculator.record().intensity;
+        }
+    }
+    calculator.setInput(InputBox::ReturnPeriod, keptP);
+    calculator.setInput(InputBox::StormTime, keptT);
+    return table;
+}
+
+// Hears nothing: a P or t without a formula is an empty cell, not a message box.
+class CurveSession::SilentView : public CalculatorView {
+public:
+    void showMessage(const QString &, const QString &, MessageIcon) override {}
+    void showBalloon(InputBox, const QString &) override {}
+    // the report is never shown, so its columns need no true widths
+    int reportTextWidth(const QString &text) override { return int(text.size()) * 12; }
+};
+
+CurveSession::CurveSession(const QString &programFolder)
+    : m_view(std::make_unique<SilentView>()), m_calculator(std::make_unique<Calculator>(m_view.get()))
+{
+    if (!m_settingsFolder.isValid())
+        return;
+    m_calculator->initialise(programFolder, m_settingsFolder.path());
+    m_open = m_calculator->loadCatalogue();
+    m_calculator->setMode(CalcMode::RoofSingle);
+}
+
+CurveSession::~CurveSession()
+{
+    m_calculator->shutdown();
+}
+
+bool CurveSession::select(const CurveSelection &selection)
+{
+    if (!m_open)
+        return false;
+    Calculator &c = *m_calculator;
+    c.presetMainFormulaOnly(selection.mainFormulaOnly);
+    const int province = int(c.state().province.items.indexOf(selection.province));
+    if (province < 0)
+        return false;
+    c.selectProvince(province);
+    const int city = int(c.state().city.items.indexOf(selection.city));
+    if (city < 0)
+        return false;
+    c.selectCity(city);
+    if (selection.formulaIndex >= 0 && selection.formulaIndex < c.state().formulas.items.size())
+        c.selectFormula(selection.formulaIndex);
+    return true;
+}
+
+IntensityTable CurveSession::table(const QList<double> &returnPeriods, const QList<double> &durations)
+{
+    m_calculator->resumeCalculations();
+    return intensityTable(*m_calculator, returnPeriods, durations);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The window's rules for what a user can give, applied to a command line: only the options a
+// command knows, numbers as an input box takes them (digits and one decimal point), switches
+// 0 or 1, and the number of names a command reads. Returns the first breach, or empty.
+QString argumentProblem(const QString &command, const QStringList &positional, const QMap<QString, QString> &named);

@@ -1,0 +1,15 @@
+#pragma once
+// `curve`: the table behind the intensity–duration curves of a city, one row per t, one column per P.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class Calculator;
+
+// Reads a list of numbers: "1,2,5", "5-180" (every whole number from 5 to 180) or both mixed
+// ("1-3,5,10"). False for an empty list, a bad number or a range running backwards.
+bool parseNumberList(const QString &text, QList<double> &values);
+
+// Runs the command on the calculator of a fresh session. `messages` are what the calculator told
+// while its city was chosen. Returns the exit code: 0 printed, 2 wrong command line, 3 refused.
+int runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options);

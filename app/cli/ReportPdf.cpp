@@ -1,0 +1,17 @@
+#include "app/cli/ReportPdf.h"
+
+#include "app/Calculator.h"
+#include "app/print/ReportDocument.h"
+
+#include <cstdio>
+
+int writeReportPdf(const Calculator &calculator, const QString &path)
+{
+    const ReportDocument document(reportHeaderOf(calculator), calculator.state().report);
+    QString error;
+    if (!document.writePdf(path, &error)) {
+        std::fputs((QStringLiteral("cannot write %1: %2\n").arg(path, error)).toUtf8().constData(), stderr);
+        return 3;
+    }
+    return 0;
+}

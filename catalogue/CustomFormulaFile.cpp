@@ -1,0 +1,185 @@
+#include "catalogue/CustomFormulaFile.h"
+
+#include "catalogue/CustomFormulaLines.h"
+#include "common/CalcError.h"
+#include "common/TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringEncoder>
+
+TextEncoding encodingOfTextFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LeBom;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BeBom;
+    return TextEncoding::Gbk;
+}
+
+namespace {
+
+QStringEncoder encoderFor(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16LeBom:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16BeBom:
+        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Gbk:
+        break;
+    }
+    return QStringEncoder("GBK", QStringConverter::Flag::Stateless);
+}
+
+QByteArray byteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF");
+    case TextEncoding::Utf16LeBom:
+        return QByteArray("\xFF\xFE");
+    case TextEncoding::Utf16BeBom:
+        return QByteArray("\xFE\xFF");
+    case TextEncoding::Gbk:
+        break;
+    }
+    return {};
+}
+
+bool readsAsInt(const QString &field, int &value)
+{
+    bool ok = false;
+    value = field.trimmed().toInt(&ok);
+    return ok;
+}
+
+bool isHiddenFormulaLine(const QStringList &fields)
+{
+    return fields.value(0).trimmed() == QLatin1String("0");
+}
+
+} // namespace
+
+QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder = encoderFor(encoding);
+    return byteOrderMark(encoding) + QByteArray(encoder.encode(text));
+}
+
+bool canEncode(const QString &text, TextEncoding encoding)
+{
+    QStringEncoder encoder = encoderFor(encoding);
+    const QByteArray bytes = encoder.encode(text);
+    (void)bytes;
+    return !encoder.hasError();
+}
+
+CustomFormulaFile CustomFormulaFile::read(const QString &path)
+{
+    CustomFormulaFile file;
+    if (!QFileInfo::exists(path))
+        return file;
+    QString problem;
+    if (!readTextLines(path, file.lines, &problem))
+        throw CalcError(QStringLiteral("自定义公式文件%1%2，未作改动").arg(QDir::toNativeSeparators(path), problem));
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        file.encoding = encodingOfTextFile(f.read(3));
+    return file;
+}
+
+void CustomFormulaFile::write(const QString &path) const
+{
+    writeFileAtomically(path, encodeTextLines(lines, encoding));
+}
+
+QString formulaLine(const CustomFormulaFields &f)
+{
+    return QStringList{QString::number(f.id), f.province, f.city, QString::number(f.type), f.a1, f.c, f.a1c, f.b, f.n}
+        .join(QLatin1Char('|'));
+}
+
+int32_t customFormulaType(int unitIndex, int styleIndex, int logIndex)
+{
+    static constexpr int32_t units[3] = {0x11, 0x22, 0x32};
+    int32_t type = units[qBound(0, unitIndex, 2)];
+    type += styleIndex == 1 ? 0x200 : 0x100;
+    type += logIndex == 1 ? 0x2000 : 0x1000;
+    return type;
+}
+
+QString fieldTextProblem(const QString &text)
+{
+    if (text.contains(QLatin1Char('|')))
+        return QStringLiteral("不能含有“|”");
+    if (text.trimmed().startsWith(QLatin1Char('"')))
+        return QStringLiteral("不能以双引号开头");
+    return {};
+}
+
+int nextCustomFormulaId(const QStringList &lines)
+{
+    QSet<int> used;
+    for (const QString &line : lines) {
+        if (isCommentOrBlank(line))
+            continue;
+        int id = 0;
+        if (readsAsInt(splitCustomFields(line).value(0), id))
+            used.insert(id);
+    }
+    int id = kFirstCustomFormulaId;
+    while (used.contains(id))
+        ++id;
+    return id;
+}
+
+void putFormulaLine(QStringList &lines, int id, const QString &line)
+{
+    for (qsizetype k = lines.size() - 1; k >= 0; --k) {
+        if (isCommentOrBlank(lines[k]))
+            continue;
+        const QStringList fields = splitCustomFields(lines[k]);
+        int lineId = 0;
+        if (!isHiddenFormulaLine(fields) && readsAsInt(fields.value(0), lineId) && lineId == id)
+            lines.removeAt(k);
+    }
+    lines << line;
+}
+
+bool removeFormulaLine(QStringList &lines, const QString &id)
+{
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (isCommentOrBlank(lines[k]))
+            continue;
+        const QStringList fields = splitCustomFields(lines[k]);
+        if (!isHiddenFormulaLine(fields) && fields.value(0).trimmed() == id.trimmed()) {
+            lines.removeAt(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void hideFormula(QStringList &lines, const QString &id)
+{
+    for (QString &line : lines) {
+        if (isCommentOrBlank(line) || !isHiddenFormulaLine(splitCustomFields(line)))
+            continue;
+        // the line keeps its own text; the id joins at its end
+        QString kept = line;
+        while (kept.endsWith(QLatin1Char(' ')) || kept.endsWith(QLatin1Char('\t')))
+            kept.chop(1);
+        line = kept.endsWith(QLatin1Char('|')) ? kept + id : kept + QLatin1Char('|') + id;
+        return;
+    }
+    lines << QStringLiteral("0|") + id;
+}

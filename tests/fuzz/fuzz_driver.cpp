@@ -1,0 +1,208 @@
+// A mutation fuzzer for what reads outside input: the expression evaluator, a custom formula line
+// through to an intensity, the INI reader and the custom pipe file. Built with the sanitizers,
+// a crash or a sanitizer report ends the run; an input the code refuses with CalcError is fine.
+//   yusuan_fuzz TARGET|all EXECUTIONS [SEED]
+#include "catalogue/Catalogue.h"
+#include "catalogue/CustomFormulaLines.h"
+#include "catalogue/FormulaDatabase.h"
+#include "common/CalcError.h"
+#include "common/IniFile.h"
+#include "common/TextFiles.h"
+#include "drainage/Hydraulics.h"
+#include "drainage/PipeCatalogue.h"
+#include "intensity/ExpressionEvaluator.h"
+#include "intensity/FormulaExpression.h"
+#include "tests/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+struct Target {
+    const char *name;
+    QList<QByteArray> seeds;
+    QList<QByteArray> tokens; // pieces a mutation may insert
+    std::function<void(const QByteArray &)> run;
+};
+
+// A finite result or a refusal: anything else is a finding.
+void expectFinite(double v, const char *what)
+{
+    if (!std::isfinite(v)) {
+        std::fprintf(stderr, "finding: %s gave a non-finite value\n", what);
+        std::abort();
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+class Mutator {
+public:
+    explicit Mutator(unsigned seed) : m_random(seed) {}
+
+    QByteArray mutate(const Target &t)
+    {
+        QByteArray s = t.seeds[pick(t.seeds.size())];
+        const int rounds = 1 + pick(4);
+        for (int r = 0; r < rounds; ++r) {
+            const int at = s.isEmpty() ? 0 : pick(s.size() + 1);
+            switch (pick(6)) {
+            case 0: // flip a bit
+                if (!s.isEmpty())
+                    s[at % s.size()] = char(s[at % s.size()] ^ (1 << pick(8)));
+                break;
+            case 1: // a random byte
+                s.insert(at, char(pick(256)));
+                break;
+            case 2: // cut a piece
+                if (!s.isEmpty())
+                    s.remove(at % s.size(), 1 + pick(8));
+                break;
+            case 3: // repeat a piece
+                if (!s.isEmpty()) {
+                    const int from = pick(s.size());
+                    s.insert(at, s.mid(from, 1 + pick(8)));
+                }
+                break;
+            case 4: // a token of the format
+                s.insert(at, t.tokens[pick(t.tokens.size())]);
+                break;
+            default: // splice with another seed
+                s = s.left(at) + t.seeds[pick(t.seeds.size())].mid(at);
+                break;
+            }
+        }
+        return s.left(4096);
+    }
+
+private:
+    int pick(qsizetype n) { return n <= 0 ? 0 : int(std::uniform_int_distribution<qsizetype>(0, n - 1)(m_random)); }
+    std::mt19937 m_random;
+};
+
+QList<Target> targets(const QTemporaryDir &dir, const FormulaDatabase &db)
+{
+    static const Catalogue catalogue(db);
+    const QString iniPath = dir.filePath(QStringLiteral("options.ini"));
+    const QString customPath = dir.filePath(QStringLiteral("custom.txt"));
+    const QString pipePath = dir.filePath(QStringLiteral("自定义管道.ini"));
+    static PipeCatalogue pipes(db, pipePath);
+
+    Target evaluator{"evaluator",
+                     {"2001*(1+0.811*(10g5))/(5+8)^(0.711)", "167*(56.414+21.398*eg(5-0.509))", "(3)(4)", "0^(0-1)",
+                      "10g100^2", "-5+2", "1e3+1E1", "2.*.5"},
+                     {"(", ")", "^", "g", "e", "∏", "0", "-", "1e308", "*", "/", " "},
+                     [](const QByteArray &bytes) {
+                         try {
+                             expectFinite(ExpressionEvaluator().evaluate(QString::fromUtf8(bytes)), "evaluator");
+                         } catch (const CalcError &) {
+                         }
+                     }};
+
+    Target customLine{"custom-line",
+                      {"50001|河北|石家庄|4369|2001|0.811||8|0.711", "50002|河北|石家庄|4386|9.686|0.887||11.23|0.658",
+                       "50003|河北|石家庄|8465|167*(56.414+21.398ln(P-0.509))|0||(24.898+4.496ln(P-0.836))|(0.934-0.004ln(P-0.099))",
+                       "50004|河北|石家庄|4369|@|2001(1+0.811lgP)|(t+8)^0.711||", "0|1|2|3", "// 注释",
+                       "\"50005|x\"|河北|石家庄|4369|1|0||1|1"},
+                      {"|", "\"", "lg", "ln", "P", "t", "(", ")", "@", "\r\n", "0", "-", "4369", "8465"},
+                      [](const QByteArray &bytes) {
+                          const QStringList lines = decodeTextFile(bytes).split(QLatin1Char('\n'));
+                          const CheckedCustomLines checked = checkCustomFormulaLines(lines);
+                          for (FormulaRecord f : catalogue.cityFormulas(QStringLiteral("河北"), QStringLiteral("石家庄"),
+                                                                        checked.usable)) {
+                              for (const double p : {0.5, 1.0, 5.0, 100.0})
+                                  for (const double t : {0.00001, 5.0, 1440.0}) {
+                                      try {
+                                          FormulaRecord scratch;
+                                          QString report;
+                                          FormulaRecord *current = evaluateParameterExpressions(&f, scratch, p, t, report);
+                                          buildFormulaExpression(*current);
+                                          Intensity q;
+                                          setIntensityFromValue(q, current->type, evaluateFormula(*current, p, t));
+                                          expectFinite(q.lsha, "custom-line");
+                                      } catch (const CalcError &) {
+                                      }
+                                  }
+                          }
+                      }};
+
+    Target ini{"ini",
+               {"[OPTIONS]\r\n显示适用范围图示=1\r\n[LASTDATA]\r\n省=湖北\r\n市=武汉\r\n", "; c\r\n[A]\r\nx=\"q\"\r\n[a]\r\ny=2\r\n",
+                "[LASTDATA]\r\n计算类型序号=3\r\n管材序号=-1\r\n"},
+               {"[", "]", "=", "\r\n", ";", "\"", "'", "LASTDATA", "\xEF\xBB\xBF", "\xFF\xFE", "\0"},
+               [iniPath](const QByteArray &bytes) {
+                   writeFile(iniPath, bytes);
+                   IniFile f(iniPath);
+                   f.load();
+                   for (const QString &s : f.sections())
+                       f.readInteger(s, QStringLiteral("计算类型序号"), 1);
+                   f.writeString(QStringLiteral("LASTDATA"), QStringLiteral("省"), QStringLiteral("北京"));
+                   f.eraseSection(QStringLiteral("OPTIONS"));
+                   f.save();
+               }};
+
+    Target pipeFile{"pipe-file",
+                    {"[PVC-U排水管]\r\nDiamter=50|75|110\r\nInnerDiamter=46|70.4|103.6\r\nPrefix=de\r\nCrudeRadio=0.009\r\n"
+                     "PipeType=塑料管\r\n",
+                     "[自定义管A]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nCrudeRadio=0.011\r\nPipeType=钢管\r\n",
+                     "[梯形暗沟]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.013\r\n"},
+                    {"|", "[", "]", "=", "\r\n", "Diamter=", "InnerDiamter=", "CrudeRadio=", "-", "nan", "inf", "0", "1e999"},
+                    [pipePath](const QByteArray &bytes) {
+                        writeFile(pipePath, bytes);
+                        pipes.customFileProblems();
+                        for (const QString &name : pipes.materialNames()) {
+                            const PipeSizeResult r = findMinDiameter(pipes, name, true, 0.05, 1.0, 5);
+                            if (r.ok)
+                                expectFinite(r.capacityM3s, "pipe-file");
+                            pipes.readMaterialAsWritten(name);
+                        }
+                    }};
+    Q_UNUSED(customPath);
+    return {evaluator, customLine, ini, pipeFile};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fputs("usage: yusuan_fuzz evaluator|custom-line|ini|pipe-file|all EXECUTIONS [SEED]\n", stderr);
+        return 2;
+    }
+    const QString which = args[1];
+    const long executions = args[2].toLong();
+    const unsigned seed = args.size() > 3 ? args[3].toUInt() : 1u;
+    // files are rewritten at every execution: memory-backed when the system has it
+    QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/yusuan_fuzz-XXXXXX")
+                                                              : QDir::tempPath() + QStringLiteral("/yusuan_fuzz-XXXXXX"));
+    FormulaDatabase db;
+    db.open(extractEmbeddedCatalogue(dir), cataloguePassword());
+    int ran = 0;
+    for (const Target &t : targets(dir, db)) {
+        if (which != QLatin1String("all") && which != QLatin1String(t.name))
+            continue;
+        Mutator m(seed);
+        for (const QByteArray &s : t.seeds)
+            t.run(s);
+        for (long i = 0; i < executions; ++i)
+            t.run(m.mutate(t));
+        std::printf("%s: %ld executions, no finding\n", t.name, executions + long(t.seeds.size()));
+        ++ran;
+    }
+    return ran > 0 ? 0 : 2;
+}

@@ -1,0 +1,165 @@
+// The report on paper and the intensity–duration curves as a user meets them: 工具 > 暴雨强度曲线
+// draws the main window's city, unit and log axes switch, the picture is saved; a long report runs
+// over pages that are all numbered.
+#include "app/print/ReportDocument.h"
+#include "app/ui/CurveWindow.h"
+#include "app/ui/MainWindow.h"
+
+#include <QAction>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QImage>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietMainWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    void showMessage(const QString &text, const QString &caption, MessageIcon) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+    }
+    QStringList messages;
+};
+
+void pick(QComboBox *box, int row)
+{
+    ASSERT_GE(row, 0);
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+QList<QLineSeries *> curvesOf(QChart *chart)
+{
+    QList<QLineSeries *> lines;
+    for (QAbstractSeries *s : chart->series())
+        if (s->type() == QAbstractSeries::SeriesTypeLine)
+            lines << static_cast<QLineSeries *>(s);
+    return lines;
+}
+
+TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
+{
+    QTemporaryDir program, home;
+    QuietMainWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+    window.show();
+    auto *province = window.findChild<QComboBox *>(QStringLiteral("cbb_Province"));
+    ASSERT_TRUE(province);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return province->isEnabled(); }, 10000));
+    const Calculator &calculator = window.calculator();
+
+    const struct { const char *province, *city; } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
+    for (const auto &c : cities) {
+        // the city is chosen through the boxes, as a user does
+        auto *city = window.findChild<QComboBox *>(QStringLiteral("cbb_City"));
+        pick(province, province->findText(QString::fromUtf8(c.province)));
+        pick(city, city->findText(QString::fromUtf8(c.city)));
+        ASSERT_EQ(calculator.state().city.selectedText(), QString::fromUtf8(c.city));
+        const QString reportBefore = calculator.state().report;
+
+        window.findChild<QAction *>(QStringLiteral("menu_IntensityCurves"))->trigger();
+        auto *curves = window.findChild<CurveWindow *>();
+        ASSERT_TRUE(curves);
+        ASSERT_TRUE(curves->isVisible());
+        // the curves never disturb the main window's calculation
+        EXPECT_EQ(calculator.state().report, reportBefore);
+        EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
+
+        QList<QLineSeries *> lines = curvesOf(curves->chart());
+        ASSERT_EQ(lines.size(), 8);
+        EXPECT_EQ(lines[0]->name(), QStringLiteral("P=1年"));
+        EXPECT_EQ(lines[7]->name(), QStringLiteral("P=100年"));
+        for (QLineSeries *line : lines)
+            EXPECT_EQ(line->count(), 176) << line->name().toStdString();
+        // P 5 at t 5, the main window's own inputs, lies on its curve and is marked
+        const double q = calculator.record().intensity.lsha;
+        EXPECT_NEAR(lines[3]->at(0).y(), q, 1e-9 * q);
+        QScatterSeries *mark = nullptr;
+        for (QAbstractSeries *s : curves->chart()->series())
+            if (s->type() == QAbstractSeries::SeriesTypeScatter)
+                mark = static_cast<QScatterSeries *>(s);
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->at(0), QPointF(5, lines[3]->at(0).y()));
+
+        auto *unit = curves->findChild<QComboBox *>(QStringLiteral("cbb_Unit"));
+        unit->setCurrentIndex(2); // mm/h
+        lines = curvesOf(curves->chart());
+        EXPECT_NEAR(lines[3]->at(0).y(), calculator.record().intensity.mmH, 1e-9 * q);
+        curves->findChild<QCheckBox *>(QStringLiteral("chk_LogAxes"))->setChecked(true);
+        EXPECT_EQ(curves->chart()->axes(Qt::Vertical).value(0)->type(), QAbstractAxis::AxisTypeLogValue);
+        unit->setCurrentIndex(0);
+        curves->findChild<QCheckBox *>(QStringLiteral("chk_LogAxes"))->setChecked(false);
+
+        const QString png = program.filePath(QStringLiteral("curves.png"));
+        ASSERT_TRUE(curves->savePng(png));
+        const QImage picture(png);
+        EXPECT_GE(picture.width(), 600);
+        EXPECT_GE(picture.height(), 400);
+        // a person looks at these: YUSUAN_KEEP_PICTURES=<folder> keeps a copy
+        const QString keep = qEnvironmentVariable("YUSUAN_KEEP_PICTURES");
+        if (!keep.isEmpty())
+            picture.save(keep + QStringLiteral("/curves-%1.png").arg(QString::fromUtf8(c.city)));
+        curves->close();
+    }
+}
+
+TEST(ReportDocument, LongReportRunsOverNumberedPages)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("第%1段 管道流量 = %2(L/s)\r\n").arg(i).arg(i * 1.5);
+    ReportHeader header;
+    header.programName = QStringLiteral("澜禾雨算");
+    header.version = QStringLiteral("2.30");
+    header.date = QDate(2026, 3, 1);
+    header.province = QStringLiteral("北京");
+    header.city = QStringLiteral("北京");
+    const ReportDocument document(header, text);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(document.writePdf(pdf));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    // as in the command-line PDF test: spacing dropped, radicals sharing a glyph mapped back
+    auto bare = [](QString s) {
+        s.replace(QChar(0x2EDA), QChar(0x9875)); // ⻚ 页
+        s = s.normalized(QString::NormalizationForm_KC);
+        s.remove(QRegularExpression(QStringLiteral("\\s")));
+        return s;
+    };
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString &page : pages)
+        page = bare(page);
+    pages.removeAll(QString());
+    const QString out = pages.join(QString());
+    ASSERT_GE(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].contains(bare(QStringLiteral("第%1页共%2页").arg(i + 1).arg(pages.size())))) << i;
+    EXPECT_TRUE(pages[0].contains(bare(QStringLiteral("日期：2026-03-01"))));
+    EXPECT_TRUE(pages[1].contains(bare(QStringLiteral("雨水计算书北京-北京"))));
+    // every line once, in order, none lost at a page break
+    qsizetype at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const qsizetype found = out.indexOf(bare(QStringLiteral("第%1段管道流量=").arg(i)), at);
+        ASSERT_GE(found, 0) << i;
+        at = found + 1;
+    }
+}
+
+} // namespace
