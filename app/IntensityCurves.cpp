@@ -22,21 +22,28 @@ IntensityTable intensityTable(Calculator &calculator, const QList<double> &retur
     IntensityTable table;
     table.returnPeriods = returnPeriods;
     table.durations = durations;
-    const QString keptP = calculator.input(InputBox::ReturnPeriod);
-    const QString keptT = calculator.input(InputBox::StormTime);
+    // Each cell is computed as the detailed line computes a segment: the same formula choice and
+    // intensity as a calculation, without the sizing and report a curve does not show.
+    if (calculator.state().mode != CalcMode::OutdoorDetailed) {
+        const QString keptP = calculator.input(InputBox::ReturnPeriod);
+        const QString keptT = calculator.input(InputBox::StormTime);
+        calculator.setMode(CalcMode::OutdoorDetailed);
+        calculator.setInput(InputBox::ReturnPeriod, keptP);
+        calculator.setInput(InputBox::StormTime, keptT);
+    }
     table.cells.resize(returnPeriods.size());
     for (int i = 0; i < returnPeriods.size(); ++i) {
         table.cells[i].resize(durations.size());
-        calculator.setInput(InputBox::ReturnPeriod, decimalText(returnPeriods[i]));
         for (int j = 0; j < durations.size(); ++j) {
-            calculator.setInput(InputBox::StormTime, decimalText(durations[j]));
-            calculator.recalculate();
-            if (calculator.state().intensityComputed)
+            bool told = false;
+            const auto atCell = [&](CalculationRecord &r) {
+                r.returnPeriod = returnPeriods[i];
+                r.duration = durations[j];
+            };
+            if (calculator.calculateSegment(atCell, told))
                 table.cells[i][j] = calculator.record().intensity;
         }
     }
-    calculator.setInput(InputBox::ReturnPeriod, keptP);
-    calculator.setInput(InputBox::StormTime, keptT);
     return table;
 }
 
@@ -56,7 +63,7 @@ CurveSession::CurveSession(const QString &programFolder)
         return;
     m_calculator->initialise(programFolder, m_settingsFolder.path());
     m_open = m_calculator->loadCatalogue();
-    m_calculator->setMode(CalcMode::RoofSingle);
+    m_calculator->setMode(CalcMode::OutdoorDetailed);
 }
 
 CurveSession::~CurveSession()

@@ -23,8 +23,9 @@ struct IntensityTable {
 QList<double> standardReturnPeriods();
 QList<double> standardDurations();
 
-// Runs the calculator's driver once per P and t on its current city and formula, in its current
-// (not detailed) mode, with calculations resumed. The P and t boxes get their texts back afterwards.
+// Runs the calculator's driver once per P and t on its current city and formula, as the detailed
+// line runs it per segment (the calculator is left in that mode; its P and t boxes keep their
+// texts), with calculations resumed.
 IntensityTable intensityTable(Calculator &calculator, const QList<double> &returnPeriods,
                               const QList<double> &durations);
 
