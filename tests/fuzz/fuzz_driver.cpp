@@ -199,8 +199,13 @@ int main(int argc, char **argv)
         Mutator m(seed);
         for (const QByteArray &s : t.seeds)
             t.run(s);
-        for (long i = 0; i < executions; ++i)
+        for (long i = 0; i < executions; ++i) {
             t.run(m.mutate(t));
+            if ((i + 1) % 100000 == 0) {
+                std::printf("%s: %ld executions so far\n", t.name, i + 1);
+                std::fflush(stdout);
+            }
+        }
         std::printf("%s: %ld executions, no finding\n", t.name, executions + long(t.seeds.size()));
         ++ran;
     }
