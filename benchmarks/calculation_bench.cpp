@@ -55,7 +55,7 @@ void BM_SolveDitchDepthDeep(benchmark::State &state)
 {
     // 50 m³/s in a 0.4 m rectangular ditch: thousands of 1 mm steps
     for (auto _ : state)
-        benchmark::DoNotOptimize(solveDitchDepth(true, 0, 0.005, 0.013, 0.4, 50000));
+        benchmark::DoNotOptimize(solveDitchDepthStepwise(true, 0, 0.005, 0.013, 0.4, 50000));
 }
 BENCHMARK(BM_SolveDitchDepthDeep)->Unit(benchmark::kMicrosecond);
 
@@ -63,7 +63,7 @@ void BM_SolveDitchDepthNoSolution(benchmark::State &state)
 {
     // a level ditch never carries the flow: the search runs its full million steps
     for (auto _ : state)
-        benchmark::DoNotOptimize(solveDitchDepth(true, 0, 0, 0.013, 0.4, 20));
+        benchmark::DoNotOptimize(solveDitchDepthStepwise(true, 0, 0, 0.013, 0.4, 20));
 }
 BENCHMARK(BM_SolveDitchDepthNoSolution)->Unit(benchmark::kMillisecond);
 

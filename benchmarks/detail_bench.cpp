@@ -73,7 +73,7 @@ BENCHMARK(BM_DetailExportWorkbook)->Unit(benchmark::kMillisecond);
 void BM_SolveDitchDepthBisection(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(solveDitchDepthFast(true, 0, 0.005, 0.013, 0.4, 50000));
+        benchmark::DoNotOptimize(solveDitchDepth(true, 0, 0.005, 0.013, 0.4, 50000));
 }
 BENCHMARK(BM_SolveDitchDepthBisection)->Unit(benchmark::kMicrosecond);
 

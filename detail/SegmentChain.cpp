@@ -48,7 +48,7 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, const Ca
         const double i = s.slope / 1000;
         double depth = 0, velocity = 0, capacityLs = 0;
         if (!request.recalculation) {
-            const DitchDepthResult r = solveDitchDepthFast(open, s.sideSlope, i, s.roughness, s.ditchWidth, flowLs);
+            const DitchDepthResult r = solveDitchDepth(open, s.sideSlope, i, s.roughness, s.ditchWidth, flowLs);
             if (!r.ok)
                 return ditchTooDeep(index);
             depth = r.depth;

@@ -54,7 +54,7 @@ DitchToolResult runDitchTool(const DitchToolRequest &q)
     if (!readPositiveInput(q.flowText, flow))
         return refused(DitchToolInput::Flow, "[流量]");
     const Flow wanted = flowInUnit(flow, q.flowUnit);
-    const DitchDepthResult d = solveDitchDepth(open, m, i, n, B, wanted.ls);
+    const DitchDepthResult d = solveDitchDepthStepwise(open, m, i, n, B, wanted.ls);
     if (!d.ok) {
         r.outcome = ToolOutcome::NotFound;
         r.resultLine = QStringLiteral("有效水深大于1000m，取消计算");

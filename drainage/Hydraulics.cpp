@@ -80,7 +80,7 @@ SectionResult ditchSection(bool open, double m, double i, double n, double h, do
     return manning(A, P, n, i);
 }
 
-DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
+DitchDepthResult solveDitchDepthStepwise(bool open, double m, double i, double n, double B, double flowLs)
 {
     DitchDepthResult r;
     if (!std::isfinite(flowLs))
@@ -135,10 +135,10 @@ const std::vector<double> &depthCheckpoints()
 
 } // namespace
 
-DitchDepthResult solveDitchDepthFast(bool open, double m, double i, double n, double B, double flowLs)
+DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs)
 {
     if (!(m >= 0) || !(B >= 0))
-        return solveDitchDepth(open, m, i, n, B, flowLs); // capacity need not grow with depth there
+        return solveDitchDepthStepwise(open, m, i, n, B, flowLs); // capacity need not grow with depth there
     DitchDepthResult r;
     if (!std::isfinite(flowLs))
         return r;

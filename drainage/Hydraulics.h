@@ -25,12 +25,13 @@ struct DitchDepthResult {
 };
 
 // Smallest depth, in 1 mm steps, at which the ditch carries the flow (L/s); fails above 1000 m.
-// No flow: depth, velocity and capacity 0, ok.
-DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs);
-// The same depth, velocity and capacity as solveDitchDepth, found by bisection over the same
+// No flow: depth, velocity and capacity 0, ok. The definition the faster search is held to.
+DitchDepthResult solveDitchDepthStepwise(bool open, double m, double i, double n, double B, double flowLs);
+// The same depth, velocity and capacity as solveDitchDepthStepwise, found by bisection over the same
 // millimetre grid: capacity grows with depth for every ditch kind (m, B >= 0), so about 40
-// section evaluations replace up to a million. Other inputs take the step search.
-DitchDepthResult solveDitchDepthFast(bool open, double m, double i, double n, double B, double flowLs);
+// section evaluations replace up to a million. Other inputs take the step search. Every sizing
+// (roof and estimate, the ditch tool, the detailed line) calls this one.
+DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double B, double flowLs);
 
 struct PipeSizeResult {
     bool ok = false;

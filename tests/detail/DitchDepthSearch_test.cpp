@@ -27,8 +27,8 @@ TEST(DitchDepthBisection, SameDepthVelocityAndCapacityAsTheStepSearch)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.open << " m=" << c.m << " i=" << c.i << " n=" << c.n << " B=" << c.B
                                         << " Q=" << c.flowLs);
-        const DitchDepthResult step = solveDitchDepth(c.open, c.m, c.i, c.n, c.B, c.flowLs);
-        const DitchDepthResult fast = solveDitchDepthFast(c.open, c.m, c.i, c.n, c.B, c.flowLs);
+        const DitchDepthResult step = solveDitchDepthStepwise(c.open, c.m, c.i, c.n, c.B, c.flowLs);
+        const DitchDepthResult fast = solveDitchDepth(c.open, c.m, c.i, c.n, c.B, c.flowLs);
         EXPECT_EQ(fast.ok, step.ok);
         EXPECT_EQ(fast.depth, step.depth);
         EXPECT_EQ(fast.velocity, step.velocity);

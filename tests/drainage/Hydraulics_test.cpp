@@ -69,7 +69,7 @@ TEST(HydraulicsDitch, DepthIsTheFirstMillimetreThatCarriesTheFlow)
         {false, 2, 0.073, 0.50, 20.04},
     };
     for (const auto &c : cases) {
-        const DitchDepthResult r = solveDitchDepth(c.open, c.m, 0.005, 0.013, 0.4, 20);
+        const DitchDepthResult r = solveDitchDepthStepwise(c.open, c.m, 0.005, 0.013, 0.4, 20);
         ASSERT_TRUE(r.ok) << c.open << " m=" << c.m;
         EXPECT_NEAR(r.depth, c.depth, 1e-9) << c.open << " m=" << c.m;
         EXPECT_NEAR(r.velocity, c.velocity, 0.005) << c.open << " m=" << c.m;
@@ -83,19 +83,19 @@ TEST(HydraulicsDitch, DepthIsTheFirstMillimetreThatCarriesTheFlow)
 TEST(HydraulicsDitch, NoFlowAndUnreachableFlow)
 {
     for (double none : {0.0, -3.0}) {
-        const DitchDepthResult r = solveDitchDepth(true, 0, 0.005, 0.013, 0.4, none);
+        const DitchDepthResult r = solveDitchDepthStepwise(true, 0, 0.005, 0.013, 0.4, none);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.depth, 0);
         EXPECT_EQ(r.velocity, 0); // later steps divide by it: never left uncomputed
         EXPECT_EQ(r.capacityLs, 0);
     }
     // A level ditch never carries anything: the search gives up after 1000 m.
-    const DitchDepthResult flat = solveDitchDepth(true, 0, 0, 0.013, 0.4, 20);
+    const DitchDepthResult flat = solveDitchDepthStepwise(true, 0, 0, 0.013, 0.4, 20);
     EXPECT_FALSE(flat.ok);
     EXPECT_EQ(flat.depth, 0);
     EXPECT_EQ(flat.velocity, 0);
     EXPECT_EQ(flat.capacityLs, 0);
-    EXPECT_FALSE(solveDitchDepth(true, 0, 0.005, 0.013, 0.4, std::nan("")).ok);
+    EXPECT_FALSE(solveDitchDepthStepwise(true, 0, 0.005, 0.013, 0.4, std::nan("")).ok);
 }
 
 using HydraulicsSearch = DrainageFixture;
