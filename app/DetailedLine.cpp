@@ -2,6 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
+#include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
 #include "detail/SegmentChain.h"
 #include "drainage/DitchKinds.h"
@@ -31,16 +32,6 @@ private:
     Calculator &m_calculator;
 };
 
-// Text after `key` up to the next blank or the end.
-QString valueAfter(const QString &text, const QString &key)
-{
-    const int at = int(text.indexOf(key));
-    if (at < 0)
-        return {};
-    const int from = at + int(key.size());
-    const int blank = int(text.indexOf(QLatin1Char(' '), from));
-    return blank < 0 ? text.mid(from) : text.mid(from, blank - from);
-}
 
 QString withSuffix(const QString &path, const QString &suffix)
 {

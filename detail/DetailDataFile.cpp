@@ -77,16 +77,6 @@ QStringList splitQuoted(const QString &text, QChar sep)
     return items;
 }
 
-// Text after `key` up to the next blank or the end.
-QString valueAfter(const QString &text, const QString &key)
-{
-    const int at = int(text.indexOf(key));
-    if (at < 0)
-        return {};
-    const int from = at + int(key.size());
-    const int blank = int(text.indexOf(QLatin1Char(' '), from));
-    return blank < 0 ? text.mid(from) : text.mid(from, blank - from);
-}
 
 QString digitsOf(const QString &text, bool keepDigits)
 {
@@ -362,4 +352,14 @@ void writeDetailFile(const QString &path, const DetailFile &file)
 QString defaultDetailFileName(const QDate &day)
 {
     return QStringLiteral("室外详算数据") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
+}
+
+QString valueAfter(const QString &text, const QString &key)
+{
+    const int at = int(text.indexOf(key));
+    if (at < 0)
+        return {};
+    const int from = at + int(key.size());
+    const int blank = int(text.indexOf(QLatin1Char(' '), from));
+    return blank < 0 ? text.mid(from) : text.mid(from, blank - from);
 }

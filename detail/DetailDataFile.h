@@ -43,3 +43,6 @@ void writeDetailFile(const QString &path, const DetailFile &file);
 
 // 室外详算数据YYYYMMDD.txt
 QString defaultDetailFileName(const QDate &day);
+
+// The text after `key` in a material cell up to the next blank or the end ("n=0.013 m=1.5").
+QString valueAfter(const QString &text, const QString &key);
