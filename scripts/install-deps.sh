@@ -9,7 +9,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-charts-dev libqt6opengl6-dev \
   poppler-utils dpkg-dev file \
-  libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev \
+  libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev openssl \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \
-  qt6-qpa-plugins >/dev/null
+  qt6-qpa-plugins qt6-translations-l10n >/dev/null
