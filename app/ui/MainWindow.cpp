@@ -74,8 +74,6 @@ constexpr int ReportGap = 18;               // the report starts this far below 
 constexpr int SegmentPanelGap = 8;
 constexpr int SegmentButtonHeight = 26, SegmentBarHeight = 26, SegmentSpacing = 4;
 constexpr int Offscreen = -1000;            // where the hidden test run lives
-// the explanation window until its pictures come
-constexpr int HintWidth = 320, HintHeight = 160;
 } // namespace Geo
 
 enum Column { Left, Right };
@@ -124,8 +122,7 @@ private:
     QHash<QWidget *, Item> m_items;
 };
 
-// Help and the updater come with their own windows; until then their commands are present but
-// disabled. Custom formulas and the formula picture are wired in MainWindowFormulas.cpp.
+// Custom formulas and the formula picture are wired in MainWindowFormulas.cpp.
 constexpr bool kCustomFormulaDialogReady = true;
 
 const char *const kSegmentHeaders[20] = {
@@ -281,12 +278,7 @@ void MainWindow::buildMenus()
     curves->setObjectName(QStringLiteral("menu_IntensityCurves"));
     connect(curves, &QAction::triggered, this, &MainWindow::openCurves);
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    for (const char *caption : {"帮助", "公式城市列表", "加QQ讨论群", "关于"})
-        disabled(help, caption);
-    help->addSeparator();
-    disabled(help, "检查更新...");
-    menuBar()->addAction(QStringLiteral("访问官网(W)"))->setEnabled(false);
+    buildHelpMenu();
 }
 
 void MainWindow::buildCatalogueGroup()
@@ -839,29 +831,6 @@ void MainWindow::inputKeyReleased()
     for (int i = 0; i < InputBoxCount; ++i)
         m_calculator.setInput(InputBox(i), m_inputs[i]->text());
     run([this] { m_calculator.recalculate(); });
-}
-
-void MainWindow::explainInput(QToolButton *sender)
-{
-    // the ditch width and roughness share tag 9 with the side slope but explain nothing
-    if (sender == m_ditchWidthLabel || sender == m_ditchRoughnessLabel)
-        return;
-    if (!m_hintDialog) {
-        m_hintDialog = new QDialog(this);
-        m_hintDialog->setObjectName(QStringLiteral("FormMyHint"));
-        auto *layout = new QVBoxLayout(m_hintDialog);
-        auto *picture = new QLabel(m_hintDialog);
-        picture->setObjectName(QStringLiteral("HintPicture"));
-        picture->setAlignment(Qt::AlignCenter);
-        layout->addWidget(picture);
-        m_hintDialog->resize(Geo::HintWidth, Geo::HintHeight);
-    }
-    const QString caption = sender->text().chopped(1);
-    m_hintDialog->setWindowTitle(caption);
-    m_hintDialog->setProperty("Tag", sender->property("Tag"));
-    m_hintDialog->findChild<QLabel *>(QStringLiteral("HintPicture"))->setText(caption);
-    m_hintDialog->move(x() + (width() - m_hintDialog->width()) / 2, y() + (height() - m_hintDialog->height()) / 2);
-    m_hintDialog->open();
 }
 
 void MainWindow::runFullTest()

@@ -101,6 +101,10 @@ private:
     void saveFormulaPicture(int tag);
 
     void buildMenus();
+    // the 帮助 menu, 访问官网 and the input explanations (MainWindowHelp.cpp)
+    void buildHelpMenu();
+    // 检查更新... (MainWindowUpdate.cpp)
+    void checkForUpdate();
     void buildCatalogueGroup();
     void buildInputPanel();
     void buildSegmentPanel();
