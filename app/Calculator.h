@@ -57,6 +57,7 @@ struct CalculatorState {
     bool byInnerDiameter = true;
 
     QString report;                    // the report box
+    QStringList warnings;              // "警告：…" lines shown beside the report, never in it
     FormulaPanel panel;
     bool intensityComputed = false;    // the last calculation produced an intensity
 };
@@ -66,6 +67,7 @@ struct AppPaths {
 };
 
 enum class SearchBox { Province, City };
+struct AreaPicture;
 
 class Calculator {
 public:
@@ -78,6 +80,8 @@ public:
 
     const CalculatorState &state() const { return m_state; }
     const AppPaths &paths() const { return m_paths; }
+    // The settings were read at start, so closing may write them back.
+    bool settingsRestored() const { return m_settingsRestored; }
     const QString &input(InputBox box) const { return m_state.inputs[int(box)]; }
 
     // ---- start and end
@@ -188,6 +192,9 @@ public:
     void reloadCatalogue(const QString &province, const QString &city, const QString &formulaId = QString());
     // The custom formula file as last read or written.
     const QStringList &customFormulaLines() const { return m_customFormulaLines; }
+
+    // ---- the applicability picture drawn from the catalogue (app/CalculatorAreaPicture.cpp)
+    AreaPicture areaPicture(const QString &province, const QString &city) const;
 
 private:
     void openCatalogue();

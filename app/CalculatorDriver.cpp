@@ -41,6 +41,7 @@ void Calculator::recalculate()
 {
     m_view->hideBalloon();
     m_state.report.clear();
+    m_state.warnings.clear();
     m_state.panel.plainText = false;
     m_state.panel.caption.clear();
     m_state.intensityComputed = false;
@@ -114,6 +115,8 @@ bool Calculator::runDriver()
         request.rule = rule;
     const DesignOutcome outcome = m_design.calculate(request, d);
     applyOutcome(outcome);
+    // the detailed line calculates segment by segment; the inputs on screen are not its values
+    m_state.warnings = mode == CalcMode::OutdoorDetailed ? QStringList() : outcome.warnings;
     if (outcome.error) {
         m_state.report = m_lastReport;
         if (!collectInFullTest(outcome.error->className(), outcome.error->message()))

@@ -1,6 +1,7 @@
 #include "design/DesignCalculator.h"
 
 #include "common/NumberText.h"
+#include "design/DesignWarnings.h"
 #include "drainage/RoofSizing.h"
 #include "intensity/Strategies.h"
 
@@ -41,6 +42,8 @@ struct DesignCalculator::Run {
     CalculationRecord &record;
     DesignOutcome &outcome;
     std::vector<FormulaRecord> &formulas;
+    const FormulaRecord *evaluated = nullptr; // the formula whose range the warnings check
+    bool sized = false;
 };
 
 DesignCalculator::DesignCalculator(const Catalogue &catalogue, const PipeCatalogue &pipes, TextWidth textWidth)
@@ -79,6 +82,7 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
             outcome.formulaUsed = formula;
             if (!formula)
                 return outcome;
+            run.evaluated = formula;
             formula = evaluateParameterExpressions(formula, m_scratch, record.returnPeriod, record.duration,
                                                    outcome.report);
             outcome.formulaUsed = formula;
@@ -88,6 +92,7 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     } catch (const CalcError &e) {
         outcome.error = e;
     }
+    outcome.warnings = designWarnings({request.mode, &record, run.evaluated, run.sized});
     return outcome;
 }
 
@@ -100,6 +105,7 @@ FormulaRecord *DesignCalculator::chooseByConditions(Run &run)
     run.outcome.chosenFormula = i;
     FormulaRecord *formula = &run.formulas[size_t(i)];
     run.outcome.formulaUsed = formula;
+    run.evaluated = formula;
     formula = evaluateParameterExpressions(formula, m_scratch, run.record.returnPeriod, run.record.duration,
                                            run.outcome.report);
     run.outcome.formulaUsed = formula;
@@ -110,6 +116,7 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
 {
     CalculationRecord &d = run.record;
     DesignOutcome &out = run.outcome;
+    run.evaluated = formula;
     out.captions = buildFormulaExpression(*formula);
     if (formulaUnitField(formula->type) == 0)
         throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算").arg(formula->type),
@@ -147,6 +154,7 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     sizing.totalFlow = d.totalFlow;
     sizing.flowPerPipe = d.flowPerPipe;
     sizeRoofAndEstimate(sizing, m_pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, out.report, m_textWidth);
+    run.sized = true;
 }
 
 void DesignCalculator::runConditionRule(Run &run)

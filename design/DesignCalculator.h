@@ -9,6 +9,7 @@
 #include "design/CalculationRecord.h"
 #include "intensity/FormulaExpression.h"
 
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct DesignOutcome {
     std::optional<QString> plainPanelText;       // show this text instead of the formula fraction
     std::optional<FormulaCaptions> captions;     // the fraction of the formula evaluated
     bool intensityComputed = false;
+    QStringList warnings;                        // "警告：…" lines; they change nothing above
 };
 
 class DesignCalculator {

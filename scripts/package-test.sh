@@ -29,6 +29,8 @@ chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive bash -c \
 
 echo "== installed files"
 chroot "$root" dpkg -L yusuan | grep -E 'bin/|applications|icons|说明书'
+# 帮助 opens the manual from the program folder
+chroot "$root" test -f /usr/lib/yusuan/软件说明书.html
 
 echo "== yusuan-cli calc --pdf"
 chroot "$root" yusuan-cli calc --province 北京 --city 北京 --P 3 --t 5 --pdf /tmp/report.pdf | head -3

@@ -2,6 +2,8 @@
 
 #include "app/Calculator.h"
 #include "app/IntensityCurves.h"
+#include "app/cli/ArgumentRules.h"
+#include "app/cli/PlaceNames.h"
 #include "common/NumberText.h"
 
 #include <cstdio>
@@ -10,11 +12,6 @@ namespace {
 
 void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
 void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-
-int selectByName(const ComboState &box, const QString &name)
-{
-    return int(box.items.indexOf(name));
-}
 
 } // namespace
 
@@ -41,54 +38,47 @@ bool parseNumberList(const QString &text, QList<double> &values)
 
 int runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options)
 {
-    static const QStringList known = {"province", "city", "formula", "main-only", "P", "t", "unit", "program-folder"};
-    for (auto it = options.begin(); it != options.end(); ++it)
-        if (!known.contains(it.key())) {
-            err(QStringLiteral("unknown option: --%1").arg(it.key()));
-            return 2;
-        }
     QList<double> periods = standardReturnPeriods(), durations = standardDurations();
     if (options.contains(QStringLiteral("P")) && !parseNumberList(options.value(QStringLiteral("P")), periods)) {
-        err(QStringLiteral("--P needs a list such as 1,2,5 or 1-10"));
+        err(QStringLiteral("--P 应为重现期的列表，如 1,2,5 或 1-10"));
         return 2;
     }
     if (options.contains(QStringLiteral("t")) && !parseNumberList(options.value(QStringLiteral("t")), durations)) {
-        err(QStringLiteral("--t needs a list such as 5,10,30 or 5-180"));
+        err(QStringLiteral("--t 应为降雨历时的列表，如 5,10,30 或 5-180"));
         return 2;
     }
     const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));
     static const QStringList units = {QStringLiteral("L/s·ha"), QStringLiteral("mm/min"), QStringLiteral("mm/h")};
     if (!units.contains(unit)) {
-        err(QStringLiteral("--unit must be L/s·ha, mm/min or mm/h"));
+        err(QStringLiteral("--unit 只能是 L/s·ha、mm/min 或 mm/h"));
         return 2;
     }
     if (!options.contains(QStringLiteral("province")) || !options.contains(QStringLiteral("city"))) {
-        err(QStringLiteral("--province and --city are required"));
+        err(QStringLiteral("需要 --province 与 --city"));
         return 2;
     }
 
     calculator.setMode(CalcMode::RoofSingle);
     calculator.presetMainFormulaOnly(options.value(QStringLiteral("main-only")) == QLatin1String("1"));
-    const int province = selectByName(calculator.state().province, options.value(QStringLiteral("province")));
-    if (province < 0) {
-        err(QStringLiteral("unknown province: %1").arg(options.value(QStringLiteral("province"))));
+    QStringList notes;
+    QString problem = selectProvince(calculator, options.value(QStringLiteral("province")), notes);
+    if (problem.isEmpty())
+        problem = selectCity(calculator, options.value(QStringLiteral("city")), notes);
+    for (const QString &note : std::as_const(notes))
+        err(note);
+    if (!problem.isEmpty()) {
+        err(problem);
         return 2;
     }
-    calculator.selectProvince(province);
-    const int city = selectByName(calculator.state().city, options.value(QStringLiteral("city")));
-    if (city < 0) {
-        err(QStringLiteral("unknown city: %1").arg(options.value(QStringLiteral("city"))));
-        return 2;
-    }
-    calculator.selectCity(city);
     if (!messages.isEmpty()) {
         err(messages.join(QLatin1Char('\n')));
         return 3;
     }
     bool ok = false;
-    const int formula = options.value(QStringLiteral("formula"), QStringLiteral("0")).toInt(&ok);
+    const QString formulaText = options.value(QStringLiteral("formula"), QStringLiteral("0"));
+    const int formula = formulaText.toInt(&ok);
     if (!ok || formula < 0 || formula >= calculator.state().formulas.items.size()) {
-        err(QStringLiteral("unknown formula index: %1").arg(options.value(QStringLiteral("formula"))));
+        err(formulaIndexProblem(formulaText, int(calculator.state().formulas.items.size())));
         return 2;
     }
     calculator.selectFormula(formula);

@@ -10,6 +10,6 @@ class Calculator;
 // ("1-3,5,10"). False for an empty list, a bad number or a range running backwards.
 bool parseNumberList(const QString &text, QList<double> &values);
 
-// Runs the command on the calculator of a fresh session. `messages` are what the calculator told
-// while its city was chosen. Returns the exit code: 0 printed, 2 wrong command line, 3 refused.
+// Runs the command on the calculator of a fresh session, once argumentProblem has passed its
+// options. `messages` are what the calculator told while its city was chosen. Returns the exit code: 0 printed, 2 wrong command line, 3 refused.
 int runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options);

@@ -2,6 +2,7 @@
 
 #include "app/Calculator.h"
 #include "app/DetailedLine.h"
+#include "app/cli/PlaceNames.h"
 
 #include <cstdio>
 
@@ -14,16 +15,15 @@ void printError(const QString &s)
     std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
 
-bool selectByName(Calculator &c, bool province, const QString &name)
+// A province or city selection's notes, then its problem; true when there was none.
+bool reported(const QString &problem, QStringList &notes)
 {
-    const QStringList &items = province ? c.state().province.items : c.state().city.items;
-    const int i = int(items.indexOf(name));
-    if (i < 0) {
-        printError(QStringLiteral("unknown %1: %2").arg(province ? QStringLiteral("province") : QStringLiteral("city"), name));
-        return false;
-    }
-    province ? c.selectProvince(i) : c.selectCity(i);
-    return true;
+    for (const QString &note : std::as_const(notes))
+        printError(note);
+    notes.clear();
+    if (!problem.isEmpty())
+        printError(problem);
+    return problem.isEmpty();
 }
 
 // Messages shown since `from`, one per line.
@@ -38,18 +38,8 @@ void printMessages(const QStringList &messages, qsizetype from)
 int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &messages, const QStringList &positional,
                      const QMap<QString, QString> &named)
 {
-    static const QStringList known = {"initial", "province", "city", "save", "xlsx", "program-folder"};
-    for (auto it = named.begin(); it != named.end(); ++it)
-        if (!known.contains(it.key())) {
-            printError(QStringLiteral("unknown option: --%1").arg(it.key()));
-            return 2;
-        }
-    if (positional.size() != 2) {
-        printError(QStringLiteral("usage: yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT]"));
-        return 2;
-    }
     if (named.contains(QStringLiteral("city")) && !named.contains(QStringLiteral("province"))) {
-        printError(QStringLiteral("--city needs --province"));
+        printError(QStringLiteral("给出 --city 时须同时给出 --province"));
         return 2;
     }
     const qsizetype seen = messages.size();
@@ -60,10 +50,11 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
         return 3;
     }
     if (named.contains(QStringLiteral("province"))) {
-        if (!selectByName(c, true, named.value(QStringLiteral("province"))))
+        QStringList notes;
+        if (!reported(selectProvince(c, named.value(QStringLiteral("province")), notes), notes))
             return 2;
         // a province without --city takes its first city, as the box does
-        if (named.contains(QStringLiteral("city")) && !selectByName(c, false, named.value(QStringLiteral("city"))))
+        if (named.contains(QStringLiteral("city")) && !reported(selectCity(c, named.value(QStringLiteral("city")), notes), notes))
             return 2;
     }
     c.resumeCalculations();

@@ -10,7 +10,7 @@ int writeReportPdf(const Calculator &calculator, const QString &path)
     const ReportDocument document(reportHeaderOf(calculator), calculator.state().report);
     QString error;
     if (!document.writePdf(path, &error)) {
-        std::fputs((QStringLiteral("cannot write %1: %2\n").arg(path, error)).toUtf8().constData(), stderr);
+        std::fputs((QStringLiteral("无法写入 %1：%2\n").arg(path, error)).toUtf8().constData(), stderr);
         return 3;
     }
     return 0;

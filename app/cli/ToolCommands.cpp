@@ -18,23 +18,11 @@ const QString kDitchTool = QStringLiteral("ditch-tool");
 void printOut(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
 void printErr(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
-// Options outside `known` are a mistake on the command line; --program-folder belongs to every command.
-bool onlyKnownOptions(const QMap<QString, QString> &options, QStringList known)
-{
-    known << QStringLiteral("program-folder");
-    for (auto it = options.begin(); it != options.end(); ++it)
-        if (!known.contains(it.key())) {
-            printErr(QStringLiteral("unknown option: --%1").arg(it.key()));
-            return false;
-        }
-    return true;
-}
-
 bool requireOptions(const QMap<QString, QString> &options, const QStringList &required)
 {
     for (const QString &name : required)
         if (!options.contains(name)) {
-            printErr(QStringLiteral("--%1 is required").arg(name));
+            printErr(QStringLiteral("缺少 --%1").arg(name));
             return false;
         }
     return true;
@@ -44,7 +32,7 @@ bool requireOptions(const QMap<QString, QString> &options, const QStringList &re
 bool exactlyOne(const QMap<QString, QString> &options, const QString &a, const QString &b)
 {
     if (options.contains(a) == options.contains(b)) {
-        printErr(QStringLiteral("give either --%1 or --%2").arg(a, b));
+        printErr(QStringLiteral("--%1 与 --%2 须给出其中一个").arg(a, b));
         return false;
     }
     return true;
@@ -55,7 +43,7 @@ bool readUnit(const QMap<QString, QString> &options, int &unit)
     const QString name = options.value(QStringLiteral("unit"), flowUnitNames().first());
     unit = flowUnitIndex(name);
     if (unit < 0) {
-        printErr(QStringLiteral("unknown flow unit: %1 (%2)").arg(name, flowUnitNames().join(QLatin1Char('|'))));
+        printErr(QStringLiteral("没有流量单位“%1”（可写 %2）").arg(name, flowUnitNames().join(QStringLiteral("、"))));
         return false;
     }
     return true;
@@ -63,21 +51,20 @@ bool readUnit(const QMap<QString, QString> &options, int &unit)
 
 int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
 {
-    if (!onlyKnownOptions(o, {"pipe", "flow", "unit", "inner", "slope", "size"})
-        || !requireOptions(o, {"pipe", "flow"}) || !exactlyOne(o, QStringLiteral("slope"), QStringLiteral("size")))
+    if (!requireOptions(o, {"pipe", "flow"}) || !exactlyOne(o, QStringLiteral("slope"), QStringLiteral("size")))
         return 2;
     // the tool offers the main window's materials without the ditch kinds
     QStringList materials = calculator.state().pipes.items;
     toggleDitchKinds(materials, true);
     const QString name = o.value(QStringLiteral("pipe"));
     if (!materials.contains(name)) {
-        printErr(QStringLiteral("unknown pipe material: %1").arg(name));
+        printErr(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出可选的管材）").arg(name));
         return 2;
     }
     PipeToolRequest request;
     const QString inner = o.value(QStringLiteral("inner"), QStringLiteral("1"));
     if (inner != QLatin1String("0") && inner != QLatin1String("1")) {
-        printErr(QStringLiteral("--inner must be 0 or 1"));
+        printErr(QStringLiteral("--inner 只能是 0 或 1：%1").arg(inner));
         return 2;
     }
     request.byInner = inner == QLatin1String("1");
@@ -93,8 +80,8 @@ int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
         request.sizeIndex = parseNumber(o.value(QStringLiteral("size")), size) ? tool.sizeIndex(size) : -1;
         // the window offers only listed sizes; a size it does not list is not silently replaced
         if (request.sizeIndex < 0) {
-            printErr(QStringLiteral("size %1 is not listed for %2: %3")
-                         .arg(o.value(QStringLiteral("size")), name, tool.sizeItems().join(QLatin1Char(' '))));
+            printErr(QStringLiteral("%1没有管径 %2，可选：%3")
+                         .arg(name, o.value(QStringLiteral("size")), tool.sizeItems().join(QLatin1Char(' '))));
             return 2;
         }
     }
@@ -109,13 +96,12 @@ int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
 
 int ditchTool(const QMap<QString, QString> &o)
 {
-    if (!onlyKnownOptions(o, {"kind", "width", "n", "slope", "side-slope", "flow", "depth", "unit"})
-        || !requireOptions(o, {"kind", "width", "n", "slope"}) || !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
+    if (!requireOptions(o, {"kind", "width", "n", "slope"}) || !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
         return 2;
     DitchToolRequest request;
     request.kind = o.value(QStringLiteral("kind"));
     if (!ditchKinds().contains(request.kind)) {
-        printErr(QStringLiteral("unknown ditch kind: %1 (%2)").arg(request.kind, ditchKinds().join(QLatin1Char(' '))));
+        printErr(QStringLiteral("没有沟型“%1”（可写 %2）").arg(request.kind, ditchKinds().join(QStringLiteral("、"))));
         return 2;
     }
     request.widthText = o.value(QStringLiteral("width"));

@@ -7,7 +7,8 @@ class Calculator;
 
 bool isToolCommand(const QString &command);
 
-// Runs "pipe-tool" or "ditch-tool" with the named options (without their "--"), printing the result
+// Runs "pipe-tool" or "ditch-tool" with the named options (without their "--"; argumentProblem has
+// passed them), printing the result
 // line on standard output and a refused input or a failed search on standard error. Returns the exit
 // code: 0 for a result, 2 for a wrong command line, 3 for a refused input or no result.
 int runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options);

@@ -2,7 +2,9 @@
 #include "app/Calculator.h"
 #include "app/cli/CurveCommand.h"
 #include "app/cli/ArgumentRules.h"
+#include "app/cli/CommandHelp.h"
 #include "app/cli/DetailCommand.h"
+#include "app/cli/PlaceNames.h"
 #include "app/cli/ReportPdf.h"
 #include "app/cli/ToolCommands.h"
 #include "app/font/ReportFont.h"
@@ -18,6 +20,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,43 +50,30 @@ private:
     ReportWidths m_widths;
 };
 
-const char *kUsage =
-    "usage: yusuan-cli [--program-folder DIR] COMMAND\n"
-    "  provinces                    the provinces, in the order of the province box\n"
-    "  cities PROVINCE              the cities of a province\n"
-    "  formulas PROVINCE CITY       the notice line and the formula list of a city\n"
-    "  initials TEXT                the pinyin initials of a text\n"
-    "  pipes                        the material list of roof mode\n"
-    "  calc --mode 1|2|3 --province P --city C [--formula K] [--P v --t v --F v --psi v --n v --k v\n"
-    "       --slope v --suspended-slope v --pipe NAME --inner 0|1 --ditch-width v --ditch-n v\n"
-    "       --side-slope v --main-only 0|1] [--pdf OUT]   the calculation report (and its A4 PDF)\n"
-    "  intensity --province P --city C [--formula K] --P v --t v   q (L/s·ha), i (mm/min), i (mm/h)\n"
-    "  curve --province P --city C [--formula K] [--P list] [--t list] [--unit L/s·ha|mm/min|mm/h]\n"
-    "                               the intensity-duration table (lists: 1,2,5 or 5-180)\n"
-    "  sweep                        every formula of every city over P 1…50 and t 1…120\n"
-    "  pipe-tool --pipe NAME --flow V [--unit L/s|m3/s|m3/h] [--inner 0|1] (--slope V | --size V)\n"
-    "                               rain-pipe tool: the size for a slope (‰), or the slope for a size\n"
-    "  ditch-tool --kind NAME --width V --n V --slope V [--side-slope V] (--flow V [--unit U] | --depth V)\n"
-    "                               ditch tool: the depth for a flow, or the flow for a depth\n"
-    "  detail FILE [--initial] [--province P [--city C]] [--save OUT] [--xlsx OUT]\n"
-    "                               detailed line: loads FILE, 复算 (初算 with --initial), the table\n";
-
 struct Options {
     QStringList positional;
     QMap<QString, QString> named;
+    bool help = false; // --help or -h anywhere
 };
+
+bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 
 bool parseArgs(const QStringList &args, Options &o, QString &error)
 {
+    // asking for help wins over any mistake elsewhere on the line
+    o.help = std::any_of(args.begin() + 1, args.end(), isHelpOption);
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
+        if (isHelpOption(a))
+            continue;
         if (a == QLatin1String("--initial")) { // the one option without a value
             o.named[a.mid(2)] = QStringLiteral("1");
             continue;
         }
         if (a.startsWith(QStringLiteral("--"))) {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("option %1 needs a value").arg(a);
+            // no value of ours begins with "--": such a word is the next option, this one's value is missing
+            if (i + 1 >= args.size() || args[i + 1].startsWith(QStringLiteral("--"))) {
+                error = QStringLiteral("选项 %1 缺少取值").arg(a);
                 return false;
             }
             o.named[a.mid(2)] = args[++i];
@@ -109,35 +99,30 @@ public:
         if (!view.messages.isEmpty())
             err(view.messages.join(QLatin1Char('\n')));
         if (!loaded)
-            err(QStringLiteral("the catalogue cannot be opened"));
+            err(QStringLiteral("无法打开暴雨强度公式数据库"));
         return loaded && view.messages.isEmpty();
     }
     ~Session() { calculator.shutdown(); }
 
-    bool selectProvince(const QString &name)
-    {
-        const int i = int(calculator.state().province.items.indexOf(name));
-        if (i < 0) {
-            err(QStringLiteral("unknown province: %1").arg(name));
-            return false;
-        }
-        calculator.selectProvince(i);
-        return true;
-    }
-    bool selectCity(const QString &name)
-    {
-        const int i = int(calculator.state().city.items.indexOf(name));
-        if (i < 0) {
-            err(QStringLiteral("unknown city: %1").arg(name));
-            return false;
-        }
-        calculator.selectCity(i);
-        return true;
-    }
+    // By full name or pinyin initials; says which name initials chose.
+    bool selectProvince(const QString &name) { return reported(::selectProvince(calculator, name, notes)); }
+    bool selectCity(const QString &name) { return reported(::selectCity(calculator, name, notes)); }
 
     CliView view;
     QTemporaryDir userDir;
     Calculator calculator;
+
+private:
+    bool reported(const QString &problem)
+    {
+        for (const QString &n : std::as_const(notes))
+            err(n);
+        notes.clear();
+        if (!problem.isEmpty())
+            err(problem);
+        return problem.isEmpty();
+    }
+    QStringList notes;
 };
 
 const QMap<QString, InputBox> &boxOptions()
@@ -156,16 +141,8 @@ const QMap<QString, InputBox> &boxOptions()
 // Sets up a calculation as the window would: mode, options, province, city, formula, inputs.
 int prepareCalc(Session &s, const Options &o, int mode)
 {
-    static const QStringList known = {"mode", "province", "city", "formula", "pipe", "inner", "main-only",
-                                      "P", "t", "F", "psi", "n", "k", "slope", "suspended-slope",
-                                      "ditch-width", "ditch-n", "side-slope", "program-folder", "pdf"};
-    for (auto it = o.named.begin(); it != o.named.end(); ++it)
-        if (!known.contains(it.key())) {
-            err(QStringLiteral("unknown option: --%1").arg(it.key()));
-            return 2;
-        }
     if (!o.named.contains(QStringLiteral("province")) || !o.named.contains(QStringLiteral("city"))) {
-        err(QStringLiteral("--province and --city are required"));
+        err(QStringLiteral("需要 --province 与 --city"));
         return 2;
     }
     Calculator &c = s.calculator;
@@ -177,7 +154,7 @@ int prepareCalc(Session &s, const Options &o, int mode)
     if (o.named.contains(QStringLiteral("pipe"))) {
         const int i = int(c.state().pipes.items.indexOf(o.named.value(QStringLiteral("pipe"))));
         if (i < 0) {
-            err(QStringLiteral("unknown pipe material: %1").arg(o.named.value(QStringLiteral("pipe"))));
+            err(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出屋面计算的管材）").arg(o.named.value(QStringLiteral("pipe"))));
             return 2;
         }
         c.selectPipe(i);
@@ -192,7 +169,7 @@ int prepareCalc(Session &s, const Options &o, int mode)
     bool ok = false;
     const int index = k.toInt(&ok);
     if (!ok || index < 0 || index >= c.state().formulas.items.size()) {
-        err(QStringLiteral("unknown formula index: %1").arg(k));
+        err(formulaIndexProblem(k, int(c.state().formulas.items.size())));
         return 2;
     }
     c.selectFormula(index);
@@ -209,9 +186,32 @@ int prepareCalc(Session &s, const Options &o, int mode)
     return 0;
 }
 
+// `help [COMMAND]`, or --help / -h with or without a command: the usage or one command's help.
+int showHelp(const Options &o)
+{
+    const bool helpCommand = o.positional.value(0) == QLatin1String("help");
+    const QString topic = o.positional.value(helpCommand ? 1 : 0);
+    if (helpCommand && o.positional.size() > 2) {
+        err(QStringLiteral("多余的参数：%1").arg(o.positional[2]));
+        return 2;
+    }
+    if (topic.isEmpty() || topic == QLatin1String("help")) {
+        out(usageText());
+        return 0;
+    }
+    if (const CommandHelp *command = findCommand(topic)) {
+        out(commandHelpText(*command));
+        return 0;
+    }
+    err(QStringLiteral("未知命令：%1（yusuan-cli help 列出全部命令）").arg(topic));
+    return 2;
+}
+
 int run(const Options &o)
 {
     const QString command = o.positional.value(0);
+    if (o.help || command == QLatin1String("help"))
+        return showHelp(o);
     const QString folder = o.named.value(QStringLiteral("program-folder"),
                                          QCoreApplication::applicationDirPath());
     if (const QString problem = argumentProblem(command, o.positional, o.named); !problem.isEmpty()) {
@@ -222,10 +222,8 @@ int run(const Options &o)
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return 0;
     }
-    static const QStringList commands = {"provinces", "cities", "formulas", "pipes", "calc", "intensity", "sweep",
-                                         "detail", "curve"};
-    if (!commands.contains(command) && !isToolCommand(command)) {
-        err(command.isEmpty() ? QString::fromUtf8(kUsage) : QStringLiteral("unknown command: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
+    if (!findCommand(command)) {
+        err(command.isEmpty() ? usageText() : QStringLiteral("未知命令：%1\n%2").arg(command, usageText()));
         return 2;
     }
     Session s;
@@ -245,10 +243,6 @@ int run(const Options &o)
     }
     if (command == QLatin1String("cities") || command == QLatin1String("formulas")) {
         const int need = command == QLatin1String("cities") ? 2 : 3;
-        if (o.positional.size() != need) {
-            err(QString::fromUtf8(kUsage));
-            return 2;
-        }
         c.presetMainFormulaOnly(o.named.value(QStringLiteral("main-only")) == QLatin1String("1"));
         if (!s.selectProvince(o.positional[1]))
             return 2;
@@ -273,7 +267,7 @@ int run(const Options &o)
     if (command == QLatin1String("calc")) {
         const QString m = o.named.value(QStringLiteral("mode"), QStringLiteral("1"));
         if (m != QLatin1String("1") && m != QLatin1String("2") && m != QLatin1String("3")) {
-            err(QStringLiteral("--mode must be 1, 2 or 3"));
+            err(QStringLiteral("--mode 只能是 1、2 或 3"));
             return 2;
         }
         int rc = prepareCalc(s, o, m.toInt());
@@ -284,6 +278,9 @@ int run(const Options &o)
         }
         if (rc == 0)
             out(c.state().report);
+        // beside the report, as the window shows them; the report itself stays as it is
+        for (const QString &warning : c.state().warnings)
+            err(warning);
         if (rc == 0 && o.named.contains(QStringLiteral("pdf")))
             return writeReportPdf(c, o.named.value(QStringLiteral("pdf")));
         return rc;
@@ -308,7 +305,7 @@ int run(const Options &o)
     const auto result = c.runFullTest();
     if (!result.errors.isEmpty())
         out(result.errors.mid(2) + QStringLiteral("\r\n"));
-    out(QStringLiteral("%1 calculations, %2 errors\n").arg(result.calculations).arg(result.errorCount));
+    out(QStringLiteral("共计算%1次，出错%2次\n").arg(result.calculations).arg(result.errorCount));
     return 0;
 }
 
@@ -328,7 +325,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     Options o;
     QString error;
-    if (!parseArgs(app.arguments(), o, error)) {
+    if (!parseArgs(app.arguments(), o, error) && !o.help) {
         err(error);
         return 2;
     }

@@ -1,9 +1,11 @@
 #include "app/ui/InputWidgets.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -27,6 +29,16 @@ bool NumberEdit::acceptsCharacter(QChar c)
 
 void NumberEdit::keyPressEvent(QKeyEvent *e)
 {
+    if (e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Copy)) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // says returnPressed, and goes no further: a dialog's default button is not pressed by it
+        QLineEdit::keyPressEvent(e);
+        e->accept();
+        return;
+    }
     // Keys without a character (arrows, Home, Delete, shift) keep their editing meaning; a key
     // with a character gets through only when the character is one of ours.
     const QString t = e->text();
@@ -43,10 +55,28 @@ void NumberEdit::keyReleaseEvent(QKeyEvent *e)
     emit keyReleased();
 }
 
+void NumberEdit::focusInEvent(QFocusEvent *e)
+{
+    // a press gives the focus before it arrives itself
+    m_focusedByPress = e->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(e);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent *e)
+{
+    m_focusedByPress = false;
+    QLineEdit::focusOutEvent(e);
+}
+
 void NumberEdit::mousePressEvent(QMouseEvent *e)
 {
+    const bool selectWhole =
+        hasFocus() && !m_focusedByPress && e->button() == Qt::LeftButton && selectedText() != text();
+    m_focusedByPress = false;
     emit mousePressed();
     QLineEdit::mousePressEvent(e);
+    if (selectWhole)
+        selectAll();
 }
 
 // ---- SearchComboBox
@@ -62,6 +92,23 @@ SearchComboBox::SearchComboBox(QWidget *parent) : QComboBox(parent)
 void SearchComboBox::showPopup()
 {
     emit aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+// ---- WideListComboBox
+
+WideListComboBox::WideListComboBox(QWidget *parent) : QComboBox(parent)
+{
+}
+
+void WideListComboBox::showPopup()
+{
+    // the widest entry as the list draws it, its frame and room for a scroll bar
+    int wanted = view()->sizeHintForColumn(0) + 2 * view()->frameWidth() +
+                 style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width());
+    view()->setMinimumWidth(qMax(width(), wanted));
     QComboBox::showPopup();
 }
 

@@ -9,8 +9,10 @@
 class QLabel;
 
 // An input box that takes only digits, "." and backspace from the keyboard; every other typed
-// character (letters, minus, comma, the control characters of copy and paste) is dropped, and
-// a paste or drop that would bring in anything else is refused.
+// character (letters, minus, comma, the control character of paste) is dropped, and a paste or
+// drop that would bring in anything else is refused. Select-all and copy work as usual; Enter
+// says returnPressed and goes no further. A click into the box while it has the focus selects
+// its whole text, so typing replaces the value; the next click places the caret.
 class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -25,6 +27,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    bool m_focusedByPress = false;
 };
 
 // An editable combo box that says when its own list is about to open, so the owner can refill
@@ -37,6 +44,15 @@ public:
 
 signals:
     void aboutToDropDown();
+};
+
+// A drop-down list whose open list is as wide as its longest entry (within the screen), so long
+// names are read whole even where the box is narrow.
+class WideListComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit WideListComboBox(QWidget *parent = nullptr);
+    void showPopup() override;
 };
 
 // A drop-down list whose entries and shown text are centred.

@@ -7,6 +7,7 @@
 #include "app/ui/DitchToolWindow.h"
 #include "app/ui/PipeEditorWindow.h"
 #include "app/ui/PipeToolWindow.h"
+#include "app/ui/WindowPlacement.h"
 #include "app/font/ReportFont.h"
 #include "drainage/DitchKinds.h"
 
@@ -33,13 +34,17 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 // Every position of the window, in pixels.
 namespace Geo {
-constexpr int ClientWidth = 465, ClientHeight = 623;
-constexpr int MinClientHeight = 500;
+constexpr int ClientWidth = 465, ClientHeight = 623; // also the least the window shrinks to
+// a title bar's height, assumed while the platform has not yet told the window's frame
+constexpr int TitleBarAllowance = 32;
 constexpr int GroupSide = 6, GroupTop = 4, GroupGap = 4;
 constexpr int FrameInset = 2; // what a group box's frame takes at its sides and bottom
 // catalogue group (m_catalogueGroup), in its own coordinates
@@ -71,6 +76,7 @@ constexpr int InputHeight = 24;             // height of m_returnPeriodEdit
 constexpr int LeftLabelX = 6, LeftLabelW = 118, LeftInputX = 126, LeftInputW = 96;
 constexpr int RightLabelX = 228, RightLabelW = 122, RightInputX = 352, RightInputW = 92;
 constexpr int ReportGap = 18;               // the report starts this far below the last control
+constexpr int WarningGap = 4;               // around the range warning, when there is one
 constexpr int SegmentPanelGap = 8;
 constexpr int SegmentButtonHeight = 26, SegmentBarHeight = 26, SegmentSpacing = 4;
 constexpr int Offscreen = -1000;            // where the hidden test run lives
@@ -203,16 +209,12 @@ MainWindow::MainWindow(const QString &programFolder, const QString &userDataFold
     m_fullTestErrors->setGeometry(Geo::Offscreen, Geo::Offscreen + 30, 200, 100);
     m_fullTestErrors->hide();
 
-    const int menuHeight = menuBar()->sizeHint().height();
-    setMinimumSize(Geo::ClientWidth, Geo::MinClientHeight + menuHeight);
-    resize(Geo::ClientWidth, Geo::ClientHeight + menuHeight);
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
-
     client->installEventFilter(this);
     m_inputGroup->installEventFilter(this);
     connectFormulaCommands();
     m_calculator.initialise(programFolder, userDataFolder);
+    placeWindow();
+    applyHelpLinks();
     showState();
 }
 
@@ -234,7 +236,7 @@ void MainWindow::buildMenus()
     m_showAreaPictureAction = file->addAction(QStringLiteral("显示适用范围图示"));
     m_showAreaPictureAction->setObjectName(QStringLiteral("menu_ShowAreaDefine"));
     m_showAreaPictureAction->setCheckable(true);
-    connect(m_showAreaPictureAction, &QAction::triggered, this, [this](bool on) { m_calculator.setShowAreaPicture(on); });
+    connect(m_showAreaPictureAction, &QAction::triggered, this, &MainWindow::areaPictureToggled);
     m_scrollReportAction = file->addAction(QStringLiteral("计算书自动滚动至末尾"));
     m_scrollReportAction->setObjectName(QStringLiteral("menu_ScrollCalcBookToBotoom"));
     m_scrollReportAction->setCheckable(true);
@@ -323,8 +325,11 @@ void MainWindow::buildCatalogueGroup()
     m_modifyButton = new QPushButton(QStringLiteral("修改"), m_catalogueGroup);
     m_modifyButton->setObjectName(QStringLiteral("ButtonModify"));
     m_modifyButton->setGeometry(Geo::ModifyButton);
+    // commands, also in the 编辑 menu: Tab passes them by
+    m_addButton->setFocusPolicy(Qt::NoFocus);
+    m_modifyButton->setFocusPolicy(Qt::NoFocus);
 
-    m_formulaBox = new QComboBox(m_catalogueGroup);
+    m_formulaBox = new WideListComboBox(m_catalogueGroup);
     m_formulaBox->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     m_formulaBox->setGeometry(Geo::FormulaList);
     connect(m_formulaBox, &QComboBox::activated, this, [this](int i) {
@@ -380,6 +385,7 @@ QToolButton *MainWindow::makeLabelButton(const char *name, const QString &captio
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus); // it explains its input; Tab goes to the inputs themselves
     b->setProperty("Tag", tag);
     connect(b, &QToolButton::clicked, this, [this, b] { explainInput(b); });
     return b;
@@ -393,6 +399,8 @@ NumberEdit *MainWindow::makeInput(const char *name, InputBox box)
     connect(e, &QLineEdit::textEdited, this, [this, box](const QString &t) { m_calculator.setInput(box, t); });
     connect(e, &NumberEdit::keyReleased, this, &MainWindow::inputKeyReleased);
     connect(e, &NumberEdit::mousePressed, this, &MainWindow::hideBalloon);
+    // Enter goes on to the next input, as Tab does
+    connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     return e;
 }
 
@@ -468,7 +476,19 @@ void MainWindow::buildInputPanel()
     m_report = new QPlainTextEdit(m_inputGroup);
     m_report->setObjectName(QStringLiteral("Memo_Result"));
     m_report->setReadOnly(true);
+    // read-only, yet the keyboard moves, selects and copies in it
+    m_report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_report->setTabChangesFocus(true);
     m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    m_rangeWarning = new QLabel(m_inputGroup);
+    m_rangeWarning->setObjectName(QStringLiteral("RangeWarning"));
+    m_rangeWarning->setWordWrap(true);
+    m_rangeWarning->setTextFormat(Qt::PlainText);
+    m_rangeWarning->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_rangeWarning->setStyleSheet(QStringLiteral(
+        "QLabel#RangeWarning { color: #b00000; background: #fff3cd; border: 1px solid #e0a800; padding: 2px 4px; }"));
+    m_rangeWarning->hide();
 }
 
 void MainWindow::buildSegmentPanel()
@@ -489,6 +509,7 @@ void MainWindow::buildSegmentPanel()
     m_segmentGrid->verticalHeader()->setDefaultSectionSize(22);
     m_segmentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_segmentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_segmentGrid->setTabKeyNavigation(false); // the arrows move in the table; Tab goes on past it
     const QFontMetrics fm(font());
     for (int c = 0; c < 20; ++c) {
         const QString header = QString::fromUtf8(kSegmentHeaders[c]);
@@ -555,6 +576,56 @@ void MainWindow::shutdown()
         return;
     m_shutDown = true;
     m_calculator.shutdown();
+    rememberWindowPlace();
+}
+
+void MainWindow::placeWindow()
+{
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QSize design(Geo::ClientWidth, Geo::ClientHeight + menuHeight);
+    // A desktop's window manager tells the frame only once the window is on screen; until then,
+    // allow for a title bar.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && !isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        frame.setTop(Geo::TitleBarAllowance);
+    const auto withFrame = [&frame](const QSize &s) {
+        return QSize(s.width() + frame.left() + frame.right(), s.height() + frame.top() + frame.bottom());
+    };
+
+    QRect wanted;
+    const auto stored = m_calculator.paths().userDataFolder.isEmpty()
+                            ? std::nullopt
+                            : readWindowGeometry(m_calculator.paths().settingsFile);
+    if (stored) {
+        wanted = QRect(stored->framePosition, withFrame(stored->size.expandedTo(design)));
+    } else {
+        wanted = QRect(QPoint(), withFrame(design));
+        if (const QScreen *s = screen())
+            wanted.moveCenter(s->availableGeometry().center());
+    }
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    const QRect placed = placeOnScreens(wanted, frame.top() + menuHeight, areas);
+    const QSize size(placed.width() - frame.left() - frame.right(), placed.height() - frame.top() - frame.bottom());
+    // the design size is the least, except on a screen too small for it
+    setMinimumSize(design.boundedTo(size));
+    resize(size);
+    move(placed.topLeft());
+}
+
+void MainWindow::rememberWindowPlace()
+{
+    // a window never shown has no place of the user's; settings not read are not written back
+    if (!m_startupScheduled || !m_calculator.settingsRestored() || m_calculator.paths().userDataFolder.isEmpty())
+        return;
+    const QRect normal = normalGeometry();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    try {
+        writeWindowGeometry(m_calculator.paths().settingsFile, {normal.topLeft() - frameOffset, normal.size()});
+    } catch (const CalcError &) {
+        // a settings file that cannot be written must not keep the program from closing
+    }
 }
 
 // ---------------------------------------------------------------- what the calculator shows
@@ -639,10 +710,15 @@ void MainWindow::showState()
     }
     showFormulaCommands();
     m_showAreaPictureAction->setChecked(c.showAreaPicture);
+    // the first city of start-up shows its picture before the stored option is read
+    if (!c.showAreaPicture)
+        closeAreaPicture();
     m_scrollReportAction->setChecked(c.scrollReportToEnd);
     m_notice->setText(c.notice);
     if (m_report->toPlainText() != c.report)
         m_report->setPlainText(c.report);
+    m_rangeWarning->setText(c.warnings.join(QLatin1Char('\n')));
+    m_rangeWarning->setVisible(!c.warnings.isEmpty());
     if (m_scrollPending) {
         m_scrollPending = false;
         m_report->moveCursor(QTextCursor::End);
@@ -730,13 +806,53 @@ void MainWindow::layoutInputPanel()
 
     const int bottom = m_inputGroup->height() - Geo::FrameInset;
     const int width = m_inputGroup->width() - 2 * Geo::FrameInset;
-    const int top = plan.rect(above).bottom() + 1 + (detailed ? Geo::SegmentPanelGap : Geo::ReportGap);
+    const int inputsEnd = plan.rect(above).bottom() + 1;
+    int top = inputsEnd + (detailed ? Geo::SegmentPanelGap : Geo::ReportGap);
+    // the range warning, when there is one, sits between the inputs and what lies below them
+    if (!m_rangeWarning->isHidden()) {
+        const int warningWidth = m_inputGroup->width() - 2 * Geo::LeftLabelX;
+        const int warningHeight = m_rangeWarning->hasHeightForWidth() ? m_rangeWarning->heightForWidth(warningWidth)
+                                                                      : m_rangeWarning->sizeHint().height();
+        const QRect warning(Geo::LeftLabelX, inputsEnd + Geo::WarningGap, warningWidth, warningHeight);
+        if (m_rangeWarning->geometry() != warning)
+            m_rangeWarning->setGeometry(warning);
+        top = qMax(top, warning.bottom() + 1 + Geo::WarningGap);
+    }
     const QRect lower(Geo::FrameInset, top, width, qMax(0, bottom - top));
     plan.place(m_report, lower, !detailed);
     plan.place(m_segmentPanel, lower, detailed);
     plan.apply();
     if (detailed)
         layoutSegmentPanel();
+    orderTabChain();
+}
+
+void MainWindow::orderTabChain()
+{
+    QList<QWidget *> chain = {m_provinceBox, m_cityBox, m_formulaBox, m_mainFormulaOnlyCheck};
+    // Tab stops at the checked mode only; the arrow keys choose another, as in any radio group
+    for (QAbstractButton *mode : m_modeButtons) {
+        mode->setFocusPolicy(mode->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        chain << mode;
+    }
+    // The input panel's places change with the mode and the material: read them off the rows.
+    QList<QWidget *> fields = {m_returnPeriodList, m_materialBox, m_byInnerCheck};
+    for (NumberEdit *e : m_inputs)
+        fields << e;
+    fields.removeIf([](const QWidget *w) { return w->isHidden(); });
+    const auto row = [](const QWidget *w) { return (w->geometry().center().y() - Geo::RowTop) / Geo::RowPitch; };
+    std::stable_sort(fields.begin(), fields.end(), [&row](const QWidget *a, const QWidget *b) {
+        return std::pair(row(a), a->x()) < std::pair(row(b), b->x());
+    });
+    chain << fields << m_report;
+    for (const auto &b : kSegmentButtons)
+        chain << m_segmentButtons[b.tag - 1];
+    chain << m_segmentGrid;
+    if (chain == m_tabChain)
+        return;
+    m_tabChain = chain;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void MainWindow::layoutSegmentPanel()
@@ -775,6 +891,10 @@ void MainWindow::layoutGroups()
     m_inputGroup->setGeometry(Geo::GroupSide, top2, client.width() - 2 * Geo::GroupSide,
                            client.height() - top2 - Geo::GroupTop);
     const int w1 = m_catalogueGroup->width();
+    // a wider window shows more of the formula's title; the option keeps to the right edge
+    const int extra = qMax(0, w1 - (Geo::ClientWidth - 2 * Geo::GroupSide));
+    m_formulaBox->setGeometry(Geo::FormulaList.adjusted(0, 0, extra, 0));
+    m_mainFormulaOnlyCheck->setGeometry(Geo::MainOnlyCheck.translated(extra, 0));
     m_formulaDisplay->setGeometry(Geo::FormulaPanelLeft, Geo::FormulaPanelTop,
                               w1 - Geo::FormulaPanelLeft - Geo::FormulaPanelRight, Geo::FormulaPanelHeight);
     m_notice->setGeometry(Geo::NoticeLeft, Geo::NoticeTop, w1 - 2 * Geo::NoticeLeft, Geo::ControlHeight);

@@ -20,15 +20,19 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class AboutBox;
 class BalloonHint;
 class CenteredComboBox;
 class DetailPanel;
+class ExplanationWindow;
 class FormulaDialog;
 class FormulaDisplay;
 class NumberEdit;
 class PipeEditorWindow;
 class CurveWindow;
+class AreaPictureWindow;
 class SearchComboBox;
+struct UpdateSettings;
 
 class MainWindow : public QMainWindow, public CalculatorView {
     Q_OBJECT
@@ -48,10 +52,14 @@ public:
     void scrollReportToEnd() override;
     void focusMainFormulaOption() override;
     void processEvents() override;
+    // the applicability picture beside the window (MainWindowAreaPicture.cpp)
+    void showAreaPicture(const QString &province, const QString &city) override;
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
     // What lies outside the window (modal dialogs, other programs, the upload address); the
@@ -61,7 +69,10 @@ protected:
     // The path the user saves the picture as, or empty; filterIndex in: proposed, out: chosen.
     virtual QString askPicturePath(const QString &proposedName, int &filterIndex);
     virtual void openWithDefaultProgram(const QString &path);
+    virtual void openWebAddress(const QUrl &url);
     virtual ShareSettings shareSettings() const;
+    // The updater's check address (options.ini) and this program's folder, file, version and key.
+    virtual UpdateSettings updateSettings() const;
 
 private:
     void deferredStartup();
@@ -75,6 +86,11 @@ private:
     void layoutSegmentPanel();
     void openRequestedLists();
     void layoutGroups();
+    // Tab (and Enter in an input) visits what the user edits or chooses, in reading order.
+    void orderTabChain();
+    // the remembered place in options.ini, kept on a screen the user can reach
+    void placeWindow();
+    void rememberWindowPlace();
 
     // handlers
     void provinceTyped(const QString &text);
@@ -101,8 +117,15 @@ private:
     void saveFormulaPicture(int tag);
 
     void buildMenus();
+    // 显示适用范围图示 ticked or cleared (MainWindowAreaPicture.cpp)
+    void areaPictureToggled(bool on);
+    void closeAreaPicture();
     // the 帮助 menu, 访问官网 and the input explanations (MainWindowHelp.cpp)
     void buildHelpMenu();
+    // shows the web commands whose address options.ini sets
+    void applyHelpLinks();
+    void openUserManual();
+    void showAboutBox();
     // 检查更新... (MainWindowUpdate.cpp)
     void checkForUpdate();
     void buildCatalogueGroup();
@@ -134,6 +157,7 @@ private:
     QComboBox *m_materialBox;
     QCheckBox *m_byInnerCheck;
     QPlainTextEdit *m_report;
+    QLabel *m_rangeWarning;  // RangeWarning: the calculation's "警告：…" lines, hidden without any
     QWidget *m_segmentPanel;
     QPushButton *m_segmentButtons[6]; // btn_XiangSuan1 … btn_XiangSuan6, by tag
     QTableWidget *m_segmentGrid;
@@ -152,13 +176,18 @@ private:
     QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
     QWidget *m_segmentTotals = nullptr;
     DetailPanel *m_detailPanel = nullptr; // the segment panel's commands
-    QDialog *m_hintDialog = nullptr;
+    ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
+    AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use
+    QAction *m_visitSiteAction = nullptr, *m_formulaListAction = nullptr, *m_qqGroupAction = nullptr;
     QList<QAction *> m_customFormulaActions; // enabled with the custom formula dialog
     QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
+    QList<QWidget *> m_tabChain; // as last ordered
     bool m_startupScheduled = false;
     bool m_shutDown = false;
     bool m_scrollPending = false;
     PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
     FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
     CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
+    AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
+    QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
 };

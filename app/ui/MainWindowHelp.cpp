@@ -1,49 +1,87 @@
 // The 帮助 menu, 访问官网 and the explanations behind the input labels.
+#include "app/ui/AboutBox.h"
+#include "app/ui/ExplanationWindow.h"
+#include "app/ui/HelpLinks.h"
 #include "app/ui/MainWindow.h"
 
-#include <QDialog>
-#include <QLabel>
+#include <QDesktopServices>
 #include <QMenuBar>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-constexpr int HintWidth = 320, HintHeight = 160;
-}
 
 void MainWindow::buildHelpMenu()
 {
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    for (const char *caption : {"帮助", "公式城市列表", "加QQ讨论群", "关于"})
-        help->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    QAction *manual = help->addAction(QStringLiteral("帮助"));
+    manual->setObjectName(QStringLiteral("Menu_help1"));
+    connect(manual, &QAction::triggered, this, &MainWindow::openUserManual);
+    m_formulaListAction = help->addAction(QStringLiteral("公式城市列表"));
+    m_formulaListAction->setObjectName(QStringLiteral("menuVisitCity"));
+    connect(m_formulaListAction, &QAction::triggered, this,
+            [this] { openWebAddress(helpLinksFrom(m_calculator.paths().settingsFile).formulaListPage()); });
+    m_qqGroupAction = help->addAction(QStringLiteral("加QQ讨论群"));
+    m_qqGroupAction->setObjectName(QStringLiteral("Menu_AddQQ"));
+    connect(m_qqGroupAction, &QAction::triggered, this,
+            [this] { openWebAddress(helpLinksFrom(m_calculator.paths().settingsFile).qqGroup); });
+    QAction *about = help->addAction(QStringLiteral("关于"));
+    about->setObjectName(QStringLiteral("Menu_About"));
+    connect(about, &QAction::triggered, this, &MainWindow::showAboutBox);
     help->addSeparator();
     QAction *update = help->addAction(QStringLiteral("检查更新..."));
     update->setObjectName(QStringLiteral("Menu_Update"));
-    update->setEnabled(false);
     connect(update, &QAction::triggered, this, &MainWindow::checkForUpdate);
-    menuBar()->addAction(QStringLiteral("访问官网(W)"))->setEnabled(false);
+    m_visitSiteAction = menuBar()->addAction(QStringLiteral("访问官网(W)"));
+    m_visitSiteAction->setObjectName(QStringLiteral("menu_VisitWeb"));
+    connect(m_visitSiteAction, &QAction::triggered, this,
+            [this] { openWebAddress(helpLinksFrom(m_calculator.paths().settingsFile).homePage()); });
+}
+
+void MainWindow::applyHelpLinks()
+{
+    // without an address a command would lead nowhere, so it is not offered at all
+    const HelpLinks links = helpLinksFrom(m_calculator.paths().settingsFile);
+    m_visitSiteAction->setVisible(!links.webSite.isEmpty());
+    m_formulaListAction->setVisible(!links.webSite.isEmpty());
+    m_qqGroupAction->setVisible(!links.qqGroup.isEmpty());
+}
+
+void MainWindow::openUserManual()
+{
+    const QString manual = findUserManual(m_calculator.paths().programFolder);
+    if (!manual.isEmpty())
+        openWithDefaultProgram(manual);
+}
+
+void MainWindow::openWebAddress(const QUrl &url)
+{
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+void MainWindow::showAboutBox()
+{
+    if (!m_aboutBox) {
+        m_aboutBox = new AboutBox(this);
+        connect(m_aboutBox, &AboutBox::linkActivated, this, &MainWindow::openWebAddress);
+    }
+    const CalculatorState &c = m_calculator.state();
+    m_aboutBox->setDetails(QString::fromLatin1(Calculator::kProgramVersion), c.formulaCount, c.dataUpdateDate,
+                           helpLinksFrom(m_calculator.paths().settingsFile).webSite);
+    m_aboutBox->adjustSize();
+    m_aboutBox->move(x() + (width() - m_aboutBox->width()) / 2, y() + (height() - m_aboutBox->height()) / 2);
+    m_aboutBox->open();
 }
 
 void MainWindow::explainInput(QToolButton *sender)
 {
-    // the ditch width and roughness share tag 9 with the side slope but explain nothing
-    if (sender == m_ditchWidthLabel || sender == m_ditchRoughnessLabel)
-        return;
-    if (!m_hintDialog) {
-        m_hintDialog = new QDialog(this);
-        m_hintDialog->setObjectName(QStringLiteral("FormMyHint"));
-        auto *layout = new QVBoxLayout(m_hintDialog);
-        auto *picture = new QLabel(m_hintDialog);
-        picture->setObjectName(QStringLiteral("HintPicture"));
-        picture->setAlignment(Qt::AlignCenter);
-        layout->addWidget(picture);
-        m_hintDialog->resize(HintWidth, HintHeight);
-    }
-    const QString caption = sender->text().chopped(1);
-    m_hintDialog->setWindowTitle(caption);
-    m_hintDialog->setProperty("Tag", sender->property("Tag"));
-    m_hintDialog->findChild<QLabel *>(QStringLiteral("HintPicture"))->setText(caption);
-    m_hintDialog->move(x() + (width() - m_hintDialog->width()) / 2, y() + (height() - m_hintDialog->height()) / 2);
-    m_hintDialog->open();
+    // the ditch width and roughness share tag 9 with the side slope but have pages of their own
+    const int tag = sender->property("Tag").toInt();
+    InputTopic topic = inputTopicForTag(tag);
+    if (sender == m_ditchWidthLabel)
+        topic = InputTopic::DitchWidth;
+    else if (sender == m_ditchRoughnessLabel)
+        topic = InputTopic::DitchRoughness;
+    if (!m_hintDialog)
+        m_hintDialog = new ExplanationWindow(this);
+    m_hintDialog->setProperty("Tag", tag);
+    m_hintDialog->showTopic(topic, sender->text().chopped(1));
 }
-

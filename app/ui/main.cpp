@@ -1,4 +1,5 @@
 #include "app/font/ReportFont.h"
+#include "app/ui/ChineseQtTexts.h"
 #include "app/ui/MainWindow.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
     QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
     QApplication::setFont(mainWindowFont());
+    installChineseQtTexts(app);
     MainWindow window(QCoreApplication::applicationDirPath(),
                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     window.show();

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 struct CliRun {
     int code = -1;
@@ -22,6 +24,26 @@ CliRun cli(const QStringList &args)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// A command line, its exit code, and a text each stream must hold (an empty text: the stream stays empty).
+struct CliCase {
+    QStringList args;
+    int code;
+    const char *out, *err;
+};
+
+void expectOutcome(const CliCase &c)
+{
+    const std::string line = c.args.join(' ').toStdString();
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.code, c.code) << line << "\n" << r.err.toStdString();
+    for (const auto &[stream, want] : {std::pair{&r.out, c.out}, std::pair{&r.err, c.err}}) {
+        if (*want)
+            EXPECT_TRUE(stream->contains(QString::fromUtf8(want))) << line << "\n" << stream->toStdString();
+        else
+            EXPECT_TRUE(stream->isEmpty()) << line << "\n" << stream->toStdString();
+    }
 }
 } // namespace
 
@@ -49,12 +71,13 @@ TEST(Cli, ListsInBoxOrder)
 TEST(Cli, RefusesUnknownNamesAndCommands)
 {
     const struct { QStringList args; const char *message; } cases[] = {
-        {{"cities", "火星"}, "unknown province: 火星"},
-        {{"formulas", "北京", "天津"}, "unknown city: 天津"},
-        {{"frobnicate"}, "unknown command: frobnicate"},
-        {{"calc", "--mode", "4", "--province", "北京", "--city", "北京"}, "--mode must be 1, 2 or 3"},
-        {{"calc", "--province", "北京", "--city", "北京", "--pipe", "金管"}, "unknown pipe material: 金管"},
-        {{"calc", "--province", "北京", "--city", "北京", "--formula", "3"}, "unknown formula index: 3"},
+        {{"cities", "火星"}, "没有省/直辖市“火星”"},
+        {{"formulas", "北京", "天津"}, "北京没有市/地“天津”"},
+        {{"frobnicate"}, "未知命令：frobnicate"},
+        {{"calc", "--mode", "4", "--province", "北京", "--city", "北京"}, "--mode 只能是 1、2 或 3"},
+        {{"calc", "--province", "北京", "--city", "北京", "--pipe", "金管"}, "没有管材“金管”"},
+        {{"calc", "--province", "北京", "--city", "北京", "--formula", "3"}, "没有序号为“3”的公式"},
+        {{"curve", "--province", "广东", "--city", "深圳西部流域", "--formula", "20"}, "可写 0 至 11"},
     };
     for (const auto &c : cases) {
         const CliRun r = cli(c.args);
@@ -62,6 +85,139 @@ TEST(Cli, RefusesUnknownNamesAndCommands)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// What a user types when unsure, and the usual slips.
+TEST(Cli, HelpAndCommandLineMistakes)
+{
+    const char *usage = "用法：yusuan-cli [--program-folder 目录] 命令";
+    const char *calcHelp = "用法：yusuan-cli calc --province 省 --city 市";
+    const CliCase cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"help"}, 0, usage, ""},
+        {{"help", "help"}, 0, usage, ""},
+        {{"calc", "--help"}, 0, calcHelp, ""},
+        {{"help", "calc"}, 0, calcHelp, ""},
+        {{"calc", "-h"}, 0, calcHelp, ""},
+        {{"--program-folder", "/nonexistent", "curve", "--help"}, 0, "用法：yusuan-cli curve", ""},
+        // asking for help wins over mistakes elsewhere on the line
+        {{"calc", "--province", "火星", "--bogus", "1", "--help"}, 0, calcHelp, ""},
+        {{"calc", "--F", "--help"}, 0, calcHelp, ""},
+        {{"help", "frobnicate"}, 2, "", "未知命令：frobnicate"},
+        {{"frobnicate", "--help"}, 2, "", "未知命令：frobnicate"},
+        {{"help", "calc", "extra"}, 2, "", "多余的参数：extra"},
+        {{}, 2, "", usage},
+        {{"frobnicate"}, 2, "", "未知命令：frobnicate\n用法："},
+        {{"calc", "--province", "北京", "--city", "北京", "--F"}, 2, "", "选项 --F 缺少取值"},
+        // the next option is no value: --province here has none
+        {{"calc", "--province", "--city", "北京"}, 2, "", "选项 --province 缺少取值"},
+        {{"cities"}, 2, "", "cities 缺少名称；用法：yusuan-cli cities 省"},
+        {{"curve", "--province", "北京", "--city", "北京", "extra"}, 2, "", "多余的参数：extra"},
+        {{"intensity", "--province", "北京", "--city", "北京", "--F", "500"}, 2, "", "intensity 没有选项 --F"},
+        {{"calc", "--province", "北京", "--city", "北京", "--t", "abc"}, 2, "", "--t 只能写数字和一个小数点"},
+        {{"calc", "--province", "北京", "--city", "北京", "-P", "5"}, 2, "", "未知选项：-P（选项以 -- 开头）"},
+        {{"pipe-tool", "--pipe", "PVC-U排水管", "--flow", "10"}, 2, "", "--slope 与 --size 须给出其中一个"},
+        {{"ditch-tool", "--kind", "矩形明沟", "--width", "0.4", "--n", "0.013", "--slope", "0.005", "--depth", "0.2",
+          "--unit", "l/s"}, 2, "", "没有流量单位“l/s”"},
+    };
+    for (const CliCase &c : cases)
+        expectOutcome(c);
+}
+
+// Every command explains itself the same way by either spelling, is listed in the usage, and the
+// examples its help shows run as shown.
+TEST(Cli, EveryCommandHasHelpWithWorkingExamples)
+{
+    const QString usage = cli({"help"}).out;
+    QTemporaryDir work; // examples may write files
+    ASSERT_TRUE(work.isValid());
+    for (const char *name : {"provinces", "cities", "formulas", "initials", "pipes", "calc", "intensity", "curve",
+                             "sweep", "pipe-tool", "ditch-tool", "detail"}) {
+        const QString command = QString::fromUtf8(name);
+        EXPECT_TRUE(usage.contains("\n  " + command + ' ')) << name;
+        const CliRun help = cli({"help", command});
+        ASSERT_EQ(help.code, 0) << name;
+        EXPECT_TRUE(help.out.startsWith("用法：yusuan-cli " + command)) << help.out.toStdString();
+        EXPECT_EQ(cli({command, "--help"}).out, help.out) << name;
+        const qsizetype examples = help.out.indexOf("\n示例：\n");
+        ASSERT_GE(examples, 0) << name;
+        // the whole-catalogue sweep is slow and the detail example names a file of the user's
+        if (command == "sweep" || command == "detail")
+            continue;
+        for (const QString &example : help.out.mid(examples).split('\n', Qt::SkipEmptyParts).mid(1)) {
+            QStringList args = example.split(' ', Qt::SkipEmptyParts);
+            ASSERT_EQ(args.value(0), "yusuan-cli") << example.toStdString();
+            args.removeFirst();
+            QProcess p;
+            p.setWorkingDirectory(work.path());
+            p.start(QStringLiteral(YUSUAN_CLI), args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitCode(), 0) << example.toStdString() << "\n" << p.readAllStandardError().toStdString();
+            EXPECT_FALSE(p.readAllStandardOutput().isEmpty()) << example.toStdString();
+        }
+    }
+}
+
+// Provinces and cities by pinyin initials, as typed into the window's search boxes.
+TEST(Cli, ProvincesAndCitiesByInitials)
+{
+    const CliCase cases[] = {
+        {{"cities", "gd"}, 0, "广州从化区\n", "“gd”按拼音首字母选用：广东"},
+        {{"formulas", "BJ", "bj"}, 0, "[北京-北京] 共包括1个公式", "“bj”按拼音首字母选用：北京"},
+        {{"formulas", "gd", "gzhdq"}, 0, "[广东-广州花都区]", "“gzhdq”按拼音首字母选用：广州花都区"},
+        // a full name is taken as it is and needs no note
+        {{"formulas", "广东", "广州花都区"}, 0, "[广东-广州花都区]", ""},
+        // two cities with the same initials, and initials that begin several names
+        {{"formulas", "重庆", "qj"}, 2, "", "拼音首字母“qj”对应重庆的多个市/地：綦江、黔江，请写全名"},
+        {{"intensity", "--province", "gd", "--city", "gz"}, 2, "",
+         "广州从化区、广州番禺区、广州花都区、广州黄埔区、广州增城区、广州中心城区"},
+        {{"cities", "xz"}, 2, "", "没有省/直辖市“xz”"},
+        // Chinese text that is no name is not read as initials: a slip must not pick another place
+        {{"cities", "广"}, 2, "", "没有省/直辖市“广”"},
+        {{"detail", QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line.txt"), "--province", "cq", "--city", "yy"},
+         2, "", "酉阳、云阳"},
+    };
+    for (const CliCase &c : cases)
+        expectOutcome(c);
+
+    // every command taking a place computes with initials exactly what it computes with names
+    const QString line = QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line.txt");
+    const struct { QStringList byName, byInitials; } same[] = {
+        {{"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "5000"},
+         {"calc", "--mode", "3", "--province", "bj", "--city", "BJ", "--F", "5000"}},
+        {{"intensity", "--province", "重庆", "--city", "沙坪坝", "--P", "3", "--t", "10"},
+         {"intensity", "--province", "cq", "--city", "spb", "--P", "3", "--t", "10"}},
+        {{"curve", "--province", "广东", "--city", "深圳西部流域", "--P", "1,50", "--t", "5-10"},
+         {"curve", "--province", "gd", "--city", "szxb", "--P", "1,50", "--t", "5-10"}},
+        {{"detail", line, "--initial", "--province", "重庆", "--city", "沙坪坝"},
+         {"detail", line, "--initial", "--province", "cq", "--city", "spb"}},
+    };
+    for (const auto &s : same) {
+        const CliRun name = cli(s.byName), initials = cli(s.byInitials);
+        ASSERT_EQ(name.code, 0) << s.byName.join(' ').toStdString() << "\n" << name.err.toStdString();
+        EXPECT_EQ(initials.code, 0) << s.byInitials.join(' ').toStdString();
+        EXPECT_EQ(initials.out, name.out) << s.byInitials.join(' ').toStdString();
+    }
+}
+
+// A city of the custom file named like initials: its name wins; the initials themselves are ambiguous.
+TEST(Cli, AnExactNameWinsOverInitials)
+{
+    QTemporaryDir folder;
+    QFile f(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("50001|\xB1\xB1\xBE\xA9|BJ|4369|2001|0.811||8|0.711\r\n"); // 北京|BJ in GBK
+    f.close();
+    const QStringList program = {"--program-folder", folder.path()};
+    const CliRun exact = cli(program + QStringList{"formulas", "北京", "BJ"});
+    EXPECT_EQ(exact.code, 0) << exact.err.toStdString();
+    EXPECT_TRUE(exact.out.startsWith("[北京-BJ] 共包括1个公式\n")) << exact.out.toStdString();
+    EXPECT_TRUE(exact.err.isEmpty()) << exact.err.toStdString();
+    const CliRun initials = cli(program + QStringList{"formulas", "北京", "bj"});
+    EXPECT_EQ(initials.code, 2);
+    EXPECT_TRUE(initials.err.contains("对应北京的多个市/地：北京、BJ")) << initials.err.toStdString();
+    EXPECT_TRUE(initials.out.isEmpty());
 }
 
 TEST(Cli, CalcPrintsTheReportAsTheWindowShowsIt)

@@ -136,11 +136,11 @@ TEST(CurveCli, PrintsTheTableInTheChosenUnit)
 TEST(CurveCli, RefusesBadLists)
 {
     const struct { QStringList args; const char *message; } cases[] = {
-        {{"--P", "1,,2"}, "--P needs a list"},
-        {{"--t", "180-5"}, "--t needs a list"},
-        {{"--t", "5-x"}, "--t needs a list"},
-        {{"--unit", "in/h"}, "--unit must be"},
-        {{"--bogus", "1"}, "unknown option: --bogus"},
+        {{"--P", "1,,2"}, "--P 应为重现期的列表"},
+        {{"--t", "180-5"}, "--t 应为降雨历时的列表"},
+        {{"--t", "5-x"}, "--t 应为降雨历时的列表"},
+        {{"--unit", "in/h"}, "--unit 只能是"},
+        {{"--bogus", "1"}, "curve 没有选项 --bogus"},
     };
     for (const auto &c : cases) {
         const CliRun r = cli(QStringList{"curve", "--province", "北京", "--city", "北京"} + c.args);

@@ -57,6 +57,14 @@ int rightEdge(const QWidget *w)
     return w->geometry().right() + 1;
 }
 
+// The report starts 18 pixels below the control, or below the range warning that stands between.
+int reportTop(const QWidget *above)
+{
+    const QWidget *warning = above->parentWidget()->findChild<QWidget *>(QStringLiteral("RangeWarning"));
+    const int top = bottomEdge(above) + 18;
+    return warning && warning->isVisible() ? qMax(top, bottomEdge(warning) + 4) : top;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
@@ -150,7 +158,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
                              "EditBianPoXiShu", "ComboBoxRepeatYear", "Panel_CalcDetail", "Button1", "MemoError"})
         EXPECT_FALSE(shown(name)) << name;
-    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), bottomEdge(get<QWidget>("btn_FlowK")) + 18);
+    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), reportTop(get<QWidget>("btn_FlowK")));
 }
 
 TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCities)
@@ -214,7 +222,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_EQ(itemsOf(pipe).mid(pipe->count() - 4), ditches);
     EXPECT_FALSE(shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "坡度(‰)：");
-    EXPECT_EQ(memo->y(), bottomEdge(pipe) + 18);
+    EXPECT_EQ(memo->y(), reportTop(pipe));
 
     const struct {
         const char *material;
@@ -230,7 +238,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_EQ(rightEdge(pipe), d.sideSlope ? rightEdge(edit("EditRepeatYear")) : rightEdge(get<QWidget>("btn_StormTime")));
         EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "沟渠坡度(‰)：");
         EXPECT_EQ(get<QToolButton>("btn_CalcAreaNum")->text(), "沟渠数量n：");
-        EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_GouKuan")) + 18) << d.material;
+        EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_GouKuan"))) << d.material;
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains(d.material));
         // typing in a ditch box recalculates and leaves the caret there
         window->activateWindow();
@@ -242,7 +250,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("0.55m")) << d.material;
         // a taller window keeps the report below the ditch inputs
         window->resize(window->width(), window->height() + 40);
-        EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_GouKuan")) + 18);
+        EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_GouKuan")));
         EXPECT_EQ(bottomEdge(memo), get<QWidget>("GroupBox2")->height() - 2);
     }
 
@@ -257,7 +265,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_FALSE(shown("EditGouKuan") || shown("EditGouCuCaoXiShu") || shown("EditBianPoXiShu"));
     EXPECT_TRUE(shown("chk_CalcByInner") && shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "排出管坡度(‰)：");
-    EXPECT_EQ(memo->y(), bottomEdge(get<QWidget>("btn_FlowK")) + 18);
+    EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_FlowK")));
 
     clickMode(4);
     for (const char *name : {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK",

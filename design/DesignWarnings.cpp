@@ -1,0 +1,81 @@
+#include "design/DesignWarnings.h"
+
+#include "common/NumberText.h"
+#include "design/FormulaRange.h"
+#include "drainage/DitchKinds.h"
+
+namespace {
+
+// where the minimum velocities are laid down
+const QString kOutdoorSource = QStringLiteral("GB 50014-2021 第5.2.7条");
+const QString kSuspendedPipeSource = QStringLiteral("GB 50015-2003(2009年版) 第4.9.20条");
+
+// The range the warning names: the title's, which the user reads in the formula list, else the
+// conditions'. None when the value lies inside either, or when the title's range is unclear.
+std::optional<ValueRange> exceededRange(double x, const std::optional<ValueRange> &title, bool titleUnclear,
+                                        const std::optional<ValueRange> &conditions)
+{
+    if (titleUnclear || (!title && !conditions))
+        return std::nullopt;
+    if ((title && title->admits(x)) || (conditions && conditions->admits(x)))
+        return std::nullopt;
+    return title ? title : conditions;
+}
+
+void checkFormulaRange(const FormulaRecord &formula, const CalculationRecord &d, QStringList &warnings)
+{
+    const FormulaRange title = rangeFromTitle(formula.title);
+    const FormulaRange conditions = rangeFromConditions(formula.condition);
+    if (const auto r = exceededRange(d.returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
+        warnings << QStringLiteral("警告：重现期 P=%1 年超出公式适用范围 %2 年")
+                        .arg(formatG(d.returnPeriod), r->text(QStringLiteral("P")));
+    if (const auto r = exceededRange(d.duration, title.duration, title.durationUnclear, conditions.duration))
+        warnings << QStringLiteral("警告：降雨历时 t=%1 分钟超出公式适用范围 %2 分钟")
+                        .arg(formatG(d.duration), r->text(QStringLiteral("t")));
+}
+
+// The velocity as the report prints it, so that a warning never contradicts the report's figure.
+void checkVelocity(const QString &run, double velocity, double minimum, const QString &what, const QString &source,
+                   QStringList &warnings)
+{
+    const double shown = roundDigits(2, velocity);
+    if (shown < minimum)
+        warnings << QStringLiteral("警告：%1流速 v=%2 m/s 低于%3 %4 m/s（%5）")
+                        .arg(run, formatG(shown), what, formatG(minimum), source);
+}
+
+void checkVelocities(const DesignCheck &check, QStringList &warnings)
+{
+    const CalculationRecord &d = *check.record;
+    const bool roof = check.mode == CalcMode::RoofSingle || check.mode == CalcMode::RoofMulti;
+    if (check.mode == CalcMode::RoofMulti && d.suspendedPipe.sized)
+        checkVelocity(QStringLiteral("悬吊管"), d.suspendedPipe.velocity, kMinSuspendedPipeVelocity,
+                      QStringLiteral("悬吊管最小流速"), kSuspendedPipeSource, warnings);
+    if (!d.mainPipe.sized)
+        return;
+    if (!isDitch(d.material))
+        checkVelocity(roof ? QStringLiteral("排出管") : QStringLiteral("管道"), d.mainPipe.velocity, kMinFullPipeVelocity,
+                      QStringLiteral("雨水管道满流最小设计流速"), kOutdoorSource, warnings);
+    else if (isOpenDitch(d.material))
+        checkVelocity(QStringLiteral("明沟"), d.ditch.velocity, kMinOpenDitchVelocity,
+                      QStringLiteral("明渠最小设计流速"), kOutdoorSource, warnings);
+    // a covered ditch is neither a pipe flowing full nor an open channel: no figure to hold it to
+}
+
+} // namespace
+
+QStringList designWarnings(const DesignCheck &check)
+{
+    QStringList warnings;
+    if (!check.record)
+        return warnings;
+    const CalculationRecord &d = *check.record;
+    if (check.formula)
+        checkFormulaRange(*check.formula, d, warnings);
+    if (d.runoffCoefficient > 1)
+        warnings << QStringLiteral("警告：综合径流系数 ψ=%1 大于 1（径流量不会多于降雨量）")
+                        .arg(formatG(d.runoffCoefficient));
+    if (check.sized && check.mode != CalcMode::OutdoorDetailed)
+        checkVelocities(check, warnings);
+    return warnings;
+}

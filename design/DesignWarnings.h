@@ -1,0 +1,23 @@
+#pragma once
+// What a finished calculation should make a designer look twice at: P or t outside the range the
+// formula was published for, a runoff coefficient above 1, a design velocity below the usual
+// minimum. Each warning is one line "警告：…" naming the value, the limit and where the limit
+// comes from. Warnings never change or stop the calculation.
+#include "catalogue/FormulaRecord.h"
+#include "design/CalculationRecord.h"
+
+#include <QStringList>
+
+struct DesignCheck {
+    CalcMode mode = CalcMode::RoofSingle;
+    const CalculationRecord *record = nullptr;
+    const FormulaRecord *formula = nullptr; // the formula evaluated; none for a tabulated intensity
+    bool sized = false;                     // this calculation sized the runs (their results are fresh)
+};
+
+QStringList designWarnings(const DesignCheck &check);
+
+// The usual minimum design velocities, m/s.
+constexpr double kMinFullPipeVelocity = 0.75;      // rain pipes flowing full
+constexpr double kMinSuspendedPipeVelocity = 0.75; // roof suspended pipes at fill 0.8
+constexpr double kMinOpenDitchVelocity = 0.4;      // open channels
