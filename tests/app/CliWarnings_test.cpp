@@ -1,30 +1,8 @@
 // yusuan-cli calc prints the calculation's warnings on standard error, one "警告：" line each,
 // and leaves the report on standard output as it is.
-#include <QProcess>
-#include <QStringList>
+#include "tests/cli_runner.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(YUSUAN_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
 
 TEST(CliWarnings, GoToStandardErrorBesideAnUnchangedReport)
 {

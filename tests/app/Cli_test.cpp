@@ -1,4 +1,6 @@
 // The command-line companion as a script would use it.
+#include "tests/cli_runner.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,24 +10,6 @@
 #include <utility>
 
 namespace {
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(YUSUAN_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // A command line, its exit code, and a text each stream must hold (an empty text: the stream stays empty).
 struct CliCase {
     QStringList args;

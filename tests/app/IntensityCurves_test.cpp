@@ -2,6 +2,7 @@
 // chosen per P and t exactly as a calculation chooses it; and `yusuan-cli curve` printing it.
 #include "app/IntensityCurves.h"
 #include "common/NumberText.h"
+#include "tests/cli_runner.h"
 #include "tests/test_support.h"
 
 #include <QProcess>
@@ -9,24 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(YUSUAN_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // q (L/s·ha) of one calculation of the command-line tool, in a session of its own.
 double cliIntensity(const QString &province, const QString &city, double p, double t)
