@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -231,8 +232,16 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
                                    kLastColumn));
         wb.close();
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp.fileName(), path)) {
+    // The temporary file is private to its owner; the workbook is for sharing, as a file saved in
+    // place would be (or keeps the permissions of the workbook it replaces).
+    constexpr QFile::Permissions shared =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(temp.fileName(), target.exists() ? QFile::permissions(path) : shared);
+    // rename(2) replaces the old workbook in one step: it is never gone while the new one is not there
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), failed);
+    if (failed) {
         QFile::remove(temp.fileName());
         throw CalcError(QStringLiteral("无法创建文件%1").arg(path));
     }

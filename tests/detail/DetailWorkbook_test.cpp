@@ -1,6 +1,7 @@
 // Reads the written package back: parts, shared strings, cells, merges, print setup.
 #include "detail/DetailWorkbook.h"
 
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -108,6 +109,8 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     writeDetailWorkbook(path, h, rows);
     EXPECT_TRUE(dir.isValid());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left
+    // readable by others, as a saved file is, not private as the temporary file was
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
     const Package p = readPackage(path);
     ASSERT_FALSE(p.sheet.isEmpty());
 
