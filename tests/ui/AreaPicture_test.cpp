@@ -3,6 +3,7 @@
 #include "app/ui/AreaPictureDrawing.h"
 #include "app/ui/AreaPictureWindow.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 #include "common/IniFile.h"
 
 #include <QAction>
@@ -16,16 +17,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
 
 void writeImage(const QString &path, QSize size)
 {

@@ -1,6 +1,7 @@
 // The segment panel of the detailed mode as a user drives it: toolbar, dialog, 初算/复算, F11.
 #include "app/ui/DetailPanel.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 #include "app/ui/SegmentDialog.h"
 
 #include <QComboBox>
@@ -16,16 +17,6 @@
 
 namespace {
 
-class QuietWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
-
 // Screenshots for a person to look at, when YUSUAN_SCREENSHOTS names a folder.
 void snapshot(QWidget *w, const char *name)
 {
@@ -39,7 +30,7 @@ void snapshot(QWidget *w, const char *name)
 TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
 {
     QTemporaryDir program, home;
-    QuietWindow window(program.path(), home.filePath("user"));
+    RecordingWindow window(program.path(), home.filePath("user"));
     window.resize(1100, 760);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));

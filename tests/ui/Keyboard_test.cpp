@@ -2,6 +2,7 @@
 // replacing a box's text, the report read and copied by keys, and Qt's own texts in Chinese.
 #include "app/ui/ChineseQtTexts.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 #include "common/NumberText.h"
 
 #include <QAbstractItemView>
@@ -28,30 +29,12 @@
 
 namespace {
 
-class QuietWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.isValid() && home.isValid());
-        window = std::make_unique<QuietWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -116,7 +99,7 @@ protected:
     }
 
     QTemporaryDir program, home;
-    std::unique_ptr<QuietWindow> window;
+    std::unique_ptr<RecordingWindow> window;
 };
 
 TEST_F(KeyboardTest, TabVisitsWhatTheUserEditsOrChoosesInReadingOrder)

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "app/ui/InputWidgets.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 #include "drainage/DitchKinds.h"
 
 #include <QAbstractItemView>
@@ -27,25 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Messages are recorded instead of shown, so no modal box stops a test.
-class RecordingWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 int bottomEdge(const QWidget *w)
 {

@@ -1,6 +1,7 @@
 // The warning line of the main window: shown between the inputs and the report while the
 // calculation has something to warn about, hidden otherwise, and never part of the report.
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -15,22 +16,12 @@
 
 namespace {
 
-class QuietWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
-
 class RangeWarningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.isValid() && home.isValid());
-        window = std::make_unique<QuietWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
         warning = get<QLabel>("RangeWarning");
@@ -67,7 +58,7 @@ protected:
     }
 
     QTemporaryDir program, home;
-    std::unique_ptr<QuietWindow> window;
+    std::unique_ptr<RecordingWindow> window;
     QLabel *warning = nullptr;
     QPlainTextEdit *report = nullptr;
 };

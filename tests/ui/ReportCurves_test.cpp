@@ -4,6 +4,7 @@
 #include "app/print/ReportDocument.h"
 #include "app/ui/CurveWindow.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 
 #include <QAction>
 #include <QChart>
@@ -22,16 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class QuietMainWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
 
 void pick(QComboBox *box, int row)
 {
@@ -53,7 +44,7 @@ QList<QLineSeries *> curvesOf(QChart *chart)
 TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
 {
     QTemporaryDir program, home;
-    QuietMainWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+    RecordingWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
     window.show();
     auto *province = window.findChild<QComboBox *>(QStringLiteral("cbb_Province"));
     ASSERT_TRUE(province);

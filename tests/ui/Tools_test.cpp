@@ -4,6 +4,7 @@
 #include "app/ui/DitchToolWindow.h"
 #include "app/ui/InputWidgets.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/recording_window.h"
 #include "app/ui/PipeEditorWindow.h"
 #include "app/ui/PipeToolWindow.h"
 #include "common/NumberText.h"
@@ -31,16 +32,6 @@
 #include <memory>
 
 namespace {
-
-class QuietMainWindow : public MainWindow {
-public:
-    using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    QStringList messages;
-};
 
 class RecordingPipeTool : public PipeToolWindow {
 public:
@@ -76,14 +67,6 @@ private:
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
 };
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 template <class T> T *child(QWidget *parent, const char *name)
 {
@@ -133,9 +116,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
     void TearDown() override { window.reset(); }
 
-    QuietMainWindow &start()
+    RecordingWindow &start()
     {
-        window = std::make_unique<QuietMainWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([this] { return child<QComboBox>(window.get(), "cbb_Province")->isEnabled(); }, 10000));
         return *window;
@@ -168,7 +151,7 @@ protected:
     QString customPipeFile() const { return window->calculator().paths().customPipeFile; }
 
     QTemporaryDir program, home;
-    std::unique_ptr<QuietMainWindow> window;
+    std::unique_ptr<RecordingWindow> window;
 };
 
 // ---------------------------------------------------------------- rain-pipe tool
