@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 
+#include "catalogue/CustomFormulaFile.h"
 #include "catalogue/CustomFormulaLines.h"
 #include "catalogue/FormulaDatabase.h"
 #include "common/CalcError.h"
@@ -64,15 +65,15 @@ FormulaRecord formulaFromCustomLine(const QStringList &g)
     if (!ok)
         throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()),
                         QStringLiteral("EConvertError"));
-    FormulaRecord f;
-    f.id = g[0].trimmed();
-    f.type = type;
-    f.a1 = g[4].trimmed();
-    f.c = g[5].trimmed();
-    f.a1c = g[6].trimmed();
-    f.b = g[7].trimmed();
-    f.n = g[8].trimmed();
-    f.title = QStringLiteral("自定义");
+    CustomFormulaFields fields;
+    fields.type = type;
+    fields.a1 = g[4].trimmed();
+    fields.c = g[5].trimmed();
+    fields.a1c = g[6].trimmed();
+    fields.b = g[7].trimmed();
+    fields.n = g[8].trimmed();
+    FormulaRecord f = customFormulaRecord(fields);
+    f.id = g[0].trimmed(); // as written: the line's id text, not a number read from it
     return f;
 }
 

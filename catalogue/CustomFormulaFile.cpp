@@ -183,3 +183,16 @@ void hideFormula(QStringList &lines, const QString &id)
     }
     lines << QStringLiteral("0|") + id;
 }
+
+FormulaRecord customFormulaRecord(const CustomFormulaFields &f)
+{
+    FormulaRecord r;
+    r.type = f.type;
+    r.a1 = f.a1;
+    r.c = f.c;
+    r.a1c = f.a1c;
+    r.b = f.b;
+    r.n = f.n;
+    r.title = QStringLiteral("自定义");
+    return r;
+}

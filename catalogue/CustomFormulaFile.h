@@ -2,6 +2,8 @@
 // Editing the custom formula file (自定义暴雨强度公式.txt): adding, replacing and removing formula
 // lines and hiding catalogue formulas, with comments and blank lines left where they are and the
 // file written back in the encoding it came in.
+#include "catalogue/FormulaRecord.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,9 @@ struct CustomFormulaFields {
 
 // "id|province|city|type|a1|c|a1c|b|n".
 QString formulaLine(const CustomFormulaFields &f);
+
+// The formula the fields describe, titled "自定义", without an id.
+FormulaRecord customFormulaRecord(const CustomFormulaFields &f);
 
 // The type word from the dialog's three lists: unit 0 q (L/s·ha), 1 i (mm/min), 2 i (mm/h);
 // style 0 样式一, 1 样式二; logarithm 0 lg, 1 ln.

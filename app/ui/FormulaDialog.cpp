@@ -316,16 +316,7 @@ CustomFormulaFields FormulaDialog::fields() const
 
 FormulaRecord FormulaDialog::formula() const
 {
-    const CustomFormulaFields f = fields();
-    FormulaRecord r;
-    r.type = f.type;
-    r.a1 = f.a1;
-    r.c = f.c;
-    r.a1c = f.a1c;
-    r.b = f.b;
-    r.n = f.n;
-    r.title = QStringLiteral("自定义");
-    return r;
+    return customFormulaRecord(fields());
 }
 
 bool FormulaDialog::shareChecked() const
