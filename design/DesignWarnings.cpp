@@ -8,6 +8,7 @@ namespace {
 
 // where the minimum velocities are laid down
 const QString kOutdoorSource = QStringLiteral("GB 50014-2021 第5.2.7条");
+const QString kMaximumVelocitySource = QStringLiteral("GB 50014-2021 第5.2.5条");
 const QString kSuspendedPipeSource = QStringLiteral("GB 50015-2003(2009年版) 第4.9.20条");
 
 // The range the warning names: the title's, which the user reads in the formula list, else the
@@ -34,14 +35,18 @@ void checkFormulaRange(const FormulaRecord &formula, const CalculationRecord &d,
                         .arg(formatG(d.duration), r->text(QStringLiteral("t")));
 }
 
+QString velocityTooLow(const QString &run, double shown, double minimum, const QString &what, const QString &source)
+{
+    return QStringLiteral("%1流速 v=%2 m/s 低于%3 %4 m/s（%5）").arg(run, formatG(shown), what, formatG(minimum), source);
+}
+
 // The velocity as the report prints it, so that a warning never contradicts the report's figure.
 void checkVelocity(const QString &run, double velocity, double minimum, const QString &what, const QString &source,
                    QStringList &warnings)
 {
     const double shown = roundDigits(2, velocity);
     if (shown < minimum)
-        warnings << QStringLiteral("警告：%1流速 v=%2 m/s 低于%3 %4 m/s（%5）")
-                        .arg(run, formatG(shown), what, formatG(minimum), source);
+        warnings << QStringLiteral("警告：") + velocityTooLow(run, shown, minimum, what, source);
 }
 
 void checkVelocities(const DesignCheck &check, QStringList &warnings)
@@ -63,6 +68,23 @@ void checkVelocities(const DesignCheck &check, QStringList &warnings)
 }
 
 } // namespace
+
+QString pipeVelocityTooLow(const QString &run, double shown)
+{
+    return velocityTooLow(run, shown, kMinFullPipeVelocity, QStringLiteral("雨水管道满流最小设计流速"), kOutdoorSource);
+}
+
+QString openDitchVelocityTooLow(const QString &run, double shown)
+{
+    return velocityTooLow(run, shown, kMinOpenDitchVelocity, QStringLiteral("明渠最小设计流速"), kOutdoorSource);
+}
+
+QString pipeVelocityTooHigh(const QString &run, double shown, double maximum)
+{
+    return QStringLiteral("%1流速 v=%2 m/s 高于%3最大设计流速 %4 m/s（%5）")
+        .arg(run, formatG(shown), maximum > 5 ? QStringLiteral("金属管") : QStringLiteral("非金属管"), formatG(maximum),
+             kMaximumVelocitySource);
+}
 
 QStringList designWarnings(const DesignCheck &check)
 {

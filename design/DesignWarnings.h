@@ -21,3 +21,10 @@ QStringList designWarnings(const DesignCheck &check);
 constexpr double kMinFullPipeVelocity = 0.75;      // rain pipes flowing full
 constexpr double kMinSuspendedPipeVelocity = 0.75; // roof suspended pipes at fill 0.8
 constexpr double kMinOpenDitchVelocity = 0.4;      // open channels
+
+// The velocity rules' texts without "警告：", shared by the main window's warnings and the
+// detailed line's checks. `shown` is the velocity as printed (two decimals).
+QString pipeVelocityTooLow(const QString &run, double shown);
+QString openDitchVelocityTooLow(const QString &run, double shown);
+// maximum: the material's limit (maximumPipeVelocity).
+QString pipeVelocityTooHigh(const QString &run, double shown, double maximum);

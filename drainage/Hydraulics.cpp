@@ -191,6 +191,11 @@ DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double
     return r;
 }
 
+double maximumPipeVelocity(const PipeMaterial &material)
+{
+    return material.pipeClass.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
+}
+
 PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
                                double flowM3s, double fullness, double slopePermille)
 {
@@ -255,7 +260,7 @@ PipeSizeResult findSlopeForDiameter(const PipeMaterial &mat, bool byInner, doubl
             k = mat.diameters.size() - 1;
         if (k < 0)
             return r;
-        const double maxVelocity = mat.pipeClass.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
+        const double maxVelocity = maximumPipeVelocity(mat);
         double slope = 2.0;
         for (int step = 0; step < 10000; ++step) {
             const SectionResult s = evaluateSize(mat, k, byInner, fullness, slope, r);

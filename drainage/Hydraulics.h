@@ -43,6 +43,10 @@ struct PipeSizeResult {
     double velocity = 0;
 };
 
+// Highest design velocity of a pipe material, m/s: 5 for non-metal pipe (class "塑料管"), 10 for
+// metal pipe.
+double maximumPipeVelocity(const PipeMaterial &material);
+
 // First catalogue size (custom pipe file first) carrying the flow (m³/s). On failure the values
 // are those of the last size tried.
 PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,

@@ -1,0 +1,115 @@
+#include "detail/SegmentChecks.h"
+
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+#include "design/DesignWarnings.h"
+#include "drainage/DitchKinds.h"
+#include "drainage/Hydraulics.h"
+#include "drainage/PipeCatalogue.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// Table columns the marks go on.
+constexpr int kRunoffColumn = 8, kSizeColumn = 14, kVelocityColumn = 17, kCapacityColumn = 18;
+
+QString segmentName(int index)
+{
+    return QStringLiteral("管段“%1”").arg(segmentLabel(index));
+}
+
+// The size the calculation used for a pipe, or 0 for a ditch or a segment not yet sized.
+double calculationSize(const Segment &s, bool byInner)
+{
+    if (isDitch(s.material.trimmed()))
+        return 0;
+    return byInner ? s.innerDiameter : s.nominalSize;
+}
+
+} // namespace
+
+SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes)
+{
+    SegmentChecks checks;
+    QHash<QString, double> maxVelocity; // per material, read once
+    auto add = [&checks](int index, int column, SegmentRule rule, const QString &text) {
+        checks.append({index, column, rule, segmentName(index) + QStringLiteral("：") + text});
+    };
+    for (int i = 0; i < int(segments.size()); ++i) {
+        const Segment &s = segments[size_t(i)];
+        const QString material = s.material.trimmed();
+        const bool ditch = isDitch(material);
+        const double psi = roundDigits(3, s.runoffCoefficient);
+        if (!(psi > 0) || psi > 1)
+            add(i, kRunoffColumn, SegmentRule::RunoffCoefficient,
+                QStringLiteral("径流系数 ψ=%1 不在 0～1 之间（不含 0）").arg(formatG(psi)));
+
+        if (s.velocity == 0 && s.capacity == 0)
+            continue; // not calculated: nothing below can be judged
+        const double capacity = roundDigits(2, s.capacity), flow = roundDigits(2, s.designFlow);
+        if (capacity < flow)
+            add(i, kCapacityColumn, SegmentRule::Capacity,
+                QStringLiteral("排水能力 %1 L/s 小于设计流量 %2 L/s").arg(formatDigits(2, capacity), formatDigits(2, flow)));
+
+        if (i > 0) {
+            const double here = calculationSize(s, byInner);
+            const double upstream = calculationSize(segments[size_t(i - 1)], byInner);
+            if (here > 0 && upstream > 0 && here < upstream)
+                add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,
+                    QStringLiteral("管径 %1 mm 小于上游管段“%2”的管径 %3 mm")
+                        .arg(formatG(here), segmentLabel(i - 1), formatG(upstream)));
+        }
+
+        const double shown = roundDigits(2, s.velocity);
+        if (!ditch) {
+            if (shown < kMinFullPipeVelocity)
+                add(i, kVelocityColumn, SegmentRule::MinimumVelocity, pipeVelocityTooLow(QStringLiteral("管道"), shown));
+            if (!maxVelocity.contains(material)) {
+                double limit = 0; // unknown material: no maximum to hold it to
+                try {
+                    limit = maximumPipeVelocity(pipes.readMaterial(material));
+                } catch (const CalcError &) {
+                }
+                maxVelocity.insert(material, limit);
+            }
+            const double limit = maxVelocity.value(material);
+            if (limit > 0 && shown > limit)
+                add(i, kVelocityColumn, SegmentRule::MaximumVelocity,
+                    pipeVelocityTooHigh(QStringLiteral("管道"), shown, limit));
+        } else if (isOpenDitch(material) && shown < kMinOpenDitchVelocity) {
+            add(i, kVelocityColumn, SegmentRule::MinimumVelocity, openDitchVelocityTooLow(QStringLiteral("明沟"), shown));
+        }
+    }
+    return checks;
+}
+
+bool isMarked(const SegmentChecks &checks, int segment, int column)
+{
+    for (const SegmentCheck &c : checks)
+        if (c.segment == segment && c.column == column)
+            return true;
+    return false;
+}
+
+QString checkSummary(const SegmentChecks &checks)
+{
+    if (checks.isEmpty())
+        return {};
+    QSet<int> failing;
+    for (const SegmentCheck &c : checks)
+        failing.insert(c.segment);
+    return QStringLiteral("%1 个管段不满足设计要求").arg(failing.size());
+}
+
+QStringList checkLines(const SegmentChecks &checks)
+{
+    QStringList lines;
+    if (checks.isEmpty())
+        return lines;
+    lines << checkSummary(checks);
+    for (const SegmentCheck &c : checks)
+        lines << c.text;
+    return lines;
+}
