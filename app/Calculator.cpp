@@ -22,6 +22,8 @@ static void registerCatalogueResource()
 namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kLast = QStringLiteral("LASTDATA");
+const QString kRecent = QStringLiteral("RECENTFILES"); // 室外详算 data files
+constexpr int kRecentDataFiles = 5;
 
 QString withSeparator(QString path)
 {
@@ -181,6 +183,12 @@ void Calculator::restoreLastInputs()
                             .arg(QDir::toNativeSeparators(m_paths.settingsFile), ini.loadProblem()));
     st.showAreaPicture = ini.readBool(kOptions, QStringLiteral("显示适用范围图示"), true);
     st.scrollReportToEnd = ini.readBool(kOptions, QStringLiteral("计算书滚动至末尾"), false);
+    st.recentDataFiles.clear();
+    for (int i = 1; i <= kRecentDataFiles; ++i) {
+        const QString path = ini.readString(kRecent, QStringLiteral("文件%1").arg(i), QString());
+        if (!path.isEmpty())
+            st.recentDataFiles << path;
+    }
     const int mode = ini.readInteger(kLast, QStringLiteral("计算类型序号"), 1);
     if (mode >= 1 && mode <= 4)
         setMode(CalcMode(mode));
@@ -256,7 +264,18 @@ void Calculator::saveLastInputs() const
     ini.writeString(kLast, QStringLiteral("明沟宽"), text(InputBox::DitchWidth));
     ini.writeString(kLast, QStringLiteral("明沟粗糙系数"), text(InputBox::DitchRoughness));
     ini.writeInteger(kLast, QStringLiteral("计算类型序号"), int(st.mode));
+    for (int i = 1; i <= kRecentDataFiles; ++i)
+        ini.writeString(kRecent, QStringLiteral("文件%1").arg(i), st.recentDataFiles.value(i - 1));
     ini.save();
+}
+
+void Calculator::rememberDataFile(const QString &path)
+{
+    QStringList &recent = m_state.recentDataFiles;
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentDataFiles)
+        recent.removeLast();
 }
 
 void Calculator::shutdown()

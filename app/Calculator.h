@@ -56,6 +56,8 @@ struct CalculatorState {
     ComboState pipes;
     bool byInnerDiameter = true;
 
+    QStringList recentDataFiles;       // 室外详算 data files last saved or loaded, newest first
+
     QString report;                    // the report box
     QStringList warnings;              // "警告：…" lines shown beside the report, never in it
     FormulaPanel panel;
@@ -107,6 +109,9 @@ public:
     // True once after an intent asked the box's list to open.
     bool takeListOpenRequest(SearchBox box);
     QStringList provinceNames() const { return m_provinceIndex.names(); }
+    // Why the place a data file names cannot be chosen ("…不在公式目录中"); empty when the
+    // catalogue or the custom formula file holds it.
+    QString unknownPlace(const QString &province, const QString &city) const;
     QStringList cityNames() const { return m_cityIndex.names(); }
     // The index lines ("BJ=北京") behind the boxes.
     QStringList provinceIndexEntries() const { return m_provinceIndex.entries(); }
@@ -124,6 +129,9 @@ public:
     const std::vector<FormulaRecord> &cityFormulas() const { return m_cityFormulas; }
     // The formula of list entry k; none for a placeholder or an index out of range.
     const FormulaRecord *listFormula(int index) const;
+    // The city's rule picks the formula for each P and t: the list's selection is its result,
+    // not a choice of the user's.
+    bool formulaChosenByRule() const;
     // The formula the last calculation used: a city formula, the scratch formula, or none.
     const FormulaRecord *currentFormula() const { return m_currentFormula; }
     const FormulaRecord &scratchFormula() const { return m_design.scratchFormula(); }
@@ -135,6 +143,9 @@ public:
     void selectPipe(int index);
     void setByInnerDiameter(bool on);
     void setShowAreaPicture(bool on) { m_state.showAreaPicture = on; }
+    // A data file just saved or loaded goes to the top of the recent files (at most five).
+    void rememberDataFile(const QString &path);
+    void forgetDataFile(const QString &path) { m_state.recentDataFiles.removeAll(path); }
     void setScrollReportToEnd(bool on) { m_state.scrollReportToEnd = on; }
     QString selectedMaterial() const { return m_state.pipes.selectedText(); }
     // The pipe catalogue the calculations read (catalogue rows, then the custom pipe file).

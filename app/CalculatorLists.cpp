@@ -89,6 +89,28 @@ void Calculator::loadCityList(const QString &province)
         cityChanged();
 }
 
+bool Calculator::formulaChosenByRule() const
+{
+    if (m_state.mainFormulaOnly)
+        return false;
+    try {
+        return m_catalogue.autoCityRule(m_chosenProvince, m_chosenCity).has_value();
+    } catch (const CalcError &) {
+        return false;
+    }
+}
+
+QString Calculator::unknownPlace(const QString &province, const QString &city) const
+{
+    bool known = m_state.province.items.contains(province);
+    try {
+        known = known && m_catalogue.cities(province, m_usableCustomLines).contains(city);
+    } catch (const CalcError &) {
+        known = false;
+    }
+    return known ? QString() : QStringLiteral("数据文件中的城市“%1 %2”不在公式目录中").arg(province, city);
+}
+
 // ---------------------------------------------------------------- the two search boxes
 
 void Calculator::selectProvince(int index)

@@ -35,6 +35,8 @@ public:
     virtual void scrollReportToEnd() {}
     // Focus moved to the main-formula check box before it is unchecked by the program.
     virtual void focusMainFormulaOption() {}
+    // A short confirmation that needs no answer (the window's status bar).
+    virtual void showStatus(const QString &) {}
     // Lets the window paint while a long run goes on; the caption shows its progress.
     virtual void processEvents() {}
 };

@@ -8,6 +8,7 @@
 #include "drainage/DitchKinds.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -129,19 +130,33 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     const bool trapezoid = isTrapezoidDitch(material);
     double length = 0, area = 0, runoff = 0, slope = 0, extra = 0, width = 0, roughness = 0, sideSlope = 0;
     double returnPeriod = 0, depth = 0;
-    if (!check(form.length, SegmentField::Length, "[管段长度]", length, true) ||
-        !check(form.area, SegmentField::Area, "[汇水面积]", area, true) ||
-        !check(form.runoff, SegmentField::Runoff, "[径流系数]", runoff, true) ||
-        !check(form.slope, SegmentField::Slope, "[管段坡度]", slope, true) ||
-        !check(form.extraFlow, SegmentField::ExtraFlow, "[附加流量]", extra, true))
+    // A number the calculation cannot use is refused where it is typed, as the data file refuses it.
+    enum Bound { Positive, NotNegative };
+    auto inRange = [&result](double value, Bound bound, SegmentField field, const char *label) {
+        if (bound == Positive ? value > 0 : value >= 0)
+            return true;
+        result.badField = field;
+        result.balloon = QStringLiteral("出错：") + QString::fromUtf8(label) +
+                         (bound == Positive ? QStringLiteral("应大于0，请检查！") : QStringLiteral("不能小于0，请检查！"));
+        return false;
+    };
+    auto checked = [&](QString &text, SegmentField field, const char *label, double &value, Bound bound) {
+        return check(text, field, label, value, true) && inRange(value, bound, field, label);
+    };
+    if (!checked(form.length, SegmentField::Length, "[管段长度]", length, Positive) ||
+        !checked(form.area, SegmentField::Area, "[汇水面积]", area, NotNegative) ||
+        !checked(form.runoff, SegmentField::Runoff, "[径流系数]", runoff, Positive) ||
+        !checked(form.slope, SegmentField::Slope, "[管段坡度]", slope, NotNegative) ||
+        !checked(form.extraFlow, SegmentField::ExtraFlow, "[附加流量]", extra, NotNegative))
         return result;
-    if (ditch && (!check(form.width, SegmentField::Width, "[明沟底宽]", width, true) ||
-                  !check(form.roughness, SegmentField::Roughness, "[粗糙系数]", roughness, true)))
+    if (ditch && (!checked(form.width, SegmentField::Width, "[明沟底宽]", width, Positive) ||
+                  !checked(form.roughness, SegmentField::Roughness, "[粗糙系数]", roughness, Positive)))
         return result;
-    if (trapezoid && !check(form.sideSlope, SegmentField::SideSlope, "[边坡系数]", sideSlope, true))
+    if (trapezoid && !checked(form.sideSlope, SegmentField::SideSlope, "[边坡系数]", sideSlope, NotNegative))
         return result;
     // no field check of their own, but a text that is no number must not change the table
-    if (!check(form.returnPeriod, SegmentField::ReturnPeriod, "[重现期]", returnPeriod, false))
+    if (!check(form.returnPeriod, SegmentField::ReturnPeriod, "[重现期]", returnPeriod, false) ||
+        !inRange(returnPeriod, Positive, SegmentField::ReturnPeriod, "[重现期]"))
         return result;
     if (mode == SegmentDialogMode::Modify && ditch &&
         !check(form.depth, SegmentField::Depth, "[有效水深]", depth, false))
@@ -216,6 +231,7 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
         fill(target, rowsBefore);
         break;
     }
+    tableChanged();
     result.accepted = true;
     return result;
 }
@@ -227,6 +243,7 @@ void DetailedLine::deleteSegment(int row)
     m_segments.erase(m_segments.begin() + (row - 1));
     m_grid.removeRow(row);
     fill(row, m_grid.rowCount() - 1);
+    tableChanged();
 }
 
 int DetailedLine::moveSegmentUp(int row)
@@ -235,6 +252,7 @@ int DetailedLine::moveSegmentUp(int row)
         return row;
     std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row - 2)]);
     fill(row - 1, row);
+    tableChanged();
     return row - 1;
 }
 
@@ -244,6 +262,7 @@ int DetailedLine::moveSegmentDown(int row)
         return row;
     std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row)]);
     fill(row, row + 1);
+    tableChanged();
     return row + 1;
 }
 
@@ -253,6 +272,51 @@ void DetailedLine::clearAll()
     m_segments.clear();
     m_totalArea = QStringLiteral("0.0000");
     m_totalLength = QStringLiteral("0.00");
+    m_resultsValid = false;
+    m_checks.clear();
+    // a new, empty table: nothing of it to save
+    m_modified = false;
+    m_filePath.clear();
+}
+
+void DetailedLine::tableChanged()
+{
+    m_editedSinceRun = true;
+    m_modified = true;
+}
+
+LineBasis DetailedLine::currentBasis() const
+{
+    const CalculatorState &st = m_calculator.state();
+    LineBasis b;
+    b.province = st.province.selectedText();
+    b.city = st.city.selectedText();
+    if (!m_calculator.formulaChosenByRule()) {
+        b.formulaIndex = st.formulas.index;
+        b.formulaEntry = st.formulas.selectedText();
+    }
+    b.mainFormulaOnly = st.mainFormulaOnly;
+    b.customFormulas = m_calculator.customFormulaLines();
+    b.returnPeriod = m_calculator.input(InputBox::ReturnPeriod);
+    b.inletTime = m_calculator.input(InputBox::StormTime);
+    b.material = m_calculator.selectedMaterial();
+    b.defaultSlope = m_calculator.input(InputBox::Slope);
+    b.byInnerDiameter = st.byInnerDiameter;
+    return b;
+}
+
+bool DetailedLine::resultsCurrent() const
+{
+    return m_resultsValid && !m_editedSinceRun && m_resultBasis == currentBasis();
+}
+
+QString DetailedLine::statusText() const
+{
+    if (resultsOutOfDate())
+        return outOfDateMessage();
+    if (resultsCurrent())
+        return checkSummary(m_checks);
+    return {};
 }
 
 bool DetailedLine::insertAddsAtEnd(int row) const
@@ -274,6 +338,9 @@ void DetailedLine::runChain(bool recalculation)
 {
     m_recalculation = recalculation;
     m_lastStop.clear();
+    m_resultsValid = false;
+    m_checks.clear();
+    // the basis as the run reads it: the driver may move the formula list to the formula it chose
     CalculatorDriver driver(m_calculator);
     ChainRequest request;
     request.recalculation = recalculation;
@@ -281,12 +348,22 @@ void DetailedLine::runChain(bool recalculation)
     const ChainOutcome out = runSegmentChain(m_segments, request, driver, m_calculator.pipeCatalogue());
     if (!out.ran)
         return;
+    if (!recalculation)
+        m_modified = true; // 初算 chose sizes and depths: they are part of the saved work
     m_totalLength = formatDigits(2, out.totalLength);
     m_totalArea = formatDigits(4, out.totalArea);
     // redrawn after a stop of any kind, so the table shows what the segments now hold
     fill(1, int(m_segments.size()));
-    if (out.stoppedAt >= 0)
+    if (out.stoppedAt >= 0) {
         m_lastStop = out.error.isEmpty() ? QStringLiteral("计算中止") : out.error;
+    } else {
+        m_resultsValid = true;
+        m_editedSinceRun = false;
+        m_resultBasis = currentBasis();
+        const FormulaRecord *f = m_calculator.currentFormula();
+        m_resultFormulaText = f ? f->displayText : QString();
+        m_checks = checkSegments(m_segments, m_calculator.state().byInnerDiameter, m_calculator.pipeCatalogue());
+    }
     if (!out.error.isEmpty() && !out.errorShown)
         m_view->showMessage(out.error, kError, MessageIcon::Error);
 }
@@ -307,16 +384,20 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.byInnerDiameter = st.byInnerDiameter;
     file.inputs.defaultSlope = m_calculator.input(InputBox::Slope);
     file.segments = m_segments;
+    const QString target = withSuffix(path, QStringLiteral("txt"));
     try {
-        writeDetailFile(withSuffix(path, QStringLiteral("txt")), file);
+        writeDetailFile(target, file);
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：数据没有保存，") + e.message(), kError, MessageIcon::Error);
         return false;
     }
+    m_modified = false;
+    m_filePath = QFileInfo(target).absoluteFilePath();
+    m_view->showStatus(QStringLiteral("室外详算数据已保存到 %1").arg(QDir::toNativeSeparators(m_filePath)));
     return true;
 }
 
-bool DetailedLine::readData(const QString &path)
+bool DetailedLine::readData(const QString &path, FileCity fileCity)
 {
     DetailFile file;
     try {
@@ -327,12 +408,18 @@ bool DetailedLine::readData(const QString &path)
         return false;
     }
     const DetailFileInputs &in = file.inputs;
-    const int province = int(m_calculator.state().province.items.indexOf(in.province));
-    if (!in.province.isEmpty() && province >= 0) {
-        m_calculator.selectProvince(province);
-        const int city = int(m_calculator.state().city.items.indexOf(in.city));
-        if (!in.city.isEmpty() && city >= 0)
-            m_calculator.selectCity(city);
+    // A city the catalogue does not hold must never be computed as another one.
+    const bool namesCity = !in.province.trimmed().isEmpty() || !in.city.trimmed().isEmpty();
+    const bool checked = fileCity != FileCity::GivenElsewhere && (namesCity || fileCity == FileCity::Required);
+    if (checked) {
+        const QString problem = namesCity ? m_calculator.unknownPlace(in.province, in.city)
+                                          : QStringLiteral("数据文件没有写明城市（省、市），无法确定暴雨强度公式");
+        if (!problem.isEmpty()) {
+            m_view->showMessage(QStringLiteral("出错：") + problem, kError, MessageIcon::Error);
+            return false;
+        }
+        m_calculator.selectProvince(int(m_calculator.state().province.items.indexOf(in.province)));
+        m_calculator.selectCity(int(m_calculator.state().city.items.indexOf(in.city)));
     }
     m_calculator.setInput(InputBox::ReturnPeriod, in.returnPeriod);
     m_calculator.setInput(InputBox::StormTime, in.inletTime);
@@ -345,6 +432,10 @@ bool DetailedLine::readData(const QString &path)
     m_segments = std::move(file.segments);
     m_grid.clear();
     fill(1, int(m_segments.size()));
+    m_resultsValid = false;
+    m_checks.clear();
+    m_modified = false;
+    m_filePath = QFileInfo(path).absoluteFilePath();
     return true;
 }
 
@@ -368,6 +459,9 @@ QString DetailedLine::exportBlocker() const
         return QStringLiteral("没有计算结果可以输出！");
     if (m_grid.cell(m_grid.rowCount() - 1, 5).trimmed().isEmpty())
         return QStringLiteral("请先计算，然后再输出结果！");
+    // the sheet leaves the program only as the inputs on screen computed it
+    if (!resultsCurrent())
+        return m_resultsValid ? outOfDateMessage() : QStringLiteral("请先计算，然后再输出结果！");
     return {};
 }
 
@@ -389,14 +483,14 @@ bool DetailedLine::exportWorkbook(const QString &path)
         m_view->showMessage(QStringLiteral("创建文件不成功，请确定文件是否被占用！"), kError, MessageIcon::Error);
         return false;
     }
-    const CalculatorState &st = m_calculator.state();
+    // the heading belongs to the calculation that produced the rows, which exportBlocker made sure
+    // are the inputs on screen
     WorkbookHeading heading;
-    heading.province = st.province.selectedText();
-    heading.city = st.city.selectedText();
-    heading.material = m_calculator.selectedMaterial();
-    heading.returnPeriod = m_calculator.record().returnPeriod;
-    if (const FormulaRecord *f = m_calculator.currentFormula())
-        heading.formulaText = f->displayText;
+    heading.province = m_resultBasis.province;
+    heading.city = m_resultBasis.city;
+    heading.material = m_resultBasis.material;
+    parseNumber(m_resultBasis.returnPeriod, heading.returnPeriod);
+    heading.formulaText = m_resultFormulaText;
     QVector<QStringList> rows;
     for (int r = 1; r < m_grid.rowCount(); ++r)
         rows << m_grid.row(r);

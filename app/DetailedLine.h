@@ -5,6 +5,7 @@
 #include "app/Calculator.h"
 #include "detail/DetailDataFile.h"
 #include "detail/Segment.h"
+#include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
 
 #include <QString>
@@ -42,6 +43,30 @@ struct SegmentConfirmation {
     bool accepted = false;
     std::optional<SegmentField> badField; // where the balloon points
     QString balloon;                      // "出错：[管段长度]数值有误，请检查！"
+};
+
+// What a line's results were computed from, as the window held it. Results belong to one basis:
+// when the window's basis differs, they are out of date; every output's heading is taken from it.
+struct LineBasis {
+    QString province, city;
+    int formulaIndex = -1;
+    QString formulaEntry;   // the formula list's entry
+    bool mainFormulaOnly = false;
+    QStringList customFormulas; // the custom formula file as the calculation read it
+    QString returnPeriod;   // 重现期 box, as typed
+    QString inletTime;      // 地面集水时间 t1, as typed
+    QString material;       // 默认管道材质
+    QString defaultSlope;   // 默认坡度, as typed
+    bool byInnerDiameter = true;
+
+    bool operator==(const LineBasis &) const = default;
+};
+
+// What a data file's 省/市 must be.
+enum class FileCity {
+    KnownIfNamed,  // a city the catalogue holds; an old file without one keeps the window's city
+    Required,      // a city the catalogue holds: there is no other city to compute with
+    GivenElsewhere // anything: the caller chooses the city (the command line's --province/--city)
 };
 
 class DetailedLine {
@@ -83,13 +108,34 @@ public:
     void runRecalculation();
     // The message of the last chain stop; empty when the last run went through.
     const QString &lastStop() const { return m_lastStop; }
+    // The results in the table belong to the inputs on screen: the last run went through and
+    // nothing it read has changed since.
+    bool resultsCurrent() const;
+    // Results exist but an input changed since they were computed.
+    bool resultsOutOfDate() const { return m_resultsValid && !resultsCurrent(); }
+    // What the results were computed from (valid while resultsCurrent()).
+    const LineBasis &resultBasis() const { return m_resultBasis; }
+    // 暴雨强度公式 as displayed: the formula the last segment was computed with.
+    const QString &resultFormulaText() const { return m_resultFormulaText; }
+    // The design checks of the last complete run.
+    const SegmentChecks &checks() const { return m_checks; }
+    // The line under the table: out of date, the checks' summary, or empty.
+    QString statusText() const;
+    static QString outOfDateMessage() { return QStringLiteral("结果已过期，请重新计算"); }
+
+    // ---- work protection
+    // The table changed since it was last saved or loaded.
+    bool isModified() const { return m_modified; }
+    // The data file last saved or loaded; empty for a new table.
+    const QString &filePath() const { return m_filePath; }
 
     // ---- data file
     // Writes version 1.20; false after a message (nothing to save, or the write failed).
     bool saveData(const QString &path);
     // Reads a data file and takes over its table and inputs, without calculating. On any fault a
-    // message names it and nothing changes.
-    bool readData(const QString &path);
+    // message names it and nothing changes, also when the file names a city the catalogue does
+    // not hold (unless the caller gives the city).
+    bool readData(const QString &path, FileCity city = FileCity::KnownIfNamed);
     // As 载入数据: readData, then 复算 and the success message.
     bool loadData(const QString &path);
     static QString defaultDataFileName();
@@ -104,6 +150,9 @@ public:
 private:
     void fill(int first, int last);
     void runChain(bool recalculation);
+    LineBasis currentBasis() const;
+    // A segment or the whole table changed: results are out of date and the work unsaved.
+    void tableChanged();
 
     Calculator &m_calculator;
     CalculatorView *m_view;
@@ -112,4 +161,11 @@ private:
     QString m_totalLength = QStringLiteral("0.00"), m_totalArea = QStringLiteral("0.00");
     bool m_recalculation = false;
     QString m_lastStop;
+    bool m_resultsValid = false;   // the table shows the results of a run that went through
+    bool m_editedSinceRun = false; // a segment changed since (its row may mix old results with new inputs)
+    LineBasis m_resultBasis;
+    QString m_resultFormulaText;
+    SegmentChecks m_checks;
+    bool m_modified = false;
+    QString m_filePath;
 };

@@ -68,6 +68,8 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, const Ca
         s.capacity = capacityLs;
         return {};
     }
+    if (request.recalculation && std::abs(s.nominalSize) < kZero)
+        return QStringLiteral("管段") + quoted(index) + QStringLiteral("没有管径，\r\n请先初算或在修改管段时选择管径！");
     const double flowM3s = d.totalFlow.m3s + s.extraFlow / 1000;
     const PipeSizeResult r = request.recalculation
         ? pipeAtDiameter(pipes, material, d.byInnerDiameter, s.nominalSize, 1.0, s.slope)

@@ -197,7 +197,7 @@ QString usageText()
            QStringLiteral("省、市可写全名或拼音首字母（如 --province bj）；首字母对应多个名称时请写全名。\n"
                           "--program-folder 目录：读取“自定义暴雨强度公式.txt”与“自定义管道.ini”的程序目录，"
                           "默认为本程序所在目录。\n"
-                          "退出码：0 成功；2 命令行有误；3 输入或数据有误、没有结果。出错说明写在标准错误输出。\n");
+                          "退出码：0 成功；2 命令行有误；3 输入或数据有误、没有结果；4 已算出但有管段不满足设计要求（detail）。出错说明写在标准错误输出。\n");
 }
 
 QString usageLine(const CommandHelp &command)

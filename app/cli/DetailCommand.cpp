@@ -45,7 +45,9 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     DetailedLine line(c, &view);
-    if (!line.readData(positional[1])) {
+    // the file's city, unless the command line names the one to compute with
+    const bool cityGiven = named.contains(QStringLiteral("province"));
+    if (!line.readData(positional[1], cityGiven ? FileCity::GivenElsewhere : FileCity::Required)) {
         printMessages(messages, seen);
         return 3;
     }
@@ -80,5 +82,8 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
         printMessages(messages, seen);
         return 3;
     }
-    return 0;
+    const QStringList checks = checkLines(line.checks());
+    for (const QString &check : checks)
+        printError(check);
+    return checks.isEmpty() ? 0 : kDesignChecksFailed;
 }

@@ -4,6 +4,10 @@
 #include <QStringList>
 
 class Calculator;
+
+// The exit status of a line that was computed but has segments failing the design checks (the
+// failing segments are listed on stderr).
+constexpr int kDesignChecksFailed = 4;
 class CalculatorView;
 
 // yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT]: loads a

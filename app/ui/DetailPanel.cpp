@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -113,6 +116,52 @@ void DetailPanel::refresh()
         grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
     m_widgets.totalLength->setText(m_line.totalLengthText());
     m_widgets.totalArea->setText(m_line.totalAreaText());
+    markCells();
+    if (m_fileCommands.tableShown)
+        m_fileCommands.tableShown();
+}
+
+void DetailPanel::showResultState()
+{
+    if (m_line.resultsOutOfDate() != m_shownOutOfDate)
+        markCells();
+}
+
+void DetailPanel::markCells()
+{
+    // columns the chain computes; the sizes stay as chosen
+    static const QSet<int> results = {3, 5, 6, 7, 9, 10, 12, 15, 17, 18, 19};
+    const bool outOfDate = m_line.resultsOutOfDate();
+    const bool current = m_line.resultsCurrent();
+    const SegmentChecks &checks = m_line.checks();
+    QTableWidget *grid = m_widgets.grid;
+    const QBrush normal = grid->palette().brush(QPalette::Text);
+    const QBrush grey = grid->palette().brush(QPalette::Disabled, QPalette::Text);
+    QHash<QPair<int, int>, QStringList> marks;
+    if (current)
+        for (const SegmentCheck &c : checks)
+            marks[{c.segment, c.column}] << c.text;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem *it = grid->item(r, c);
+            if (!it)
+                continue;
+            const auto mark = marks.constFind({r, c});
+            if (mark != marks.constEnd()) {
+                it->setForeground(Qt::red);
+                it->setBackground(QColor(255, 228, 228));
+                it->setToolTip(mark->join(QLatin1Char('\n')));
+            } else {
+                it->setForeground(outOfDate && results.contains(c) ? grey : normal);
+                it->setBackground(QBrush());
+                it->setToolTip(QString());
+            }
+        }
+    m_shownOutOfDate = outOfDate;
+    QLabel *status = m_widgets.status;
+    status->setText(m_line.statusText());
+    status->setToolTip(current ? checkLines(checks).join(QLatin1Char('\n')) : QString());
+    status->setVisible(!status->text().isEmpty());
 }
 
 void DetailPanel::toolbar(int tag)
@@ -121,31 +170,14 @@ void DetailPanel::toolbar(int tag)
     case 1:
         openDialog(SegmentDialogMode::Add);
         break;
-    case 2: {
-        if (m_line.segments().empty()) {
-            m_line.saveData(QString()); // says there is nothing to save
-            return;
-        }
-        const QString path = QFileDialog::getSaveFileName(m_window, QString(),
-                                                          QDir::home().filePath(DetailedLine::defaultDataFileName()),
-                                                          QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
-        if (!path.trimmed().isEmpty())
-            m_run([this, path] { m_line.saveData(path); });
+    case 2:
+        if (m_fileCommands.save)
+            m_fileCommands.save();
         break;
-    }
-    case 3: {
-        if (!m_line.segments().empty() &&
-            !confirmed(m_window, QStringLiteral("载入数据会使现有的数据丢失，继续吗？"), QStringLiteral("询问"),
-                       QMessageBox::Question))
-            return;
-        const QString path = QFileDialog::getOpenFileName(m_window, QString(), QString(),
-                                                          QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
-        if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
-            return;
-        m_run([this, path] { m_line.loadData(path); });
-        refresh();
+    case 3:
+        if (m_fileCommands.load)
+            m_fileCommands.load();
         break;
-    }
     case 4:
         m_run([this] { m_line.runInitial(); });
         refresh();
@@ -233,8 +265,14 @@ void DetailPanel::moveDown()
 
 void DetailPanel::clearAll()
 {
-    if (!confirmed(m_window, QStringLiteral("确定要清空所有的数据吗？"), QStringLiteral("确认"), QMessageBox::Warning))
+    // unsaved work: the save question is the confirmation
+    if (m_line.isModified()) {
+        if (m_fileCommands.keepUnsavedWork && !m_fileCommands.keepUnsavedWork())
+            return;
+    } else if (!confirmed(m_window, QStringLiteral("确定要清空所有的数据吗？"), QStringLiteral("确认"),
+                          QMessageBox::Warning)) {
         return;
+    }
     m_line.clearAll();
     refresh();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -20,6 +21,14 @@ struct DetailPanelWidgets {
     QTableWidget *grid;
     QPushButton *const *buttons; // six, by tag
     QLineEdit *totalLength, *totalArea;
+    QLabel *status; // out of date, or the design checks' summary
+};
+
+// What the window does with the data file (save, load) and unsaved work.
+struct DetailFileCommands {
+    std::function<void()> save, load;
+    std::function<bool()> keepUnsavedWork; // false when the user cancels
+    std::function<void()> tableShown;      // after every redraw: the title shows unsaved work
 };
 
 class DetailPanel : public QObject {
@@ -32,10 +41,14 @@ public:
                 QWidget *window);
 
     DetailedLine &line() { return m_line; }
+    void setFileCommands(DetailFileCommands commands) { m_fileCommands = std::move(commands); }
     SegmentDialog *dialog() const;
     QMenu *contextMenu() const { return m_menu; }
     // Redraws the table and the totals from the line.
     void refresh();
+    // Shows at once whether the results still belong to the inputs on screen (after any intent of
+    // the main window); cheap when nothing changed.
+    void showResultState();
     // 1-based table row of the current segment; 0 for none.
     int currentRow() const;
 
@@ -51,6 +64,8 @@ public:
 
 private:
     void setCurrentRow(int row);
+    // Greys results that are out of date, marks cells failing a design check.
+    void markCells();
 
     Calculator &m_calculator;
     CalculatorView *m_view;
@@ -63,4 +78,6 @@ private:
     QAction *m_maximise;
     QPointer<SegmentDialog> m_dialog;
     QPointer<QWidget> m_tableWindow;
+    bool m_shownOutOfDate = false;
+    DetailFileCommands m_fileCommands;
 };

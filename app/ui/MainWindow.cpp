@@ -246,8 +246,11 @@ void MainWindow::buildMenus()
     pipeEditor->setObjectName(QStringLiteral("menu_PipeInfo"));
     connect(pipeEditor, &QAction::triggered, this, &MainWindow::openPipeEditor);
     file->addSeparator();
+    buildDataFileMenu(file);
+    file->addSeparator();
     QAction *print = file->addAction(QStringLiteral("打印计算书…"));
     print->setObjectName(QStringLiteral("menu_PrintReport"));
+    print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, &MainWindow::printReport);
     QAction *pdf = file->addAction(QStringLiteral("导出PDF…"));
     pdf->setObjectName(QStringLiteral("menu_ExportPdf"));
@@ -536,13 +539,21 @@ void MainWindow::buildSegmentPanel()
     total("edt_TotalPipeLength", QStringLiteral("管(沟)总长度："), QStringLiteral("m"));
     row->addSpacing(12);
     total("edt_TotalAreaNum", QStringLiteral("区域总面积："), QStringLiteral("ha"));
+    row->addSpacing(12);
+    m_segmentStatus = new QLabel(bar);
+    m_segmentStatus->setObjectName(QStringLiteral("SegmentStatus"));
+    m_segmentStatus->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_segmentStatus->hide();
+    row->addWidget(m_segmentStatus, 1);
 
     // the toolbar, table, context menu and totals work through the detailed line
     m_detailPanel = new DetailPanel(
         m_calculator, this,
         {m_segmentPanel, m_segmentGrid, m_segmentButtons, bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalPipeLength")),
-         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum"))},
+         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum")), m_segmentStatus},
         [this](const std::function<void()> &step) { run(step); }, [this] { layoutSegmentPanel(); }, this);
+    m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
+                                    [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); }});
 }
 
 // ---------------------------------------------------------------- start and end
@@ -566,6 +577,10 @@ void MainWindow::deferredStartup()
 
 void MainWindow::closeEvent(QCloseEvent *e)
 {
+    if (!m_shutDown && !keepUnsavedWork()) {
+        e->ignore();
+        return;
+    }
     shutdown();
     QMainWindow::closeEvent(e);
 }
@@ -690,7 +705,7 @@ void MainWindow::run(const std::function<void()> &step)
 void MainWindow::showState()
 {
     const CalculatorState &c = m_calculator.state();
-    setWindowTitle(c.windowCaption);
+    showWindowTitle();
     {
         const QSignalBlocker b1(m_provinceBox), b2(m_cityBox), b3(m_formulaBox), b4(m_returnPeriodList),
             b5(m_materialBox), b6(m_mainFormulaOnlyCheck), b7(m_byInnerCheck), b8(m_modeGroup);
@@ -727,6 +742,10 @@ void MainWindow::showState()
     showFormulaPanel();
     layoutInputPanel();
     openRequestedLists();
+    // a changed city, formula or default input leaves the table's results out of date at once
+    if (m_detailPanel)
+        m_detailPanel->showResultState();
+    showRecentDataFiles();
 }
 
 void MainWindow::showFormulaPanel()

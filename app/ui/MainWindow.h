@@ -16,6 +16,7 @@ class QCompleter;
 class QDialog;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -52,6 +53,7 @@ public:
     void scrollReportToEnd() override;
     void focusMainFormulaOption() override;
     void processEvents() override;
+    void showStatus(const QString &text) override;
     // the applicability picture beside the window (MainWindowAreaPicture.cpp)
     void showAreaPicture(const QString &province, const QString &city) override;
 
@@ -73,6 +75,12 @@ protected:
     virtual ShareSettings shareSettings() const;
     // The updater's check address (options.ini) and this program's folder, file, version and key.
     virtual UpdateSettings updateSettings() const;
+    // "保存对室外详算数据的修改吗？" with 保存 / 不保存 / 取消.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer askSaveChanges();
+    // The data file to save as (empty when cancelled); the data file to load (empty likewise).
+    virtual QString askDataSavePath(const QString &proposed);
+    virtual QString askDataOpenPath();
 
 private:
     void deferredStartup();
@@ -117,6 +125,16 @@ private:
     void saveFormulaPicture(int tag);
 
     void buildMenus();
+    // the 室外详算 data file: work protection, recent files, title (MainWindowDataFiles.cpp)
+    void buildDataFileMenu(QMenu *file);
+    // True when the table's unsaved changes were saved or may go; false when the user cancels.
+    bool keepUnsavedWork();
+    // Saves to the file last saved or loaded, else asks where (Ctrl+S); asking always: 保存数据.
+    bool saveDataFile(bool askPath);
+    // Asks for a file unless one is given (a recent file), after keepUnsavedWork.
+    void loadDataFile(const QString &path = QString());
+    void showRecentDataFiles();
+    void showWindowTitle();
     // 显示适用范围图示 ticked or cleared (MainWindowAreaPicture.cpp)
     void areaPictureToggled(bool on);
     void closeAreaPicture();
@@ -167,6 +185,8 @@ private:
 
     // ---- menus
     QAction *m_showAreaPictureAction, *m_scrollReportAction, *m_exitAction;
+    QMenu *m_recentDataMenu = nullptr;
+    QLabel *m_segmentStatus = nullptr; // out of date, or the design checks' summary
 
 
     ReportWidths m_reportWidths; // before the calculator: it measures with it

@@ -5,6 +5,8 @@
 #include "tests/app/CalculatorFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 class DetailedLineTest : public CalculatorTest {
 protected:
@@ -58,17 +60,24 @@ TEST_F(DetailedLineTest, DialogWritesOneSegmentPerConfirmation)
     EXPECT_EQ(l.grid().cell(2, 0), "2-3");
 
     // a field that is no number: its balloon, and the table unchanged
-    const struct { SegmentField field; QString SegmentForm::*text; const char *balloon; } bad[] = {
+    const struct { SegmentField field; QString SegmentForm::*text; const char *balloon; const char *typed = "1.2.3"; } bad[] = {
         {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]数值有误，请检查！"},
         {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]数值有误，请检查！"},
         {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]数值有误，请检查！"},
         {SegmentField::Width, &SegmentForm::width, "出错：[明沟底宽]数值有误，请检查！"},
         {SegmentField::ReturnPeriod, &SegmentForm::returnPeriod, "出错：[重现期]数值有误，请检查！"},
+        // numbers the chain cannot use are refused as the data file refuses them
+        {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]应大于0，请检查！", "0"},
+        {SegmentField::Area, &SegmentForm::area, "出错：[汇水面积]不能小于0，请检查！", "-5"},
+        {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]应大于0，请检查！", "0"},
+        {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]不能小于0，请检查！", "-1"},
+        {SegmentField::Width, &SegmentForm::width, "出错：[明沟底宽]应大于0，请检查！", "0"},
+        {SegmentField::ReturnPeriod, &SegmentForm::returnPeriod, "出错：[重现期]应大于0，请检查！", "0"},
     };
     for (const auto &b : bad) {
         SegmentForm g = l.addForm();
         g.material = material("矩形明沟");
-        g.*(b.text) = "1.2.3";
+        g.*(b.text) = QString::fromUtf8(b.typed);
         const SegmentConfirmation r = l.confirmSegment(SegmentDialogMode::Add, 0, g);
         EXPECT_FALSE(r.accepted);
         EXPECT_EQ(r.badField, b.field);
@@ -215,4 +224,112 @@ TEST_F(DetailedLineTest, ExportNeedsACalculatedTable)
     EXPECT_EQ(l.defaultWorkbookName(), "湖北-武汉 室外详算结果.xlsx");
     ASSERT_TRUE(l.exportWorkbook(dir.filePath("x")));
     EXPECT_TRUE(QFile::exists(dir.filePath("x.xlsx")));
+}
+
+// Results belong to the inputs they were computed from: each change below leaves them out of date
+// (greyed in the window, refused by every output) until the next run.
+TEST_F(DetailedLineTest, AnyInputOfTheResultsLeavesThemOutOfDate)
+{
+    const struct {
+        const char *name;
+        std::function<void(Calculator &, DetailedLine &)> change;
+    } cases[] = {
+        {"city", [](Calculator &c, DetailedLine &) { ASSERT_TRUE(selectCity(c, "甘肃", "平凉")); }},
+        {"return period box", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::ReturnPeriod, "5"); }},
+        {"t1", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::StormTime, "12"); }},
+        {"default slope", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::Slope, "4"); }},
+        {"default material", [](Calculator &c, DetailedLine &) { c.selectPipe(int(c.state().pipes.items.indexOf("管材2"))); }},
+        {"inner diameter", [](Calculator &c, DetailedLine &) { c.setByInnerDiameter(false); }},
+        {"custom formulas", [](Calculator &c, DetailedLine &) {
+             c.saveCustomFormula({0, "湖北", "武汉", 4369, "3000", "0.8", "", "10", "0.7"}, false);
+         }},
+        {"segment modified", [](Calculator &, DetailedLine &l) {
+             SegmentForm m = l.modifyForm(1);
+             m.length = "150";
+             ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted);
+         }},
+        {"segment deleted", [](Calculator &, DetailedLine &l) { l.deleteSegment(2); }},
+        {"segments moved", [](Calculator &, DetailedLine &l) { l.moveSegmentDown(1); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailedLine &l = line();
+        add(l, "管材4", "120");
+        add(l, "管材4", "80");
+        l.runInitial();
+        ASSERT_TRUE(l.resultsCurrent());
+        EXPECT_TRUE(l.exportBlocker().isEmpty());
+        c.change(*calculator, l);
+        EXPECT_FALSE(l.resultsCurrent());
+        EXPECT_EQ(l.statusText(), "结果已过期，请重新计算");
+        EXPECT_EQ(l.exportBlocker(), "结果已过期，请重新计算");
+        view.messages.clear();
+        EXPECT_FALSE(l.exportWorkbook(dir.filePath("stale.xlsx")));
+        EXPECT_EQ(view.messages, QStringList{"提示: 结果已过期，请重新计算"});
+        EXPECT_FALSE(QFile::exists(dir.filePath("stale.xlsx")));
+        l.runRecalculation();
+        EXPECT_TRUE(l.resultsCurrent()) << l.lastStop().toStdString();
+        EXPECT_EQ(l.resultBasis().city, calculator->state().city.selectedText());
+    }
+}
+
+TEST_F(DetailedLineTest, UnsavedWorkIsKnownUntilSavedOrLoaded)
+{
+    DetailedLine &l = line();
+    EXPECT_FALSE(l.isModified());
+    add(l, "管材4", "120");
+    EXPECT_TRUE(l.isModified());
+    EXPECT_TRUE(l.filePath().isEmpty());
+    ASSERT_TRUE(l.saveData(dir.filePath("work")));
+    EXPECT_FALSE(l.isModified());
+    EXPECT_EQ(l.filePath(), QFileInfo(dir.filePath("work.txt")).absoluteFilePath());
+    l.runRecalculation(); // computes what the inputs give: nothing the user chose changes
+    EXPECT_FALSE(l.isModified());
+    l.runInitial(); // chooses the sizes: part of the work
+    EXPECT_TRUE(l.isModified());
+    ASSERT_TRUE(l.loadData(dir.filePath("work.txt")));
+    EXPECT_FALSE(l.isModified());
+    l.clearAll();
+    EXPECT_FALSE(l.isModified());
+    EXPECT_TRUE(l.filePath().isEmpty());
+}
+
+// A data file computes with its own city or not at all; the command line may name another.
+TEST_F(DetailedLineTest, AFileNamesACityTheCatalogueHolds)
+{
+    const QString row = "30|0.1|0|3|0|0|0|0.65|0|0|0|0|管材4|0|0|0|0||0|0|10|0|0|0";
+    auto file = [&](const char *province, const char *city) {
+        const QString path = dir.filePath("city.txt");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGbk(QStringLiteral("室外详细计算文件，版本号1.20，\r\n省=%1\r\n市=%2\r\n重现期=5\r\n"
+                                     "地面集水时间t1=15\r\n默认管道材质=管材1\r\n按内径计算=-1\r\n默认坡度=4\r\n"
+                                     "管段数=1\r\n1=%3\r\n")
+                          .arg(QString::fromUtf8(province), QString::fromUtf8(city), row)));
+        return path;
+    };
+    const struct {
+        const char *province, *city;
+        FileCity rule;
+        const char *message; // empty when the file loads
+        const char *cityAfter;
+    } cases[] = {
+        {"广东", "不存在", FileCity::KnownIfNamed, "错误: 出错：数据文件中的城市“广东 不存在”不在公式目录中", "武汉"},
+        {"火星", "北京", FileCity::Required, "错误: 出错：数据文件中的城市“火星 北京”不在公式目录中", "武汉"},
+        {"河北", "石家庄", FileCity::KnownIfNamed, "", "石家庄"},
+        {"", "", FileCity::KnownIfNamed, "", "武汉"}, // an old file keeps the window's city
+        {"", "", FileCity::Required, "错误: 出错：数据文件没有写明城市（省、市），无法确定暴雨强度公式", "武汉"},
+        {"广东", "不存在", FileCity::GivenElsewhere, "", "武汉"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.province) + c.city);
+        DetailedLine &l = line();
+        add(l, "管材4", "120");
+        view.messages.clear();
+        const bool loaded = l.readData(file(c.province, c.city), c.rule);
+        EXPECT_EQ(loaded, *c.message == 0);
+        EXPECT_EQ(view.messages.join("|"), QString::fromUtf8(c.message));
+        EXPECT_EQ(calculator->state().city.selectedText(), QString::fromUtf8(c.cityAfter));
+        EXPECT_EQ(l.segments()[0].length, loaded ? 30 : 120);
+    }
 }

@@ -5,6 +5,8 @@
 #include "app/ui/SegmentDialog.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -98,4 +100,116 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     EXPECT_TRUE(wasAway);
     EXPECT_EQ(grid->parentWidget()->parentWidget(), home0);
     EXPECT_EQ(grid->parentWidget()->geometry(), place);
+}
+
+namespace {
+
+// A started window in the detailed mode with a calculated line of two pipes.
+struct CalculatedLine {
+    QTemporaryDir program, home;
+    RecordingWindow window{program.path(), home.filePath("user")};
+    QTableWidget *grid = nullptr;
+    DetailPanel *panel = nullptr;
+
+    bool start()
+    {
+        window.resize(1100, 760);
+        window.show();
+        if (!QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000))
+            return false;
+        window.findChild<QRadioButton *>("RadioButton4")->click();
+        grid = window.findChild<QTableWidget *>("SG_DetailCalc");
+        panel = window.findChild<DetailPanel *>("DetailPanel");
+        DetailedLine &line = panel->line();
+        for (const char *length : {"120", "80"}) {
+            SegmentForm f = line.addForm();
+            f.material = int(window.calculator().state().pipes.items.indexOf("钢筋混凝土管"));
+            f.length = QString::fromUtf8(length);
+            if (!line.confirmSegment(SegmentDialogMode::Add, 0, f).accepted)
+                return false;
+        }
+        panel->refresh();
+        window.findChild<QPushButton *>("btn_XiangSuan4")->click(); // 初  算
+        return window.messages.isEmpty() && line.resultsCurrent();
+    }
+};
+
+} // namespace
+
+TEST(DetailPanelWindow, ResultsGoGreyTheMomentAnInputChangesAndNoOutputTakesThem)
+{
+    CalculatedLine w;
+    ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
+    auto *status = w.window.findChild<QLabel *>("SegmentStatus");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isHidden());
+    const QColor normal = w.grid->item(0, 7)->foreground().color();
+
+    auto *inletTime = w.window.findChild<QLineEdit *>("EditStormTime"); // t1 in this mode
+    inletTime->setFocus();
+    inletTime->selectAll();
+    QTest::keyClicks(inletTime, "12");
+    EXPECT_EQ(status->text(), "结果已过期，请重新计算");
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_NE(w.grid->item(0, 7)->foreground().color(), normal); // 暴雨强度 greyed
+    EXPECT_EQ(w.grid->item(0, 1)->foreground().color(), normal); // the length is an input
+    snapshot(&w.window, "detail-out-of-date");
+
+    w.window.messages.clear();
+    w.window.findChild<QPushButton *>("btn_XiangSuan5")->click(); // 输出结果
+    EXPECT_EQ(w.window.messages, QStringList{"提示: 结果已过期，请重新计算"});
+
+    w.window.findChild<QPushButton *>("btn_XiangSuan6")->click(); // 复  算
+    EXPECT_TRUE(w.panel->line().resultsCurrent());
+    EXPECT_EQ(w.grid->item(0, 7)->foreground().color(), normal);
+    EXPECT_EQ(w.grid->item(0, 5)->text(), "12.00"); // computed with the t1 on screen
+}
+
+TEST(DetailPanelWindow, FailingChecksAreMarkedAndSummed)
+{
+    CalculatedLine w;
+    ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
+    // the second pipe one size smaller than the first: 复算 overloads it and breaks the order
+    DetailedLine &line = w.panel->line();
+    SegmentForm m = line.modifyForm(2);
+    ASSERT_GT(m.size, 0);
+    m.size -= 1;
+    ASSERT_TRUE(line.confirmSegment(SegmentDialogMode::Modify, 2, m).accepted);
+    SegmentForm first = line.modifyForm(1);
+    first.size += 1;
+    ASSERT_TRUE(line.confirmSegment(SegmentDialogMode::Modify, 1, first).accepted);
+    w.window.findChild<QPushButton *>("btn_XiangSuan6")->click(); // 复  算
+    ASSERT_FALSE(line.checks().isEmpty());
+    auto *status = w.window.findChild<QLabel *>("SegmentStatus");
+    EXPECT_EQ(status->text(), checkSummary(line.checks()));
+    EXPECT_TRUE(status->toolTip().contains("小于上游管段“1-2”的管径"));
+    EXPECT_EQ(w.grid->item(1, 14)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(w.grid->item(0, 14)->foreground().color(), w.grid->item(0, 1)->foreground().color());
+    snapshot(&w.window, "detail-checks");
+}
+
+TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
+{
+    CalculatedLine w;
+    ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
+    EXPECT_TRUE(w.window.isWindowModified());
+    const QString caption = w.window.calculator().state().windowCaption;
+    EXPECT_EQ(w.window.windowTitle(), "未命名[*] - " + caption);
+
+    w.window.saveAnswer = RecordingWindow::SaveAnswer::Cancel;
+    EXPECT_FALSE(w.window.close());
+    EXPECT_EQ(w.window.saveQuestions, 1);
+    EXPECT_TRUE(w.window.isVisible());
+    EXPECT_EQ(w.grid->rowCount(), 2);
+    EXPECT_EQ(w.grid->item(1, 1)->text(), "80.00");
+
+    // 保存 with a file chosen: saved, named in the title, then the window closes
+    w.window.saveAnswer = RecordingWindow::SaveAnswer::Save;
+    w.window.dataSavePath = w.home.filePath("管网");
+    EXPECT_TRUE(w.window.close());
+    EXPECT_EQ(w.window.saveQuestions, 2);
+    EXPECT_TRUE(QFile::exists(w.home.filePath("管网.txt")));
+    EXPECT_FALSE(w.window.isWindowModified());
+    EXPECT_EQ(w.window.windowTitle(), "管网.txt[*] - " + caption);
+    EXPECT_EQ(w.window.calculator().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
 }

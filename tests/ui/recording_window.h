@@ -8,11 +8,24 @@
 class RecordingWindow : public MainWindow {
 public:
     using MainWindow::MainWindow;
+    using MainWindow::SaveAnswer;
     void showMessage(const QString &text, const QString &caption, MessageIcon) override
     {
         messages << caption + QStringLiteral(": ") + text;
     }
+    // The save question is answered by the test; the file dialogs return what the test set.
+    SaveAnswer askSaveChanges() override
+    {
+        ++saveQuestions;
+        return saveAnswer;
+    }
+    QString askDataSavePath(const QString &) override { return dataSavePath; }
+    QString askDataOpenPath() override { return dataOpenPath; }
+
     QStringList messages;
+    SaveAnswer saveAnswer = SaveAnswer::Discard;
+    int saveQuestions = 0;
+    QString dataSavePath, dataOpenPath;
 };
 
 inline QStringList itemsOf(const QComboBox *box)
