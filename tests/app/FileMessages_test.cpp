@@ -3,6 +3,7 @@
 #include "tests/cli_runner.h"
 #include "common/CalcError.h"
 #include "common/FileErrors.h"
+#include "common/IniFile.h"
 #include "common/TextFiles.h"
 #include "drainage/PipeMaterialDraft.h"
 
@@ -60,6 +61,8 @@ TEST(FileMessages, FileFaultsAreToldInChineseNamingTheFile)
     const QString missingFolder = dir.filePath(QStringLiteral("没有"));
     const QString file = dir.filePath(QStringLiteral("自定义管道.ini"));
 
+    IniFile settings(folder);
+    settings.load();
     QString pipeFileMessage;
     try {
         savePipeMaterialDraft(folder, PipeMaterialDraft{QStringLiteral("新管"), QStringLiteral("De"), QStringLiteral("0.011"),
@@ -77,6 +80,7 @@ TEST(FileMessages, FileFaultsAreToldInChineseNamingTheFile)
         {"permission denied", fileErrorReason(file, QFileDevice::OpenError, EACCES), file, QStringLiteral("权限被拒绝")},
         {"a read-only disk", fileErrorReason(file, QFileDevice::WriteError, EROFS), file, QStringLiteral("只读")},
         {"no reason known", fileErrorReason(file, QFileDevice::UnspecifiedError, 0), file, QStringLiteral("原因不明")},
+        {"the settings file is a folder", settings.loadProblem(), folder, QStringLiteral("是文件夹")},
         {"the custom pipe file is a folder", pipeFileMessage, folder, QStringLiteral("是文件夹")},
     };
     if (QFile::exists(QStringLiteral("/dev/full"))) {
