@@ -2,6 +2,7 @@
 #include "app/Calculator.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/IniFile.h"
 #include "drainage/DitchKinds.h"
 
@@ -108,14 +109,20 @@ void Calculator::initialise(const QString &programFolder, const QString &userDat
     QTemporaryFile work(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
     work.setAutoRemove(false);
     QFile resource(QStringLiteral(":/STORM"));
-    if (!work.open() || !resource.open(QIODevice::ReadOnly)) {
-        m_view->showMessage(work.errorString(), QStringLiteral("错误"), MessageIcon::Error);
+    if (!resource.open(QIODevice::ReadOnly)) {
+        m_view->showMessage(QStringLiteral("程序中缺少内置的公式数据库"), QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    if (!work.open()) {
+        m_view->showMessage(QStringLiteral("无法建立公式数据库的工作文件：%1").arg(fileErrorReason(work)),
+                            QStringLiteral("错误"), MessageIcon::Error);
         return;
     }
     p.databaseWorkFile = QFileInfo(work.fileName()).absoluteFilePath();
     const QByteArray bytes = resource.readAll();
     if (work.write(bytes) != bytes.size() || !work.flush()) {
-        m_view->showMessage(work.errorString(), QStringLiteral("错误"), MessageIcon::Error);
+        m_view->showMessage(QStringLiteral("无法写入公式数据库的工作文件：%1").arg(fileErrorReason(work)),
+                            QStringLiteral("错误"), MessageIcon::Error);
         work.close();
         QFile::remove(p.databaseWorkFile);
     }

@@ -1,10 +1,51 @@
 #include "common/IniFile.h"
 
+#include "common/FileErrors.h"
 #include "common/TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// Lines with the break each ended with (CR LF, LF or a lone CR), for bytes or for text. In GBK
+// and UTF-8 the bytes CR and LF are never part of a character, so bytes split safely.
+template <class Text>
+QList<std::pair<Text, Text>> splitLines(const Text &text)
+{
+    QList<std::pair<Text, Text>> out;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        const qsizetype breakLength = text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
+        out.emplaceBack(text.mid(start, i - start), text.mid(i, breakLength));
+        i += breakLength - 1;
+        start = i + 1;
+    }
+    if (start < n)
+        out.emplaceBack(text.mid(start), Text());
+    return out;
+}
+
+// An editor's UTF-8 without a mark. Chinese GBK text is next to never valid UTF-8 (most GBK lead
+// bytes may only continue a UTF-8 character); the program's own key 计算类型序号 never is.
+bool isUtf8WithoutMark(const QByteArray &bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !text.isEmpty() && !decoder.hasError();
+}
 
 bool isHeader(const QString &trimmed)
 {
@@ -25,10 +66,84 @@ bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 void IniFile::load()
 {
     m_lines.clear();
+    m_stored.clear();
     m_loadProblem.clear();
-    if (exists() && !readTextLines(m_path, m_lines, &m_loadProblem))
+    m_encoding = Encoding::Gbk;
+    m_byteOrderMark.clear();
+    if (exists() && !readFile()) {
         m_lines.clear();
+        m_stored.clear();
+    }
     reindex();
+}
+
+bool IniFile::readFile()
+{
+    auto fail = [this](const QString &why) {
+        m_loadProblem = why;
+        return false;
+    };
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取（%1）").arg(fileErrorReason(f)));
+    if (f.size() > kMaxTextFileBytes)
+        return fail(QStringLiteral("文件过大（超过%1 MB），未读取").arg(kMaxTextFileBytes / (1024 * 1024)));
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        m_encoding = Encoding::Utf16;
+        m_byteOrderMark = bytes.left(2);
+        const QString text = QStringDecoder(m_byteOrderMark == "\xFF\xFE" ? QStringConverter::Utf16LE
+                                                                            : QStringConverter::Utf16BE)(bytes.mid(2));
+        for (const auto &[content, end] : splitLines(text)) {
+            m_lines << content;
+            m_stored << StoredLine{encode(content), encode(end)};
+        }
+        return true;
+    }
+    if (bytes.contains('\0'))
+        return fail(QStringLiteral("无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"));
+    QByteArray body = bytes;
+    if (bytes.startsWith(kUtf8Mark)) {
+        m_encoding = Encoding::Utf8;
+        m_byteOrderMark = kUtf8Mark;
+        body = bytes.mid(kUtf8Mark.size());
+    } else if (isUtf8WithoutMark(bytes)) {
+        m_encoding = Encoding::Utf8;
+    }
+    for (const auto &[content, end] : splitLines(body)) {
+        m_lines << (m_encoding == Encoding::Utf8 ? QString::fromUtf8(content) : fromGbk(content));
+        m_stored << StoredLine{content, end};
+    }
+    return true;
+}
+
+QByteArray IniFile::encode(const QString &text) const
+{
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf16:
+        return QStringEncoder(m_byteOrderMark == "\xFF\xFE" ? QStringConverter::Utf16LE
+                                                             : QStringConverter::Utf16BE)(text);
+    case Encoding::Gbk:
+        break;
+    }
+    return toGbk(text);
+}
+
+void IniFile::setLine(int index, const QString &text)
+{
+    m_lines[index] = text;
+    StoredLine &stored = m_stored[index];
+    stored.bytes = encode(text);
+    if (stored.end.isEmpty())
+        stored.end = encode(QStringLiteral("\r\n"));
+}
+
+void IniFile::insertLine(int index, const QString &text)
+{
+    m_lines.insert(index, text);
+    m_stored.insert(index, StoredLine{encode(text), encode(QStringLiteral("\r\n"))});
 }
 
 // One pass over the lines: hash lookups keep reading a file of many sections or keys linear.
@@ -77,7 +192,14 @@ QString IniFile::valueOf(const QString &line)
 
 void IniFile::save() const
 {
-    writeFileAtomically(m_path, joinGbkLines(m_lines));
+    QByteArray bytes = m_byteOrderMark;
+    for (qsizetype i = 0; i < m_stored.size(); ++i) {
+        const StoredLine &line = m_stored[i];
+        bytes += line.bytes;
+        // a last line without a break gets one only when a line now follows it
+        bytes += line.end.isEmpty() && i + 1 < m_stored.size() ? encode(QStringLiteral("\r\n")) : line.end;
+    }
+    writeFileAtomically(m_path, bytes);
 }
 
 QStringList IniFile::sections() const
@@ -129,20 +251,21 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         const auto it = s->keys.constFind(key.toLower());
         if (it != s->keys.constEnd()) {
             const QString line = m_lines[*it];
-            m_lines[*it] = line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
+            setLine(*it, line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value);
             return;
         }
         if (s->lastLine + 1 == m_lines.size()) {
             // appending to the last section moves no other line: no need to index afresh
             Section &last = m_sections[m_sectionIndex.value(section.toLower())];
-            m_lines << key + QLatin1Char('=') + value;
+            insertLine(int(m_lines.size()), key + QLatin1Char('=') + value);
             last.lastLine = int(m_lines.size()) - 1;
             last.keys.insert(key.toLower(), last.lastLine);
             return;
         }
-        m_lines.insert(s->lastLine + 1, key + QLatin1Char('=') + value);
+        insertLine(s->lastLine + 1, key + QLatin1Char('=') + value);
     } else {
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+        insertLine(int(m_lines.size()), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertLine(int(m_lines.size()), key + QLatin1Char('=') + value);
     }
     reindex();
 }
@@ -169,10 +292,11 @@ void IniFile::eraseSection(const QString &section)
         for (int i = header + 1; i < m_lines.size() && !isHeader(m_lines[i].trimmed()); ++i)
             erase[i] = true;
     }
-    QStringList kept;
-    for (int i = 0; i < m_lines.size(); ++i)
-        if (!erase[i])
-            kept << m_lines[i];
-    m_lines = kept;
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        if (erase[i]) {
+            m_lines.removeAt(i);
+            m_stored.removeAt(i);
+        }
+    }
     reindex();
 }

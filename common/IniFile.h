@@ -4,10 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-// A private-profile style INI file, GBK with CR LF line ends. Names compare without regard to
-// letter case; the first occurrence of a key wins. Rewriting the file changes only the lines of
-// the keys written: comments, blank lines, other sections and their quoting stay as they were.
-// New sections and keys go to the end, in the order they are first written.
+// A private-profile style INI file. Names compare without regard to letter case; the first
+// occurrence of a key wins. Rewriting the file changes only the lines of the keys written: every
+// other line comes back byte for byte, and the file keeps its encoding (GBK, UTF-8 with or without
+// a byte-order mark, UTF-16). A new file is GBK with CR LF line ends. New sections and keys go to
+// the end, in the order they are first written.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -36,6 +37,12 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    enum class Encoding { Gbk, Utf8, Utf16 };
+    // A line as the file holds it; a line the program writes is encoded in the file's encoding.
+    struct StoredLine {
+        QByteArray bytes;
+        QByteArray end; // its line break as found, empty for a last line without one
+    };
     struct Section {
         QString name;
         QList<int> headers;               // lines of its "[name]" headers (a name may repeat)
@@ -45,10 +52,17 @@ private:
     void reindex();
     const Section *find(const QString &section) const;
     static QString valueOf(const QString &line);
+    bool readFile();
+    void setLine(int index, const QString &text);
+    void insertLine(int index, const QString &text);
+    QByteArray encode(const QString &text) const;
 
     QString m_path;
     QString m_loadProblem;
-    QStringList m_lines;
+    QStringList m_lines;             // decoded, for reading keys
+    QList<StoredLine> m_stored;      // the same lines as bytes, for writing back
+    Encoding m_encoding = Encoding::Gbk;
+    QByteArray m_byteOrderMark;
     QList<Section> m_sections;
     QHash<QString, int> m_sectionIndex; // lower-case name -> index in m_sections
 };

@@ -1,6 +1,7 @@
 #include "drainage/PipeMaterialDraft.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
@@ -138,7 +139,7 @@ void savePipeMaterialDraft(const QString &customPipeFile, const PipeMaterialDraf
         // an unreadable file would load as empty, and saving would drop the user's other sections
         QFile probe(customPipeFile);
         if (!probe.open(QIODevice::ReadOnly))
-            throw CalcError(QStringLiteral("无法读取%1（%2），未保存").arg(customPipeFile, probe.errorString()));
+            throw CalcError(QStringLiteral("无法读取自定义管道文件（%1），未保存").arg(fileErrorReason(probe)));
         probe.close();
         ini.load();
         if (!ini.loadProblem().isEmpty())

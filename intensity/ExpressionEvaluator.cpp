@@ -15,17 +15,17 @@ const QString OperatorChars = QStringLiteral("+-*/^g");
 
 [[noreturn]] void invalidOperation()
 {
-    throw CalcError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+    throw CalcError(QStringLiteral("无效的浮点运算（如负数的对数、负数的非整数次幂）"), QStringLiteral("EInvalidOp"));
 }
 
 [[noreturn]] void overflow()
 {
-    throw CalcError(QStringLiteral("Floating point overflow"), QStringLiteral("EOverflow"));
+    throw CalcError(QStringLiteral("浮点运算溢出（结果过大）"), QStringLiteral("EOverflow"));
 }
 
 [[noreturn]] void zeroDivide()
 {
-    throw CalcError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+    throw CalcError(QStringLiteral("浮点运算除以零（如零的对数、以1为底的对数）"), QStringLiteral("EZeroDivide"));
 }
 
 [[noreturn]] void zeroToNegativePower()
@@ -194,8 +194,7 @@ double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
     QStack<double> values;
     auto pop = [&values] {
         if (values.isEmpty())
-            throw CalcError(QStringLiteral("Unbalanced stack or queue operation"),
-                             QStringLiteral("EStackUnderflow"));
+            throw CalcError(QStringLiteral("运算符缺少运算数"), QStringLiteral("EStackUnderflow"));
         return values.pop();
     };
     double last = 0;

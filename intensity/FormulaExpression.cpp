@@ -1,6 +1,6 @@
 #include "intensity/FormulaExpression.h"
 
-#include "common/NumberText.h"
+#include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "intensity/ExpressionEvaluator.h"
 
@@ -32,6 +32,23 @@ QString replaceLogTerm(const QString &text, const QString &pattern, const QStrin
     }
     out += QStringView(text).mid(from);
     return out;
+}
+
+// A negative parameter lands right after an operator ("1+-0.5*lgP"), which the evaluator reads as
+// an operator without its operand. b is left out: its sign is the denominator's own operator.
+QString negativeParameterNote(const FormulaRecord &f)
+{
+    const struct {
+        QString FormulaRecord::*field;
+        const char *name;
+    } parameters[] = {{&FormulaRecord::a1, "A1"}, {&FormulaRecord::c, "C"}, {&FormulaRecord::a1c, "A1C"},
+                      {&FormulaRecord::n, "n"}};
+    for (const auto &p : parameters) {
+        const QString value = (f.*p.field).trimmed();
+        if (value.startsWith(QLatin1Char('-')))
+            return QStringLiteral("（参数%1为负数%2，代入公式后与前面的运算符相连）").arg(QLatin1String(p.name), value);
+    }
+    return {};
 }
 
 // Display notation to evaluator notation: implicit products, P as a factor, lg/ln as the g operator.
@@ -130,7 +147,18 @@ double evaluateFormula(FormulaRecord &current, double returnPeriod, double durat
     text.replace(QLatin1Char('T'), decimalText(duration), Qt::CaseInsensitive);
     text.replace(QLatin1Char('P'), decimalText(returnPeriod), Qt::CaseInsensitive);
     current.evaluationText = text;
-    return ExpressionEvaluator().evaluate(text);
+    try {
+        return ExpressionEvaluator().evaluate(text);
+    } catch (const CalcError &e) {
+        // The user typed numbers, not operators, so "an operator lacks an operand" needs the
+        // formula, P and t, and the parameter that caused it.
+        if (e.className() != QLatin1String("EStackUnderflow"))
+            throw;
+        throw CalcError(QStringLiteral("公式%1在P=%2、t=%3时无法计算：%4%5")
+                            .arg(current.displayText, decimalText(returnPeriod), decimalText(duration), e.message(),
+                                 negativeParameterNote(current)),
+                        e.className());
+    }
 }
 
 void setIntensityFromValue(Intensity &q, int32_t formulaType, double value)

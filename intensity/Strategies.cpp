@@ -32,7 +32,8 @@ int itemsHolding(const QString &item, double p, double t)
 QString interpolateParameter(double p1, double p2, double p, double lower, double upper)
 {
     if (p2 == p1)
-        throw CalcError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+        throw CalcError(QStringLiteral("用于插值的两个公式重现期相同（P=%1），无法插值").arg(decimalText(p1)),
+                        QStringLiteral("EZeroDivide"));
     return formatMaxDecimals(lower + (upper - lower) / (p2 - p1) * (p - p1), 5);
 }
 

@@ -1,6 +1,7 @@
 #include "update/UpdateArchive.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/TextFiles.h"
 
 #include <QDir>
@@ -239,7 +240,7 @@ void extractUpdateArchive(const QByteArray &archive, const QString &folder, cons
             throw CalcError(QStringLiteral("升级包已损坏：无法读取%1").arg(e.path));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw CalcError(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+            throw CalcError(QStringLiteral("无法解压升级包：%1").arg(fileErrorReason(out)));
         qint64 written = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
@@ -253,12 +254,12 @@ void extractUpdateArchive(const QByteArray &archive, const QString &folder, cons
             if (written > e.size || total > limits.maxUnpackedBytes)
                 throw CalcError(QStringLiteral("升级包中的%1解压后大于标明的大小，未安装").arg(e.path));
             if (out.write(buffer.constData(), n) != n)
-                throw CalcError(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+                throw CalcError(QStringLiteral("无法解压升级包：%1").arg(fileErrorReason(out)));
         }
         if (written != e.size)
             throw CalcError(QStringLiteral("升级包已损坏：%1不完整").arg(e.path));
         if (!out.flush())
-            throw CalcError(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+            throw CalcError(QStringLiteral("无法解压升级包：%1").arg(fileErrorReason(out)));
         if (e.executable)
             out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     }

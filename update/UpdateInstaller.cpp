@@ -75,7 +75,8 @@ void installStagedUpdate(const StagedUpdate &update)
     const QDir programDir(program), stagingDir(update.stagingFolder);
     QTemporaryDir aside(programDir.filePath(QStringLiteral(".update-previous-XXXXXX")));
     if (!aside.isValid())
-        throw CalcError(QStringLiteral("无法在程序目录中建立临时文件夹：%1").arg(aside.errorString()));
+        throw CalcError(QStringLiteral("无法在程序目录“%1”中建立临时文件夹")
+                            .arg(QDir::toNativeSeparators(program)));
 
     std::vector<Move> moves;
     QStringList createdFolders;
@@ -160,6 +161,6 @@ bool startProgram(const QString &program, const QString &folder, QString *proble
     if (process.startDetached())
         return true;
     if (problem)
-        *problem = process.errorString();
+        *problem = QStringLiteral("无法启动“%1”").arg(QDir::toNativeSeparators(program));
     return false;
 }

@@ -1,6 +1,7 @@
 #include "update/Updater.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/IniFile.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateSignature.h"
@@ -105,7 +106,8 @@ bool Updater::receive(QNetworkReply *reply, qint64 limit)
         return false;
     }
     if (m_sink->write(chunk) != chunk.size()) {
-        m_writeProblem = m_sink->errorString();
+        const auto *file = qobject_cast<QFileDevice *>(m_sink);
+        m_writeProblem = file ? fileErrorReason(*file) : QStringLiteral("写入失败");
         reply->abort();
         return false;
     }
@@ -258,7 +260,7 @@ void Updater::install()
     }
     auto file = std::make_unique<QFile>(archivePath());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(archivePath()), file->errorString()));
+        fail(QStringLiteral("无法保存下载的升级包：%1").arg(fileErrorReason(*file)));
         removeStaging();
         return;
     }
@@ -302,7 +304,7 @@ void Updater::signatureDownloaded(const QString &error)
     try {
         QFile file(archivePath());
         if (!file.open(QIODevice::ReadOnly))
-            throw CalcError(QStringLiteral("无法读取下载的升级包：%1").arg(file.errorString()));
+            throw CalcError(QStringLiteral("无法读取下载的升级包：%1").arg(fileErrorReason(file)));
         // what is verified is what is unpacked: one copy in memory, the file goes
         const QByteArray archive = file.readAll();
         file.close();

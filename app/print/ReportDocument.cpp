@@ -2,6 +2,7 @@
 
 #include "app/Calculator.h"
 #include "app/font/ReportFont.h"
+#include "common/FileErrors.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -185,7 +186,7 @@ bool ReportDocument::writePdf(const QString &path, QString *error) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorReason(file);
         return false;
     }
     {
@@ -204,7 +205,7 @@ bool ReportDocument::writePdf(const QString &path, QString *error) const
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorReason(file);
         return false;
     }
     return true;

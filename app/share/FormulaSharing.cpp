@@ -1,6 +1,7 @@
 #include "app/share/FormulaSharing.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/IniFile.h"
 #include "common/TextFiles.h"
 
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <zip.h>
 
@@ -46,7 +48,6 @@ ShareSettings shareSettingsFrom(const QString &settingsFile, const QString &prog
     IniFile ini(settingsFile);
     ini.load();
     s.uploadUrl = QUrl(ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("公式分享地址"), defaultShareUrl()));
-    s.workFolder = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("formula_share"));
     s.userAgent = QStringLiteral("Yusuan/%1").arg(programVersion);
     return s;
 }
@@ -80,11 +81,7 @@ void zipFolderFiles(const QString &folder, const QString &zipPath)
 
 QString packShareFolder(const SharePackage &package, const QString &workFolder)
 {
-    QDir folder(workFolder);
-    if (folder.exists() && !folder.removeRecursively())
-        throw CalcError(QStringLiteral("无法清空临时文件夹%1").arg(QDir::toNativeSeparators(workFolder)));
-    if (!QDir().mkpath(workFolder))
-        throw CalcError(QStringLiteral("无法创建临时文件夹%1").arg(QDir::toNativeSeparators(workFolder)));
+    const QDir folder(workFolder);
     QStringList info{QStringLiteral("留言=") + package.memo, QStringLiteral("出处=") + package.source};
     info += package.customFormulaLines;
     writeFileAtomically(folder.filePath(kInfoFile), joinGbkLines(info));
@@ -114,7 +111,7 @@ QString uploadShareArchive(const QString &archivePath, const ShareSettings &sett
         throw CalcError(QStringLiteral("分享地址“%1”不是https地址，公式未发送").arg(url.toString()));
     auto *file = new QFile(archivePath);
     if (!file->open(QIODevice::ReadOnly)) {
-        const QString why = file->errorString();
+        const QString why = fileErrorReason(*file);
         delete file;
         throw CalcError(QStringLiteral("无法读取压缩文件：%1").arg(why));
     }
@@ -162,10 +159,13 @@ QString uploadShareArchive(const QString &archivePath, const ShareSettings &sett
 
 QString shareFormula(const SharePackage &package, const ShareSettings &settings)
 {
-    struct FolderRemover {
-        QString path;
-        ~FolderRemover() { QDir(path).removeRecursively(); }
-    } remover{settings.workFolder};
-    const QString archive = packShareFolder(package, settings.workFolder);
+    // A private folder of its own: other users can neither read the attachments nor block the
+    // name beforehand, and a second running copy never deletes this one's files.
+    const QString parent = settings.temporaryFolder.isEmpty() ? QDir::tempPath() : settings.temporaryFolder;
+    QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("yusuan-share-XXXXXX")));
+    if (!folder.isValid())
+        throw CalcError(QStringLiteral("无法在临时文件夹%1中建立分享用的文件夹")
+                            .arg(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(parent))));
+    const QString archive = packShareFolder(package, folder.path());
     return uploadShareArchive(archive, settings);
 }

@@ -10,7 +10,9 @@ struct ShareSettings {
     QUrl uploadUrl;
     int connectTimeoutMs = 2000;
     int responseTimeoutMs = 2000;
-    QString workFolder; // formula_share in the system's temporary folder
+    // Where each sharing makes its own private working folder (unique name, owner-only, removed
+    // afterwards); the system's temporary folder when empty.
+    QString temporaryFolder;
     QString userAgent;
 };
 
@@ -26,7 +28,7 @@ struct SharePackage {
     QStringList customFormulaLines;   // the custom formula file as just saved
 };
 
-// Fills the working folder afresh (信息.txt and the attachments that exist) and returns the
+// Fills an empty working folder (信息.txt and the attachments that exist) and returns the
 // archive it zipped them into, inside that folder. CalcError on any failure.
 QString packShareFolder(const SharePackage &package, const QString &workFolder);
 // Zips every file of folder (not its subfolders) into zipPath with deflate.
@@ -34,5 +36,5 @@ void zipFolderFiles(const QString &folder, const QString &zipPath);
 // Posts the archive as the multipart part "file" and returns the response body (UTF-8).
 // Time-outs, network errors and error statuses are CalcError.
 QString uploadShareArchive(const QString &archivePath, const ShareSettings &settings);
-// The whole sharing step; the working folder is deleted afterwards in every case.
+// The whole sharing step in a private working folder, deleted afterwards in every case.
 QString shareFormula(const SharePackage &package, const ShareSettings &settings);

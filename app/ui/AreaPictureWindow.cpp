@@ -1,14 +1,18 @@
 #include "app/ui/AreaPictureWindow.h"
 
 #include "app/ui/AreaPictureDrawing.h"
+#include "common/FileErrors.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,7 +44,23 @@ bool AreaPictureWindow::showFile(const QString &path, QString &error)
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) {
-        error = QStringLiteral("无法读取图片文件“%1”：%2").arg(path, reader.errorString());
+        const int errorNumber = errno;
+        QString reason;
+        switch (reader.error()) {
+        case QImageReader::FileNotFoundError:
+            reason = fileErrorReason(path, QFileDevice::ReadError, ENOENT);
+            break;
+        case QImageReader::DeviceError:
+            reason = fileErrorReason(path, QFileDevice::ReadError, errorNumber);
+            break;
+        case QImageReader::UnsupportedFormatError:
+            reason = QStringLiteral("不是可以识别的图片格式");
+            break;
+        default:
+            reason = QStringLiteral("图片数据不完整或已损坏");
+            break;
+        }
+        error = QStringLiteral("无法读取图片文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_image = std::move(image);

@@ -1,6 +1,7 @@
 #include "app/ui/FormulaPicture.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace {
 
@@ -75,8 +78,13 @@ void saveFormulaPicture(const QString &path, const FormulaPanel &panel)
     else
         throw CalcError(QStringLiteral("不支持的图片类型“%1”，请保存为BMP、JPG或PNG").arg(QFileInfo(path).suffix()));
     QImageWriter writer(path, format);
-    if (!writer.write(drawFormulaPicture(panel)))
-        throw CalcError(QStringLiteral("无法保存图片%1：%2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+    if (!writer.write(drawFormulaPicture(panel))) {
+        const int errorNumber = errno;
+        const QString reason = writer.error() == QImageWriter::DeviceError
+                                   ? fileErrorReason(path, QFileDevice::WriteError, errorNumber)
+                                   : QStringLiteral("无法生成%1格式的图片").arg(QString::fromLatin1(format));
+        throw CalcError(QStringLiteral("无法保存图片：%1").arg(reason));
+    }
 }
 
 QStringList formulaPictureFilters()

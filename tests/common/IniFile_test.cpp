@@ -80,3 +80,52 @@ TEST(IniFile, AFileThatCannotBeReadIsEmptyWithItsReason)
     missing.load();
     EXPECT_TRUE(missing.loadProblem().isEmpty());
 }
+
+TEST(IniFile, SavingKeepsTheEncodingAndTheBytesOfLinesItDidNotWrite)
+{
+    const QByteArray utf8Mark("\xEF\xBB\xBF");
+    const QByteArray utf16Mark("\xFF\xFE");
+    auto utf16 = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const struct {
+        const char *what;
+        QByteArray before, after;
+    } cases[] = {
+        {"UTF-8 with a mark, a comment outside GBK",
+         utf8Mark + QStringLiteral("; Größe 😀\r\n[LASTDATA]\r\n省=湖北\r\n").toUtf8(),
+         utf8Mark + QStringLiteral("; Größe 😀\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n").toUtf8()},
+        {"UTF-8 without a mark, LF line ends, no break at the end",
+         QStringLiteral("; 😀 ünïcode\n[LASTDATA]\n省=湖北").toUtf8(),
+         QStringLiteral("; 😀 ünïcode\n[LASTDATA]\n省=广东\r\n计算类型序号=3\r\n").toUtf8()},
+        {"GBK with a byte pair that is no GBK character",
+         toGbk(QStringLiteral("; 坏的")) + "\x81\x20\xFF" + toGbk(QStringLiteral("字节\r\n[LASTDATA]\r\n省=湖北\r\n")),
+         toGbk(QStringLiteral("; 坏的")) + "\x81\x20\xFF"
+             + toGbk(QStringLiteral("字节\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
+        {"plain GBK, a lone CR and spaces kept",
+         toGbk(QStringLiteral("[OPTIONS]\r显示适用范围图示 = 1 \r\n[LASTDATA]\r\n省 = 湖北\r\n")),
+         toGbk(QStringLiteral("[OPTIONS]\r显示适用范围图示 = 1 \r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
+        {"UTF-16 with a mark",
+         utf16Mark + utf16(QStringLiteral("; 😀\r\n[LASTDATA]\r\n省=湖北\r\n")),
+         utf16Mark + utf16(QStringLiteral("; 😀\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath("options.ini");
+        writeBytes(path, c.before);
+        IniFile ini(path);
+        ini.load();
+        EXPECT_EQ(ini.readString("LASTDATA", "省", ""), "湖北") << c.what;
+        ini.writeString("LASTDATA", "省", "广东");
+        ini.writeInteger("LASTDATA", "计算类型序号", 3);
+        ini.save();
+        EXPECT_EQ(readBytes(path).toHex(' ').toStdString(), c.after.toHex(' ').toStdString()) << c.what;
+    }
+
+    // a file the program starts stays GBK with CR LF
+    IniFile fresh(dir.filePath("new.ini"));
+    fresh.load();
+    fresh.writeString("LASTDATA", "省", "广东");
+    fresh.save();
+    EXPECT_EQ(readBytes(dir.filePath("new.ini")), toGbk(QStringLiteral("[LASTDATA]\r\n省=广东\r\n")));
+}

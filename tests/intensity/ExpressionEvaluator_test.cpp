@@ -9,7 +9,10 @@
 
 namespace {
 
-const char *const Underflow = "Unbalanced stack or queue operation";
+const char *const Underflow = "运算符缺少运算数";
+const char *const ZeroDivide = "浮点运算除以零（如零的对数、以1为底的对数）";
+const char *const Invalid = "无效的浮点运算（如负数的对数、负数的非整数次幂）";
+const char *const Overflow = "浮点运算溢出（结果过大）";
 const char *const Unknown = "无法识别的数值!";
 
 struct Case {
@@ -125,19 +128,19 @@ TEST(ExpressionEvaluator, FaultsThatWouldOtherwiseGiveAWrongNumber)
 TEST(ExpressionEvaluator, FloatingPointFaultsInPowerAndLogarithm)
 {
     const Case cases[] = {
-        {"10g0", 0, "Floating point division by zero"},
-        {"10g(0-1)", 0, "Invalid floating point operation"},
-        {"(0-10)g5", 0, "Invalid floating point operation"},
-        {"1g10", 0, "Floating point division by zero"},
-        {"1g1", 0, "Invalid floating point operation"},
-        {"(0-8)^(1/3)", 0, "Invalid floating point operation"},
+        {"10g0", 0, ZeroDivide},
+        {"10g(0-1)", 0, Invalid},
+        {"(0-10)g5", 0, Invalid},
+        {"1g10", 0, ZeroDivide},
+        {"1g1", 0, Invalid},
+        {"(0-8)^(1/3)", 0, Invalid},
         {"0^(0-1)", 0, "零不能取负数次幂"},
         {"0^(0-0.5)", 0, "零不能取负数次幂"},
-        {"10^400", 0, "Floating point overflow"},
-        {"10^400.5", 0, "Floating point overflow"},
-        {"0.1^(0-400)", 0, "Floating point overflow"},
-        {"1e300*1e300", 0, "Floating point overflow"},
-        {"1e999", 0, "Floating point overflow"},
+        {"10^400", 0, Overflow},
+        {"10^400.5", 0, Overflow},
+        {"0.1^(0-400)", 0, Overflow},
+        {"1e300*1e300", 0, Overflow},
+        {"1e999", 0, Overflow},
     };
     for (const auto &c : cases)
         expectCase(c);

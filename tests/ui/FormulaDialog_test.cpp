@@ -88,7 +88,8 @@ protected:
         window = std::make_unique<ScriptedWindow>(program.path(), home.filePath(QStringLiteral("user")));
         window->share.uploadUrl = QUrl(QStringLiteral("http://127.0.0.1:1/upload.php")); // nobody listens
         window->share.connectTimeoutMs = window->share.responseTimeoutMs = 300;
-        window->share.workFolder = home.filePath(QStringLiteral("formula_share"));
+        window->share.temporaryFolder = home.filePath(QStringLiteral("temp"));
+        QDir().mkpath(window->share.temporaryFolder);
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
     }
@@ -265,7 +266,7 @@ TEST_F(FormulaWindowTest, AFailedShareSaysSoAndTheFormulaStaysSaved)
     EXPECT_TRUE(window->messages.first().startsWith(QStringLiteral("错误: 出错："))) << window->messages.first().toStdString();
     EXPECT_EQ(fileLines().size(), 1);
     EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), QStringLiteral("新市"));
-    EXPECT_FALSE(QFileInfo::exists(window->share.workFolder));
+    EXPECT_TRUE(QDir(window->share.temporaryFolder).isEmpty()); // its working folder is gone
 }
 
 TEST_F(FormulaWindowTest, PictureIsSavedInTheChosenTypeAndOpened)

@@ -11,8 +11,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,7 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QByteArray request, body;
+    std::function<void()> onRequest; // runs when the whole request is in, before the answer
 
 private:
     void receive(QTcpSocket *s)
@@ -43,6 +47,8 @@ private:
         if (request.size() - headerEnd - 4 < length)
             return;
         body = request.mid(headerEnd + 4, length);
+        if (onRequest)
+            onRequest();
         if (m_answer == Answer::Never)
             return;
         const QByteArray text = m_answer == Answer::Ok ? QStringLiteral("收到，谢谢！").toUtf8() : QByteArray("oops");
@@ -88,7 +94,7 @@ protected:
         s.uploadUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/zb_users/upload/yusuan/upload.php").arg(server.serverPort()));
         s.connectTimeoutMs = timeoutMs;
         s.responseTimeoutMs = timeoutMs;
-        s.workFolder = dir.filePath(QStringLiteral("formula_share"));
+        s.temporaryFolder = temp();
         s.userAgent = QStringLiteral("Yusuan/2.30");
         return s;
     }
@@ -100,6 +106,20 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(content);
         return path;
+    }
+    // The temporary folder the sharing works in, shared with anyone else on the computer.
+    QString temp() const
+    {
+        const QString path = dir.filePath(QStringLiteral("temp"));
+        QDir().mkpath(path);
+        return path;
+    }
+    // The archive inside the multipart body.
+    QMap<QString, QByteArray> uploadedEntries(const UploadServer &server, const QString &scratchName)
+    {
+        const qsizetype start = server.body.indexOf("PK\x03\x04");
+        const qsizetype end = server.body.lastIndexOf("\r\n--");
+        return unzip(server.body.mid(start, end - start), dir.filePath(scratchName));
     }
     SharePackage package()
     {
@@ -120,12 +140,13 @@ TEST_F(SharingTest, PostsOneZipWithTheInfoFileAndTheAttachments)
     SharePackage p = package();
     p.attachments = {attachment(QStringLiteral("a/公报.png"), "first"), attachment(QStringLiteral("b/公报.png"), "second"),
                      dir.filePath(QStringLiteral("gone.pdf"))};
-    // a stale working folder is replaced
-    attachment(QStringLiteral("formula_share/old.txt"), "stale");
+    // a folder someone else made under the old fixed name neither blocks sharing nor is touched
+    const QString foreign = attachment(QStringLiteral("temp/formula_share/old.txt"), "someone else's");
 
     const QString response = shareFormula(p, settings(server));
     EXPECT_EQ(response, QStringLiteral("收到，谢谢！"));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("formula_share"))));
+    EXPECT_EQ(QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("formula_share")});
+    EXPECT_TRUE(QFileInfo::exists(foreign));
 
     ASSERT_TRUE(server.request.startsWith("POST /zb_users/upload/yusuan/upload.php HTTP/1.1\r\n"));
     const QByteArray headers = server.request.left(server.request.indexOf("\r\n\r\n"));
@@ -164,7 +185,7 @@ TEST_F(SharingTest, AnErrorStatusOrASilentServerIsAnErrorAndTheFolderIsGone)
         } catch (const CalcError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("500"))) << e.message().toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("formula_share"))));
+        EXPECT_TRUE(QDir(temp()).isEmpty());
     }
     {
         UploadServer server(UploadServer::Answer::Never);
@@ -173,7 +194,7 @@ TEST_F(SharingTest, AnErrorStatusOrASilentServerIsAnErrorAndTheFolderIsGone)
         EXPECT_THROW(shareFormula(package(), settings(server, 200)), CalcError);
         EXPECT_FALSE(server.body.isEmpty()); // it did get the upload
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("formula_share"))));
+        EXPECT_TRUE(QDir(temp()).isEmpty());
     }
 }
 
@@ -181,8 +202,39 @@ TEST_F(SharingTest, PlainHttpToAnotherComputerIsRefused)
 {
     ShareSettings s;
     s.uploadUrl = QUrl(QStringLiteral("http://example.com/upload.php"));
-    s.workFolder = dir.filePath(QStringLiteral("formula_share"));
+    s.temporaryFolder = temp();
     EXPECT_THROW(shareFormula(package(), s), CalcError);
-    EXPECT_FALSE(QFileInfo::exists(s.workFolder));
+    EXPECT_TRUE(QDir(temp()).isEmpty());
     EXPECT_EQ(QUrl(defaultShareUrl()).scheme(), QStringLiteral("https"));
+}
+
+TEST_F(SharingTest, TwoSharingsAtOnceEachKeepToTheirOwnPrivateFolder)
+{
+    UploadServer silent(UploadServer::Answer::Never), answering(UploadServer::Answer::Ok);
+    QFileInfoList foldersDuringUpload;
+    answering.onRequest = [&] {
+        foldersDuringUpload = QDir(temp()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    SharePackage first = package(), second = package();
+    first.attachments = {attachment(QStringLiteral("first.txt"), "1")};
+    second.attachments = {attachment(QStringLiteral("second.txt"), "2")};
+
+    // the second starts while the first still waits for its server
+    QString secondResponse;
+    QTimer::singleShot(100, [&] { secondResponse = shareFormula(second, settings(answering)); });
+    EXPECT_THROW(shareFormula(first, settings(silent, 1000)), CalcError);
+    EXPECT_EQ(secondResponse, QStringLiteral("收到，谢谢！"));
+
+    ASSERT_EQ(foldersDuringUpload.size(), 2);
+    for (const QFileInfo &folder : foldersDuringUpload) {
+        EXPECT_TRUE(folder.isDir()) << folder.fileName().toStdString();
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions()) << folder.fileName().toStdString();
+    }
+    EXPECT_EQ(uploadedEntries(silent, QStringLiteral("first.zip")).keys(),
+              (QStringList{QStringLiteral("first.txt"), QStringLiteral("信息.txt")}));
+    EXPECT_EQ(uploadedEntries(answering, QStringLiteral("second.zip")).keys(),
+              (QStringList{QStringLiteral("second.txt"), QStringLiteral("信息.txt")}));
+    EXPECT_TRUE(QDir(temp()).isEmpty());
 }

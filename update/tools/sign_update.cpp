@@ -6,6 +6,7 @@
 //                                               升级包.zip.sig beside it
 //   yusuan-sign-update verify 公钥 升级包.zip     checks 升级包.zip.sig with a public key
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/TextFiles.h"
 #include "update/UpdateArchive.h"
 #include "update/UpdateSignature.h"
@@ -37,7 +38,7 @@ QByteArray readFile(const QString &path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw CalcError(QStringLiteral("无法读取%1：%2").arg(path, file.errorString()));
+        throw CalcError(fileErrorReason(file));
     if (file.size() > limit)
         throw CalcError(QStringLiteral("%1过大").arg(path));
     return file.readAll();
@@ -74,10 +75,10 @@ int keygen(const QString &secretPath)
     QFile file(secretPath);
     // created readable by its owner only, and never over an existing key
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw CalcError(QStringLiteral("无法新建私钥文件%1：%2").arg(secretPath, file.errorString()));
+        throw CalcError(QStringLiteral("无法新建私钥文件：%1").arg(fileErrorReason(file)));
     const QByteArray text = pair.secretKey.toHex() + '\n';
     if (file.write(text) != text.size() || !file.flush())
-        throw CalcError(QStringLiteral("无法写入私钥文件%1：%2").arg(secretPath, file.errorString()));
+        throw CalcError(QStringLiteral("无法写入私钥文件：%1").arg(fileErrorReason(file)));
     print(stdout, QString::fromLatin1(pair.publicKey.toHex()));
     return 0;
 }
