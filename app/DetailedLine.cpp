@@ -4,11 +4,11 @@
 #include "common/NumberText.h"
 #include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
+#include "detail/SegmentChecks.h"
 #include "detail/SegmentChain.h"
 #include "drainage/DitchKinds.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -384,27 +384,40 @@ bool DetailedLine::exportWorkbook(const QString &path)
         m_view->showMessage(blocker, kNotice, MessageIcon::Information);
         return false;
     }
-    const QString target = withSuffix(path, QStringLiteral("xlsx"));
-    if (QFileInfo::exists(target) && !QFile::moveToTrash(target)) {
-        m_view->showMessage(QStringLiteral("创建文件不成功，请确定文件是否被占用！"), kError, MessageIcon::Error);
+    try {
+        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks());
+    } catch (const CalcError &e) {
+        m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
         return false;
     }
+    return true;
+}
+
+WorkbookHeading DetailedLine::sheetHeading() const
+{
     const CalculatorState &st = m_calculator.state();
     WorkbookHeading heading;
     heading.province = st.province.selectedText();
     heading.city = st.city.selectedText();
     heading.material = m_calculator.selectedMaterial();
     heading.returnPeriod = m_calculator.record().returnPeriod;
+    heading.inletTime = m_calculator.record().inletTime;
     if (const FormulaRecord *f = m_calculator.currentFormula())
         heading.formulaText = f->displayText;
+    parseNumber(m_totalLength, heading.totalLength);
+    parseNumber(m_totalArea, heading.totalArea);
+    return heading;
+}
+
+QVector<QStringList> DetailedLine::sheetRows() const
+{
     QVector<QStringList> rows;
     for (int r = 1; r < m_grid.rowCount(); ++r)
         rows << m_grid.row(r);
-    try {
-        writeDetailWorkbook(target, heading, rows);
-    } catch (const CalcError &e) {
-        m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
-        return false;
-    }
-    return true;
+    return rows;
+}
+
+SegmentChecks DetailedLine::sheetChecks() const
+{
+    return checkSegments(m_segments, m_calculator.state().byInnerDiameter, m_calculator.pipeCatalogue());
 }
