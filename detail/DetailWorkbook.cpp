@@ -42,7 +42,7 @@ struct ColumnWidth {
     int first, last;
     double width;
 };
-const ColumnWidth kColumnWidths[] = {{0, 12, 8.5}, {13, 13, 20}, {14, 15, 11}, {16, kLastColumn, 8.5}};
+const ColumnWidth kColumnWidths[] = {{0, 12, 8.5}, {13, 13, 22}, {14, 15, 11}, {16, kLastColumn, 8.5}};
 
 double columnWidth(int column)
 {
