@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
+#include "detail/SegmentChecks.h"
 #include "detail/SegmentChain.h"
 #include "drainage/DitchKinds.h"
 
@@ -478,27 +479,39 @@ bool DetailedLine::exportWorkbook(const QString &path)
         m_view->showMessage(blocker, kNotice, MessageIcon::Information);
         return false;
     }
-    const QString target = withSuffix(path, QStringLiteral("xlsx"));
-    if (QFileInfo::exists(target) && !QFile::moveToTrash(target)) {
-        m_view->showMessage(QStringLiteral("创建文件不成功，请确定文件是否被占用！"), kError, MessageIcon::Error);
-        return false;
-    }
-    // the heading belongs to the calculation that produced the rows, which exportBlocker made sure
-    // are the inputs on screen
-    WorkbookHeading heading;
-    heading.province = m_resultBasis.province;
-    heading.city = m_resultBasis.city;
-    heading.material = m_resultBasis.material;
-    parseNumber(m_resultBasis.returnPeriod, heading.returnPeriod);
-    heading.formulaText = m_resultFormulaText;
-    QVector<QStringList> rows;
-    for (int r = 1; r < m_grid.rowCount(); ++r)
-        rows << m_grid.row(r);
     try {
-        writeDetailWorkbook(target, heading, rows);
+        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks());
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
         return false;
     }
     return true;
+}
+
+WorkbookHeading DetailedLine::sheetHeading() const
+{
+    // the calculation that produced the rows, never the lists as they are now
+    WorkbookHeading heading;
+    heading.province = m_resultBasis.province;
+    heading.city = m_resultBasis.city;
+    heading.material = m_resultBasis.material;
+    parseNumber(m_resultBasis.returnPeriod, heading.returnPeriod);
+    parseNumber(m_resultBasis.inletTime, heading.inletTime);
+    heading.formulaText = m_resultFormulaText;
+    parseNumber(m_totalLength, heading.totalLength);
+    parseNumber(m_totalArea, heading.totalArea);
+    return heading;
+}
+
+QVector<QStringList> DetailedLine::sheetRows() const
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        rows << m_grid.row(r);
+    return rows;
+}
+
+SegmentChecks DetailedLine::sheetChecks() const
+{
+    return m_checks;
 }

@@ -4,6 +4,7 @@
 // The window and the command-line tool drive it; calculations go through the Calculator.
 #include "app/Calculator.h"
 #include "detail/DetailDataFile.h"
+#include "detail/DetailWorkbook.h"
 #include "detail/Segment.h"
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
@@ -144,8 +145,17 @@ public:
     // The information message that keeps an export from starting; empty when it can.
     QString exportBlocker() const;
     QString defaultWorkbookName() const;
-    // Moves an existing target to the trash and writes the workbook; false after a message.
+    // Writes the workbook, then moves an existing target to the trash; false after a message.
     bool exportWorkbook(const QString &path);
+
+    // ---- the sheet as it leaves the program: workbook, print, clipboard
+    // The heading of the calculation behind the table's rows.
+    WorkbookHeading sheetHeading() const;
+    // The table's data rows as shown, and the design checks that mark them.
+    QVector<QStringList> sheetRows() const;
+    SegmentChecks sheetChecks() const;
+    // Grid rows (1-based; every row when empty) under the header row, tab-separated.
+    QString copyText(const QList<int> &rows) const { return m_grid.tabSeparated(rows); }
 
 private:
     void fill(int first, int last);

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,17 +24,75 @@ namespace {
 constexpr int kHeaderRow = 12; // row 13, 0-based
 constexpr int kFirstDataRow = 13;
 constexpr int kLastColumn = kSegmentColumns - 1;
+constexpr int kMaterialColumn = 13;
+constexpr int kSizeColumn = 15; // inner diameter, or a ditch's width × depth
+constexpr double kMarginInches = 0.45; // 11.4 mm, inside what every printer reaches
+constexpr qsizetype kMaxCellText = 32767; // characters an Excel cell holds
 
 const char *const kSheetHeaders[kSegmentColumns] = {
     "设计管段\n编号", "管长L\n（米）", "本段汇水面积（公顷）", "转输汇水面积（公顷）", "重现期（年）",
     "汇流时间t=t1+t2\n（分钟）", "管内流动时间t2=L/V\n（分钟）", "暴雨强度（升/秒·公顷）", "综合径流系数Ψ",
-    "平均径流系数Ψ", "单位面积\n径流量q\n（升/秒·公顷）", "附加流量\n（升·秒）", "设计流量Q\n（升·秒）",
+    "平均径流系数Ψ", "单位面积\n径流量q\n（升/秒·公顷）", "附加流量\n（升/秒）", "设计流量Q\n（升/秒）",
     "管道材质", "设计管径（沟宽m）", "内径mm\n（沟宽×水深m）", "管道坡度I\n（‰）", "计算流速V\n（米/秒）",
     "排水能力Q'\n（升/秒）", "管道坡降I*L\n（m）",
 };
 
-// Decimals of each numeric column; -1 for the text columns A, N and O.
-const int kDecimals[kSegmentColumns] = {-1, 2, 4, 3, 1, 3, 3, 2, 3, 3, 2, 2, 2, -1, -1, 1, 1, 2, 3, 3};
+// Column widths in Excel's character units; consecutive ranges, none overlapping.
+struct ColumnWidth {
+    int first, last;
+    double width;
+};
+const ColumnWidth kColumnWidths[] = {{0, 12, 8.5}, {13, 13, 22}, {14, 15, 11}, {16, kLastColumn, 8.5}};
+
+double columnWidth(int column)
+{
+    for (const ColumnWidth &w : kColumnWidths)
+        if (column >= w.first && column <= w.last)
+            return w.width;
+    return 8.5;
+}
+
+// Lines a wrapped 9-point text takes in a column: words fill a line greedily, a Chinese
+// character as wide as two Latin ones. Spreadsheets keep a set row height, so the row is made
+// tall enough here or its text overprints the next row.
+int wrappedLines(const QString &text, double width)
+{
+    constexpr double kUnitsPerChar = 0.9; // 9-point 宋体 in the default font's character units
+    const double room = std::max(1.0, width - 0.8);
+    auto units = [](const QString &word) {
+        double n = 0;
+        for (QChar ch : word)
+            n += ch.unicode() >= 0x2E80 ? 2 * kUnitsPerChar : kUnitsPerChar;
+        return n;
+    };
+    int lines = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        double used = 0;
+        int here = 1;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const double w = units(word);
+            const double needed = used > 0 ? used + kUnitsPerChar + w : w;
+            if (needed <= room) {
+                used = needed;
+                continue;
+            }
+            if (used > 0)
+                ++here;
+            here += int(std::ceil(w / room)) - 1;
+            used = std::fmod(w, room);
+        }
+        lines += here;
+    }
+    return lines;
+}
+
+double rowHeight(const QStringList &texts, double minimum)
+{
+    int lines = 1;
+    for (int c = 0; c < texts.size() && c < kSegmentColumns; ++c)
+        lines = std::max(lines, wrappedLines(texts[c], columnWidth(c)));
+    return std::max(minimum, 12.0 * lines + 3);
+}
 
 const char *numberFormat(int decimals)
 {
@@ -42,8 +103,34 @@ const char *numberFormat(int decimals)
         return "0.00_);[Red]\\(0.00\\)";
     case 3:
         return "0.000_);[Red]\\(0.000\\)";
-    default:
+    case 4:
         return "0.0000_);[Red]\\(0.0000\\)";
+    default:
+        return "General";
+    }
+}
+
+QString shortened(const QString &text)
+{
+    return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text;
+}
+
+// What went wrong, in the user's words; `text` is what was being written, when it matters.
+QString failureText(lxw_error e, const QString &text = {})
+{
+    switch (e) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("文字“%1”超过 Excel 单元格的长度上限（32767 个字符）").arg(shortened(text));
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("无法创建临时文件");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足");
+    default:
+        if (e >= LXW_ERROR_ZIP_FILE_OPERATION && e <= LXW_ERROR_ZIP_CLOSE)
+            return QStringLiteral("写入文件时出错，磁盘可能已满");
+        return QStringLiteral("写入计算表时出错（错误码 %1）").arg(int(e));
     }
 }
 
@@ -53,8 +140,8 @@ public:
     {
         m_book = workbook_new(m_path.constData());
         if (!m_book)
-            throw CalcError(QStringLiteral("无法创建文件%1").arg(path));
-        m_sheet = workbook_add_worksheet(m_book, "Sheet1");
+            throw CalcError(failureText(LXW_ERROR_CREATING_XLSX_FILE));
+        m_sheet = workbook_add_worksheet(m_book, "雨水管道计算表");
     }
     ~Workbook()
     {
@@ -66,7 +153,7 @@ public:
         const lxw_error e = workbook_close(m_book);
         m_book = nullptr;
         if (e != LXW_NO_ERROR)
-            throw CalcError(QString::fromUtf8(lxw_strerror(e)));
+            throw CalcError(failureText(e));
     }
     lxw_workbook *book() const { return m_book; }
     lxw_worksheet *sheet() const { return m_sheet; }
@@ -84,7 +171,7 @@ private:
     std::vector<std::unique_ptr<QByteArray>> m_texts;
 };
 
-lxw_format *cellFormat(lxw_workbook *book, int decimals, uint8_t align)
+lxw_format *cellFormat(lxw_workbook *book, int decimals, uint8_t align, bool marked = false)
 {
     lxw_format *f = workbook_add_format(book);
     format_set_font_name(f, "宋体");
@@ -93,76 +180,104 @@ lxw_format *cellFormat(lxw_workbook *book, int decimals, uint8_t align)
     format_set_border(f, LXW_BORDER_THIN);
     format_set_align(f, align);
     format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    if (decimals > 0)
+    if (decimals >= 0)
         format_set_num_format(f, numberFormat(decimals));
+    if (marked) { // a cell that fails a design check
+        format_set_font_color(f, 0x9C0006);
+        format_set_bg_color(f, 0xFFC7CE);
+        format_set_bold(f);
+    }
     return f;
 }
 
-void check(lxw_error e)
+void check(lxw_error e, const QString &text = {})
 {
     if (e != LXW_NO_ERROR)
-        throw CalcError(QString::fromUtf8(lxw_strerror(e)));
+        throw CalcError(failureText(e, text));
 }
 
-void writeHeading(Workbook &wb, const WorkbookHeading &h)
+lxw_format *lineFormat(lxw_workbook *book)
 {
-    lxw_workbook *book = wb.book();
-    lxw_worksheet *ws = wb.sheet();
-    lxw_format *title = workbook_add_format(book);
-    format_set_font_name(title, "华文仿宋");
-    format_set_font_size(title, 14);
-    format_set_bold(title);
-    format_set_align(title, LXW_ALIGN_CENTER);
-    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
     lxw_format *line = workbook_add_format(book);
     format_set_font_name(line, "宋体");
     format_set_font_size(line, 10);
     format_set_align(line, LXW_ALIGN_LEFT);
     format_set_align(line, LXW_ALIGN_VERTICAL_CENTER);
-    lxw_format *plain = workbook_add_format(book);
-    format_set_font_name(plain, "宋体");
-    format_set_font_size(plain, 10);
-    lxw_format *underlined = workbook_add_format(book);
-    format_set_font_name(underlined, "宋体");
-    format_set_font_size(underlined, 10);
-    format_set_underline(underlined, LXW_UNDERLINE_SINGLE);
+    return line;
+}
 
-    auto merged = [&](int row, const QString &text, lxw_format *f) {
-        check(worksheet_merge_range(ws, lxw_row_t(row), 0, lxw_row_t(row), kLastColumn, wb.keep(text), f));
-    };
-    // A merged range holding runs: the range first, then the runs into its first cell.
-    auto mergedRuns = [&](int row, const QList<QPair<QString, lxw_format *>> &runs) {
-        merged(row, QString(), line);
-        std::vector<lxw_rich_string_tuple> tuples(size_t(runs.size()));
-        std::vector<lxw_rich_string_tuple *> list;
-        for (qsizetype i = 0; i < runs.size(); ++i) {
-            tuples[size_t(i)] = {runs[i].second, const_cast<char *>(wb.keep(runs[i].first))};
-            list.push_back(&tuples[size_t(i)]);
-        }
-        list.push_back(nullptr);
-        check(worksheet_write_rich_string(ws, lxw_row_t(row), 0, list.data(), line));
-    };
+void writeMergedLine(Workbook &wb, int row, const QString &text, lxw_format *f)
+{
+    // a merged range drops a text it cannot hold without a word: refused here, as a cell would be
+    if (text.toUcs4().size() > kMaxCellText)
+        check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, text);
+    check(worksheet_merge_range(wb.sheet(), lxw_row_t(row), 0, lxw_row_t(row), kLastColumn, wb.keep(text), f), text);
+}
 
-    merged(0, QStringLiteral("排水管道计算表"), title);
-    const QString underscores(12, QLatin1Char('_'));
-    mergedRuns(1, {{QStringLiteral("编制单位:"), plain},
-                   {QStringLiteral("         股份有限公司"), underlined},
-                   {QStringLiteral("    编制日期"), plain},
-                   {QStringLiteral(":    年  月"), underlined},
-                   {QStringLiteral("    计算人:") + underscores + QStringLiteral("    复核:") + underscores, plain},
-                   {QString(94, QLatin1Char(' ')), plain}});
-    merged(2, QStringLiteral("一、雨水计算："), line);
-    merged(3, QStringLiteral("雨水设计参数:"), line);
-    merged(4, QStringLiteral("  默认重现期P(年): P=") + generalNumberText(h.returnPeriod) + QStringLiteral("年  "), line);
-    merged(5, QStringLiteral("  管道连接方式:           管道规格按本地区市场供应情况定,圆管最大直径(毫米):"), line);
-    mergedRuns(6, {{QStringLiteral("  地区: ") + QStringLiteral("%1-%2   ").arg(h.province, h.city), plain},
-                   {QStringLiteral("  "), plain},
-                   {QStringLiteral(" 默认管材: ") + h.material, plain}});
-    merged(7, QStringLiteral("  暴雨强度公式: ") + h.formulaText + QStringLiteral(" "), line);
-    merged(8, QStringLiteral("  径流系数：按不同地面组合情况计算确定综合径流系数"), line);
-    merged(9, QString(), line);
-    merged(10, QStringLiteral("计算结果:"), line);
-    merged(11, QStringLiteral("重力自流状态计算"), line);
+void writeHeading(Workbook &wb, const WorkbookHeading &h)
+{
+    lxw_format *title = workbook_add_format(wb.book());
+    format_set_font_name(title, "华文仿宋");
+    format_set_font_size(title, 14);
+    format_set_bold(title);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *line = lineFormat(wb.book());
+
+    const QString blank(12, QLatin1Char('_'));
+    const QString lines[] = {
+        QStringLiteral("排水管道计算表"),
+        QStringLiteral("编制:%1    计算人:%1    复核:%1    日期:______年____月____日").arg(blank),
+        QStringLiteral("一、雨水计算："),
+        QStringLiteral("雨水设计参数:"),
+        QStringLiteral("  默认重现期P(年): P=") + generalNumberText(h.returnPeriod) + QStringLiteral("年  "),
+        QStringLiteral("  地面集水时间t1(分钟): t1=") + generalNumberText(h.inletTime) + QStringLiteral("分钟"),
+        QStringLiteral("  地区: %1-%2   ").arg(h.province, h.city) + QStringLiteral("   默认管材: ") + h.material,
+        QStringLiteral("  暴雨强度公式: ") + h.formulaText + QStringLiteral(" "),
+        QStringLiteral("  径流系数：按不同地面组合情况计算确定综合径流系数"),
+        QStringLiteral("  管(沟)总长度: %1 m    区域总面积: %2 ha")
+            .arg(formatDigits(segmentColumnDecimals(1), h.totalLength), formatDigits(segmentColumnDecimals(2), h.totalArea)),
+        QStringLiteral("计算结果:"),
+        QStringLiteral("重力自流状态计算"),
+    };
+    for (int row = 0; row < int(std::size(lines)); ++row)
+        writeMergedLine(wb, row, lines[row], row == 0 ? title : line);
+}
+
+// The summary and every check's text, a merged line each, from sheet row `row` on, a blank row
+// below the table; returns the last row written (the table's when every segment passes).
+int writeCheckList(Workbook &wb, int row, const SegmentChecks &checks)
+{
+    const QStringList lines = checkLines(checks);
+    if (lines.isEmpty())
+        return row - 2; // the table's last row
+    lxw_format *summary = lineFormat(wb.book());
+    format_set_bold(summary);
+    format_set_font_color(summary, 0x9C0006);
+    lxw_format *line = lineFormat(wb.book());
+    for (int i = 0; i < lines.size(); ++i)
+        writeMergedLine(wb, row + i, (i == 0 ? QString() : QStringLiteral("  ")) + lines[i], i == 0 ? summary : line);
+    return row + int(lines.size()) - 1;
+}
+
+// Moves the finished workbook `written` to `target`. An existing file goes to the trash first,
+// so a replaced workbook can be taken back; when there is no trash to use, rename(2) replaces it
+// in one step, so it is never gone while the new one is not there.
+void putInPlace(const QString &written, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(written), to = QFile::encodeName(target);
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        // Qt's trash lies below the data location; without it Qt makes files/ and info/ folders
+        // in the current directory instead
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        QFile::moveToTrash(target);
+    }
+    std::error_code failed;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), failed);
+    if (failed) {
+        QFile::remove(written);
+        throw CalcError(QStringLiteral("无法写入文件“%1”，请确定文件是否被占用或有写入权限").arg(target));
+    }
 }
 
 } // namespace
@@ -172,15 +287,18 @@ int workbookMaterialString(int r)
     return 3 * r + 28;
 }
 
-void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows)
+void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
+                         const SegmentChecks &checks)
 {
     const QFileInfo target(path);
+    if (target.isDir())
+        throw CalcError(QStringLiteral("“%1”是一个文件夹，计算表没有写入").arg(QDir::toNativeSeparators(path)));
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/") + target.completeBaseName() +
                         QStringLiteral("XXXXXX.bin"));
     if (!temp.open())
-        throw CalcError(temp.errorString());
+        throw CalcError(QStringLiteral("无法在文件夹“%1”中创建文件").arg(QDir::toNativeSeparators(target.absolutePath())));
     temp.close();
-    {
+    try {
         Workbook wb(temp.fileName());
         lxw_workbook *book = wb.book();
         lxw_worksheet *ws = wb.sheet();
@@ -191,58 +309,66 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
 
         writeHeading(wb, heading);
 
-        lxw_format *formats[kSegmentColumns];
+        lxw_format *formats[kSegmentColumns], *marked[kSegmentColumns];
         for (int c = 0; c < kSegmentColumns; ++c) {
-            const uint8_t align = c == 13 ? LXW_ALIGN_LEFT : (kDecimals[c] < 0 ? LXW_ALIGN_CENTER : LXW_ALIGN_RIGHT);
-            formats[c] = cellFormat(book, kDecimals[c], align);
+            const int decimals = segmentColumnDecimals(c);
+            const uint8_t align = c == kMaterialColumn ? LXW_ALIGN_LEFT
+                : c == 0 || c == kMaterialColumn + 1 ? LXW_ALIGN_CENTER
+                                                     : LXW_ALIGN_RIGHT;
+            // the inner diameter is a whole-looking number of any decimals, as the table shows it
+            formats[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align);
+            marked[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align, true);
         }
         lxw_format *header = cellFormat(book, -1, LXW_ALIGN_CENTER);
         lxw_format *widthByDepth = cellFormat(book, -1, LXW_ALIGN_CENTER); // a ditch's "W×H" in column P
-        check(worksheet_set_row(ws, kHeaderRow, 45, nullptr));
+        QStringList headers;
+        for (const char *h : kSheetHeaders)
+            headers << QString::fromUtf8(h);
+        check(worksheet_set_row(ws, kHeaderRow, rowHeight(headers, 45), nullptr));
         for (int c = 0; c < kSegmentColumns; ++c)
             check(worksheet_write_string(ws, kHeaderRow, lxw_col_t(c), kSheetHeaders[c], header));
-        worksheet_set_column(ws, 0, kLastColumn, 8.5, nullptr);
-        worksheet_set_column(ws, 13, 13, 16, nullptr);
-        worksheet_set_column(ws, 14, 15, 11, nullptr);
+        for (const ColumnWidth &w : kColumnWidths)
+            check(worksheet_set_column(ws, lxw_col_t(w.first), lxw_col_t(w.last), w.width, nullptr));
 
         for (int r = 0; r < rows.size(); ++r) {
             const lxw_row_t row = lxw_row_t(kFirstDataRow + r);
+            check(worksheet_set_row(ws, row, rowHeight(rows[r], LXW_DEF_ROW_HEIGHT), nullptr));
             for (int c = 0; c < kSegmentColumns; ++c) {
                 const QString text = rows[r].value(c);
-                if (kDecimals[c] < 0) {
-                    check(text.isEmpty() ? worksheet_write_blank(ws, row, lxw_col_t(c), formats[c])
-                                         : worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text), formats[c]));
-                    continue;
-                }
+                lxw_format *f = isMarked(checks, r, c) ? marked[c] : formats[c];
                 double value = 0;
                 if (text.trimmed().isEmpty())
-                    check(worksheet_write_blank(ws, row, lxw_col_t(c), formats[c]));
+                    check(worksheet_write_blank(ws, row, lxw_col_t(c), f));
+                else if (c == 0 || c == kMaterialColumn || c == kMaterialColumn + 1)
+                    check(worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text), f), text);
                 else if (parseNumber(text, value))
-                    check(worksheet_write_number(ws, row, lxw_col_t(c), value, formats[c]));
+                    check(worksheet_write_number(ws, row, lxw_col_t(c), value, f));
                 else // no number, such as a ditch's width × depth: a text cell
-                    check(worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text), widthByDepth));
+                    check(worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text),
+                                                 c == kSizeColumn && f == formats[c] ? widthByDepth : f),
+                          text);
             }
         }
+        const int lastTableRow = kFirstDataRow + std::max<int>(int(rows.size()), 1) - 1;
+        const int lastRow = writeCheckList(wb, lastTableRow + 2, checks);
 
         worksheet_set_paper(ws, 9); // A4
         worksheet_set_landscape(ws);
         worksheet_fit_to_pages(ws, 1, 0);
-        worksheet_set_margins(ws, 0, 0, 0, 0);
-        check(worksheet_print_area(ws, 0, 0, lxw_row_t(kFirstDataRow + std::max<int>(int(rows.size()), 1) - 1),
-                                   kLastColumn));
+        worksheet_set_margins(ws, kMarginInches, kMarginInches, kMarginInches + 0.1, kMarginInches + 0.1);
+        check(worksheet_repeat_rows(ws, kHeaderRow, kHeaderRow));
+        check(worksheet_set_footer(ws, "&C第 &P 页，共 &N 页"));
+        check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow), kLastColumn));
         wb.close();
+    } catch (const CalcError &) {
+        temp.remove();
+        throw;
     }
     // The temporary file is private to its owner; the workbook is for sharing, as a file saved in
     // place would be (or keeps the permissions of the workbook it replaces).
     constexpr QFile::Permissions shared =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(temp.fileName(), target.exists() ? QFile::permissions(path) : shared);
-    // rename(2) replaces the old workbook in one step: it is never gone while the new one is not there
-    std::error_code failed;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), failed);
-    if (failed) {
-        QFile::remove(temp.fileName());
-        throw CalcError(QStringLiteral("无法创建文件%1").arg(path));
-    }
+    temp.setAutoRemove(false);
+    putInPlace(temp.fileName(), path);
 }

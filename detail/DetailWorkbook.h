@@ -1,21 +1,32 @@
 #pragma once
 // The calculation sheet of a detailed line as an .xlsx workbook: a heading block, the 20 column
-// headers and one row per segment with the table's texts.
+// headers, one row per segment with the table's texts and the design checks under the table.
+#include "detail/SegmentChecks.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+// What the sheet's heading says about the calculation its rows come from.
 struct WorkbookHeading {
     QString province, city;
-    QString material;     // 默认管材: the window's selected material
-    double returnPeriod = 0; // 默认重现期 P: the last calculation's
-    QString formulaText;  // 暴雨强度公式 as displayed
+    QString material;        // 默认管材
+    double returnPeriod = 0; // 默认重现期 P
+    QString formulaText;     // 暴雨强度公式 as displayed
+    double inletTime = 0;    // 地面集水时间 t1, min
+    double totalLength = 0;  // 管(沟)总长度, m
+    double totalArea = 0;    // 区域总面积, ha
 };
 
 // Shared-string index of the texts of segment r (1-based) as the sheet numbers them: the fixed
 // strings take 0 … 30, then material, size and id of each segment in turn.
 int workbookMaterialString(int r);
 
-// Writes the workbook to `path` through a temporary file beside it; an existing file is replaced.
-// `rows` are the table's data rows, 20 texts each. Throws CalcError when it cannot be written.
-void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows);
+// Writes the workbook to `path`. `rows` are the table's data rows, 20 texts each; `checks` mark
+// their cells and are listed under the table.
+// The workbook is written completely beside the target first; only then does an existing file
+// at `path` go to the trash (or, when that fails, get replaced in one rename). An existing
+// directory at `path` is never touched. Throws CalcError with a Chinese message when nothing
+// was written; the old file then stays as it was.
+void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
+                         const SegmentChecks &checks = {});

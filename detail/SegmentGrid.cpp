@@ -3,24 +3,39 @@
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-QString digits(int n, double x)
+constexpr int kColumnDecimals[kSegmentColumns] = {-1, 2, 4, 4, 1, 2, 2, 3, 3, 3, 3, 2, 2, -1, -1, -1, 2, 2, 2, 2};
+
+QString digits(int column, double x)
 {
-    return formatDigits(n, x);
+    return formatDigits(kColumnDecimals[column], x);
 }
 
 // Computed values read as empty until the chain has filled them.
-QString digitsOrEmpty(int n, double x)
+QString digitsOrEmpty(int column, double x)
 {
-    return std::abs(x) < 1e-12 ? QString() : formatDigits(n, x);
+    return std::abs(x) < 1e-12 ? QString() : digits(column, x);
 }
 
 QString fixed(double x, int n)
 {
     return QString::number(x, 'f', n);
+}
+
+// A cell a spreadsheet would split (tab, line break) or take for a quoted one goes in quotes,
+// inner quotes doubled, as spreadsheets copy such cells themselves.
+QString pastedCell(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        !text.startsWith(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QStringList emptyRow()
@@ -47,22 +62,27 @@ const QStringList &segmentHeaders()
     return headers;
 }
 
+int segmentColumnDecimals(int column)
+{
+    return column >= 0 && column < kSegmentColumns ? kColumnDecimals[column] : -1;
+}
+
 QStringList segmentCells(const Segment &s, int index, bool byInner)
 {
     QStringList c = emptyRow();
     c[0] = segmentLabel(index);
-    c[1] = digits(2, s.length);
-    c[2] = digits(4, s.ownArea);
-    c[3] = digitsOrEmpty(4, s.transferredArea);
-    c[4] = digits(1, s.returnPeriod);
-    c[5] = digitsOrEmpty(2, s.concentrationTime);
-    c[6] = digitsOrEmpty(2, s.flowTime);
-    c[7] = digitsOrEmpty(3, s.intensity);
-    c[8] = digits(3, s.runoffCoefficient);
-    c[9] = digitsOrEmpty(3, s.averageRunoff);
-    c[10] = digitsOrEmpty(3, s.unitFlow);
-    c[11] = digits(2, s.extraFlow);
-    c[12] = digitsOrEmpty(2, s.designFlow);
+    c[1] = digits(1, s.length);
+    c[2] = digits(2, s.ownArea);
+    c[3] = digitsOrEmpty(3, s.transferredArea);
+    c[4] = digits(4, s.returnPeriod);
+    c[5] = digitsOrEmpty(5, s.concentrationTime);
+    c[6] = digitsOrEmpty(6, s.flowTime);
+    c[7] = digitsOrEmpty(7, s.intensity);
+    c[8] = digits(8, s.runoffCoefficient);
+    c[9] = digitsOrEmpty(9, s.averageRunoff);
+    c[10] = digitsOrEmpty(10, s.unitFlow);
+    c[11] = digits(11, s.extraFlow);
+    c[12] = digitsOrEmpty(12, s.designFlow);
     const QString material = s.material;
     if (isRectangularDitch(material) || isTrapezoidDitch(material)) {
         c[13] = QStringLiteral("%1 n=%2").arg(material, fixed(s.roughness, 3));
@@ -79,10 +99,10 @@ QStringList segmentCells(const Segment &s, int index, bool byInner)
         if (std::abs(shown) >= 1e-12)
             c[15] = generalNumberText(shown);
     }
-    c[16] = digits(2, s.slope);
-    c[17] = digitsOrEmpty(2, s.velocity);
-    c[18] = digitsOrEmpty(2, s.capacity);
-    c[19] = digitsOrEmpty(2, s.fall);
+    c[16] = digits(16, s.slope);
+    c[17] = digitsOrEmpty(17, s.velocity);
+    c[18] = digitsOrEmpty(18, s.capacity);
+    c[19] = digitsOrEmpty(19, s.fall);
     return c;
 }
 
@@ -114,4 +134,27 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
         m_rows[1][3] = QStringLiteral("0.0000");
         m_rows[r] = segmentCells(segments[size_t(r - 1)], r - 1, byInner);
     }
+}
+
+QString SegmentGrid::tabSeparated(QList<int> rows) const
+{
+    if (rows.isEmpty())
+        for (int r = 1; r < m_rows.size(); ++r)
+            rows << r;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QString text;
+    auto line = [&text](const QStringList &cells) {
+        for (int c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            text += pastedCell(cells[c]);
+        }
+        text += QLatin1Char('\n');
+    };
+    line(m_rows[0]);
+    for (int r : std::as_const(rows))
+        if (r >= 1 && r < m_rows.size())
+            line(m_rows[r]);
+    return text;
 }

@@ -13,6 +13,10 @@ constexpr int kSegmentColumns = 20;
 // Header texts of the 20 columns.
 const QStringList &segmentHeaders();
 
+// Decimals the table shows in a numeric column; -1 for the id, material and size columns, whose
+// texts are not fixed-decimal numbers. Every other output of the table uses the same decimals.
+int segmentColumnDecimals(int column);
+
 // The 20 cell texts of one segment as the table shows them (column 3 as any row, without the
 // first-row rule). byInner: the 按内径计算 switch, which picks column 15 of pipe rows.
 QStringList segmentCells(const Segment &s, int index, bool byInner);
@@ -32,6 +36,9 @@ public:
     void clear();
     // Drops grid row r (a deleted segment); the header row stays.
     void removeRow(int r);
+    // The header row and rows `rows` (1-based, in table order; all rows when empty) as
+    // tab-separated lines, the cells as shown: what a spreadsheet pastes as cells.
+    QString tabSeparated(QList<int> rows) const;
 
 private:
     QVector<QStringList> m_rows;

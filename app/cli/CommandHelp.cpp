@@ -133,7 +133,7 @@ QList<CommandHelp> buildCommands()
               {QStringLiteral("ditch-tool --kind 矩形明沟 --width 0.40 --n 0.013 --slope 0.005 --depth 0.20"),
                QStringLiteral("ditch-tool --kind 梯形明沟 --width 0.40 --n 0.013 --slope 0.005 --side-slope 2 --flow 20")}});
     c.append({QStringLiteral("detail"), QStringLiteral("文件"), 1,
-              QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件]"),
+              QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件]"),
               QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
               QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
                              "输出管段表、管(沟)总长度与区域总面积。"),
@@ -141,7 +141,8 @@ QList<CommandHelp> buildCommands()
                text("province", "省", "计算所用的省/直辖市，全名或拼音首字母；默认为数据文件中记录的"),
                text("city", "市", "计算所用的市/地，须同时给出 --province；未给出时取该省的第一个"),
                text("save", "文件", "计算后另存为数据文件"),
-               text("xlsx", "文件", "计算后导出 Excel 计算表")},
+               text("xlsx", "文件", "计算后导出 Excel 计算表"),
+               text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）")},
               {kPlaceNote},
               {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx")}});
     return c;

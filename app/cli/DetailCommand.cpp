@@ -3,6 +3,7 @@
 #include "app/Calculator.h"
 #include "app/DetailedLine.h"
 #include "app/cli/PlaceNames.h"
+#include "app/print/SegmentSheetDocument.h"
 
 #include <cstdio>
 
@@ -81,6 +82,14 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
     if (named.contains(QStringLiteral("xlsx")) && !line.exportWorkbook(named.value(QStringLiteral("xlsx")))) {
         printMessages(messages, seen);
         return 3;
+    }
+    if (named.contains(QStringLiteral("pdf"))) {
+        const QString path = named.value(QStringLiteral("pdf"));
+        QString error;
+        if (!SegmentSheetDocument(segmentSheetOf(line)).writePdf(path, &error)) {
+            printError(QStringLiteral("无法写入 %1：%2").arg(path, error));
+            return 3;
+        }
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)

@@ -10,7 +10,7 @@ class Calculator;
 constexpr int kDesignChecksFailed = 4;
 class CalculatorView;
 
-// yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT]: loads a
+// yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT] [--pdf OUT]: loads a
 // detailed data file as 载入数据 does, runs 复算 (初算 with --initial) and prints the table.
 // `view` is the calculator's view; `messages` what it has collected. argumentProblem has passed
 // the names and options.

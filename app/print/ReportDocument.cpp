@@ -1,19 +1,13 @@
 #include "app/print/ReportDocument.h"
 
 #include "app/Calculator.h"
-#include "app/font/ReportFont.h"
-#include "common/FileErrors.h"
+#include "app/print/PageFrame.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
-#include <QTextLayout>
-#include <QTextOption>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,44 +15,6 @@ namespace {
 constexpr double kBodyPoints = 10;
 constexpr double kTitlePoints = 16;
 constexpr double kSmallPoints = 8.5;
-
-QFont reportFont(double points, bool bold = false)
-{
-    QFont f = mainWindowFont();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    // the report is padded with spaces measured in the window font: keep outline widths
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
-
-// One paragraph broken into lines of at most `width` device units.
-struct Paragraph {
-    std::unique_ptr<QTextLayout> layout;
-    double height = 0;
-};
-
-Paragraph layoutParagraph(const QString &text, const QFont &font, double width, QPaintDevice *device)
-{
-    Paragraph p;
-    p.layout = std::make_unique<QTextLayout>(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    p.layout->setTextOption(option);
-    p.layout->beginLayout();
-    double y = 0;
-    const double leading = QFontMetricsF(font, device).leading();
-    for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height() + leading;
-    }
-    p.layout->endLayout();
-    // an empty report line still takes a line, as in the window
-    p.height = y > 0 ? y : QFontMetricsF(font, device).lineSpacing();
-    return p;
-}
 
 } // namespace
 
@@ -95,14 +51,14 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     const double height = device->height();
     const double mm = device->logicalDpiY() / 25.4;
 
-    const QFont body = reportFont(kBodyPoints);
-    const QFont title = reportFont(kTitlePoints, true);
-    const QFont small = reportFont(kSmallPoints);
+    const QFont body = printFont(kBodyPoints);
+    const QFont title = printFont(kTitlePoints, true);
+    const QFont small = printFont(kSmallPoints);
     const QFontMetricsF smallMetrics(small, device);
     const QString place = m_header.province + QStringLiteral(" - ") + m_header.city;
 
     // the first page carries the whole header, later pages a running line
-    std::vector<Paragraph> headerLines;
+    std::vector<PrintParagraph> headerLines;
     auto field = [&](const QString &caption, const QString &value) {
         if (!value.trimmed().isEmpty())
             headerLines.push_back(layoutParagraph(caption + value, body, width, device));
@@ -112,16 +68,16 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     field(QStringLiteral("公　　式："), m_header.formula);
     field(QStringLiteral("公式出处："), m_header.formulaSource);
     field(QStringLiteral("适用地区："), m_header.formulaArea);
-    const Paragraph titleLine = layoutParagraph(QStringLiteral("雨水计算书"), title, width, device);
+    const PrintParagraph titleLine = layoutParagraph(QStringLiteral("雨水计算书"), title, width, device);
 
     double firstHeaderHeight = titleLine.height + 2 * mm;
-    for (const Paragraph &p : headerLines)
+    for (const PrintParagraph &p : headerLines)
         firstHeaderHeight += p.height;
     firstHeaderHeight += 4 * mm;
-    const double runningHeaderHeight = smallMetrics.lineSpacing() + 4 * mm;
-    const double footerHeight = smallMetrics.lineSpacing() + 4 * mm;
+    const double runningHeaderHeight = pageLineHeight(device);
+    const double footerHeight = pageLineHeight(device);
 
-    std::vector<Paragraph> bodyLines;
+    std::vector<PrintParagraph> bodyLines;
     bodyLines.reserve(m_lines.size());
     for (const QString &line : m_lines)
         bodyLines.push_back(layoutParagraph(line, body, width, device));
@@ -152,16 +108,13 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
             titleLine.layout->draw(&painter, QPointF(0, y));
             painter.drawText(QRectF(0, y, width, titleLine.height), Qt::AlignRight | Qt::AlignBottom, program);
             y += titleLine.height + 2 * mm;
-            for (const Paragraph &p : headerLines) {
+            for (const PrintParagraph &p : headerLines) {
                 p.layout->draw(&painter, QPointF(0, y));
                 y += p.height;
             }
             y += 1.5 * mm;
         } else {
-            painter.drawText(QRectF(0, 0, width, smallMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("雨水计算书　") + place);
-            painter.drawText(QRectF(0, 0, width, smallMetrics.lineSpacing()), Qt::AlignRight | Qt::AlignVCenter,
-                             program);
+            drawRunningLine(painter, width, QStringLiteral("雨水计算书　") + place, program);
             y = smallMetrics.lineSpacing() + 1.5 * mm;
         }
         painter.setPen(rule);
@@ -172,10 +125,7 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
             bodyLines[i].layout->draw(&painter, QPointF(0, y));
             y += bodyLines[i].height;
         }
-        painter.setFont(small);
-        painter.drawText(QRectF(0, height - smallMetrics.lineSpacing(), width, smallMetrics.lineSpacing()),
-                         Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("第 %1 页　共 %2 页").arg(page + 1).arg(pages.size()));
+        drawPageNumber(painter, width, height, int(page + 1), int(pages.size()));
     }
     painter.end();
     return int(pages.size());
@@ -183,30 +133,10 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
 
 bool ReportDocument::writePdf(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = fileErrorReason(file);
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter));
-        writer.setResolution(600);
-        writer.setCreator(m_header.programName + QLatin1Char(' ') + m_header.version);
-        writer.setTitle(QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city));
-        if (paint(&writer) == 0) {
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("无法生成PDF");
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = fileErrorReason(file);
-        return false;
-    }
-    return true;
+    return writePdfFile(path,
+                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                                    QPageLayout::Millimeter),
+                        m_header.programName + QLatin1Char(' ') + m_header.version,
+                        QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city),
+                        [this](QPagedPaintDevice *device) { return paint(device); }, error);
 }

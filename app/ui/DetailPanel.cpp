@@ -1,9 +1,12 @@
 #include "app/ui/DetailPanel.h"
 
+#include "app/print/SegmentSheetDocument.h"
 #include "app/ui/DetailTableWindow.h"
 #include "app/ui/SegmentDialog.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -67,6 +72,8 @@ DetailPanel::DetailPanel(Calculator &calculator, CalculatorView *view, const Det
     m_menu->addSeparator();
     item("mni_moveUp", QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U), &DetailPanel::moveUp);
     item("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D), &DetailPanel::moveDown);
+    m_menu->addSeparator();
+    item("mni_Copy", QStringLiteral("复制"), QKeySequence::Copy, &DetailPanel::copyRows);
     m_menu->addSeparator();
     item("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, &DetailPanel::clearAll);
     m_menu->addSeparator();
@@ -292,4 +299,51 @@ void DetailPanel::toggleMaximised()
     w->exec();
     m_maximise->setChecked(false);
     delete w;
+}
+
+void DetailPanel::printSheet()
+{
+    const QString blocker = m_line.exportBlocker();
+    if (!blocker.isEmpty()) {
+        m_view->showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    const SegmentSheetDocument document(segmentSheetOf(m_line));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(SegmentSheetDocument::pageLayout());
+    printer.setDocName(QStringLiteral("雨水管道计算表"));
+    QPrintPreviewDialog preview(&printer, m_window);
+    preview.setWindowTitle(QStringLiteral("打印计算书"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter *p) { document.paint(p); });
+    preview.exec();
+}
+
+void DetailPanel::exportSheetPdf()
+{
+    const QString blocker = m_line.exportBlocker();
+    if (!blocker.isEmpty()) {
+        m_view->showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    const QString name = QFileInfo(m_line.defaultWorkbookName()).completeBaseName() + QStringLiteral(".pdf");
+    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出PDF"), QDir::home().filePath(name),
+                                                      QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SegmentSheetDocument(segmentSheetOf(m_line)).writePdf(path, &error))
+        m_view->showMessage(QStringLiteral("出错：") + error, QStringLiteral("错误"), MessageIcon::Error);
+}
+
+void DetailPanel::copyRows()
+{
+    // results that no longer belong to the inputs on screen never leave the program
+    if (m_line.resultsOutOfDate()) {
+        m_view->showMessage(DetailedLine::outOfDateMessage(), QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex &index : m_widgets.grid->selectionModel()->selectedIndexes())
+        rows << index.row() + 1;
+    QGuiApplication::clipboard()->setText(m_line.copyText(rows));
 }

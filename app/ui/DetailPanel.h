@@ -62,6 +62,12 @@ public:
     void clearAll();
     void toggleMaximised();
 
+    // the sheet leaving the program: 打印计算书, 导出PDF and 复制 in the detailed mode
+    void printSheet();
+    void exportSheetPdf();
+    // The selected rows, or every row when none is, with the header row, to the clipboard.
+    void copyRows();
+
 private:
     void setCurrentRow(int row);
     // Greys results that are out of date, marks cells failing a design check.

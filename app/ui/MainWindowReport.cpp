@@ -1,6 +1,7 @@
 // The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线.
 #include "app/print/ReportDocument.h"
 #include "app/ui/CurveWindow.h"
+#include "app/ui/DetailPanel.h"
 #include "app/ui/MainWindow.h"
 #include "common/NumberText.h"
 
@@ -11,6 +12,8 @@
 
 void MainWindow::printReport()
 {
+    if (m_calculator.state().mode == CalcMode::OutdoorDetailed) // the segment table is that mode's sheet
+        return m_detailPanel->printSheet();
     if (m_calculator.state().report.isEmpty()) {
         showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);
         return;
@@ -29,6 +32,8 @@ void MainWindow::printReport()
 
 void MainWindow::exportReportPdf()
 {
+    if (m_calculator.state().mode == CalcMode::OutdoorDetailed)
+        return m_detailPanel->exportSheetPdf();
     const CalculatorState &st = m_calculator.state();
     if (st.report.isEmpty()) {
         showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);

@@ -1,6 +1,9 @@
 // `yusuan-cli calc … --pdf OUT`: an A4 page whose text holds the header and every line of the
-// report as the window shows it. Read back with pdftotext (poppler-utils).
+// report as the window shows it; `yusuan-cli detail FILE --pdf OUT`: the segment table on
+// landscape pages. Read back with pdftotext (poppler-utils).
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -23,11 +26,12 @@ QString run(const QString &program, const QStringList &args, int *code = nullptr
 // Text compared without its spacing: the report pads columns with spaces measured in the window
 // font, which come back from a PDF as any number of blanks. The CJK font shares some glyphs between
 // an ideograph and its radical, and the PDF's text map names the radical: compatibility
-// normalisation maps the Kangxi radicals back, the two simplified ones met here have no mapping.
+// normalisation maps the Kangxi radicals back, the simplified ones met here have no mapping.
 QString bare(QString text)
 {
     text.replace(QChar(0x2EDA), QChar(0x9875)); // ⻚ 页
     text.replace(QChar(0x2EF0), QChar(0x9F99)); // ⻰ 龙
+    text.replace(QChar(0x2ED3), QChar(0x957F)); // ⻓ 长
     text = text.normalized(QString::NormalizationForm_KC);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
@@ -80,6 +84,98 @@ TEST(ReportPdf, UnwritablePathFailsWithoutOutput)
         {"calc", "--province", "北京", "--city", "北京", "--pdf", "/nonexistent-folder/report.pdf"}, &code);
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-folder/report.pdf")));
+}
+
+// A calculated line of `count` segments after the stored three: the second is a d500 after a d600
+// (too small, and over capacity), the third a trapezoidal ditch.
+QString writeLine(const QString &folder, int count)
+{
+    QFile in(QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line-calculated.txt"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QStringDecoder("GBK").decode(in.readAll());
+    text.replace(QStringLiteral("|d|800|800|"), QStringLiteral("|d|500|500|"));
+    text.replace(QStringLiteral("|矩形明沟|0.013|0.8|0.499|0|"), QStringLiteral("|梯形明沟|0.025|0.8|0.499|1.5|"));
+    const QString third = text.section(QStringLiteral("\r\n3="), 1).section(QStringLiteral("\r\n"), 0, 0);
+    for (int k = 4; k <= count; ++k)
+        text += QStringLiteral("%1=%2\r\n").arg(k).arg(third);
+    text.replace(QStringLiteral("管段数=3"), QStringLiteral("管段数=%1").arg(std::max(count, 3)));
+    const QString path = folder + QStringLiteral("/line.txt");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(QStringEncoder("GBK").encode(text));
+    return path;
+}
+
+TEST(SegmentSheetPdf, LandscapePagesHoldTheHeadingTheTableAndTheChecks)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdftotext.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    int code = -1;
+    const QString table = run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 3), "--pdf", pdf}, &code);
+    ASSERT_TRUE(code != 2 && code != 3) << code; // calculated, whatever the checks say
+    const QString info = run(pdfinfo, {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)"))))
+        << info.toStdString();
+    // content order keeps a wrapped cell's lines together
+    const QString text = bare(run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+    for (const char *heading : {"雨水管道计算表", "澜禾雨算2.30", "日期：20", "省市：北京-北京", "默认重现期P=3年",
+                                "地面集水时间t1=10分钟", "默认管材：钢筋混凝土管", "管(沟)总长度：260.00m",
+                                "区域总面积：3.0000ha", "q=", "第1页共1页"})
+        EXPECT_TRUE(text.contains(bare(QString::fromUtf8(heading)))) << heading;
+    // every cell of the table the command printed, row by row
+    const QStringList lines = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(text.contains(bare(lines[r]))) << lines[r].toStdString();
+    EXPECT_TRUE(text.contains(bare(QStringLiteral("梯形明沟 n=0.025 m=1.50"))));
+    for (const char *check : {"个管段不满足设计要求", "管段“2-3”：排水能力", "管段“2-3”：管径500mm小于上游管段“1-2”的管径600mm"})
+        EXPECT_TRUE(text.contains(bare(QString::fromUtf8(check)))) << check;
+}
+
+TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    int code = -1;
+    const QString table = run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 80), "--pdf", pdf}, &code);
+    ASSERT_TRUE(code != 2 && code != 3) << code;
+    const QString header = bare(table.section(QLatin1Char('\n'), 0, 0));
+    // a data row reads its id, then its length; a check names the id in quotes
+    const QRegularExpression dataRow(QStringLiteral("\\d+-\\d+(120|80|60)\\.00"));
+    int pages = 0, tablePages = 0;
+    for (int page = 1;; ++page) {
+        const QString text = bare(run(pdftotext, {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
+                                                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
+        if (text.isEmpty())
+            break;
+        pages = page;
+        if (text.contains(dataRow)) {
+            ++tablePages;
+            EXPECT_TRUE(text.contains(header)) << "page " << page;
+        }
+    }
+    EXPECT_GE(tablePages, 2);
+    const QString all = bare(run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(all.contains(bare(QStringLiteral("第%1页共%1页").arg(pages))));
+    for (int k = 1; k <= 80; ++k)
+        EXPECT_TRUE(all.contains(QStringLiteral("%1-%2").arg(k).arg(k + 1))) << k;
+}
+
+TEST(SegmentSheetPdf, UnwritablePathFailsWithoutOutput)
+{
+    QTemporaryDir dir;
+    int code = -1;
+    run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 3), "--pdf", "/nonexistent-folder/sheet.pdf"}, &code);
+    EXPECT_EQ(code, 3);
 }
 
 } // namespace

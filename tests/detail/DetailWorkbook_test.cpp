@@ -1,7 +1,11 @@
 // Reads the written package back: parts, shared strings, cells, merges, print setup.
 #include "detail/DetailWorkbook.h"
 
+#include "common/CalcError.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -34,12 +38,52 @@ struct Cell {
     bool present = false;
 };
 
+struct Style {
+    QString numberFormat; // the format code, "" for General
+    QString fill;         // the fill's ARGB colour, "" for none
+};
+
 struct Package {
     QStringList strings;
     QMap<QString, Cell> cells; // "A14" → cell
     QStringList merges;
+    QMap<int, double> rowHeights; // sheet row → height in points, where set
+    QVector<QPair<int, int>> columnRanges;
+    QMap<QString, double> margins; // "left" → inches
+    QVector<Style> styles;         // by the cells' style index
     QByteArray sheet, workbook, core;
+
+    Style styleOf(const QString &ref) const { return styles.value(cells.value(ref).style.toInt()); }
 };
+
+// The cell formats of xl/styles.xml as far as the marks and decimals go.
+QVector<Style> readStyles(const QByteArray &xml)
+{
+    QMap<QString, QString> formats;
+    QStringList fills;
+    QVector<Style> styles;
+    QXmlStreamReader r(xml);
+    bool inCellXfs = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement() && r.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!r.isStartElement())
+            continue;
+        const auto a = r.attributes();
+        if (r.name() == QLatin1String("numFmt"))
+            formats.insert(a.value("numFmtId").toString(), a.value("formatCode").toString());
+        else if (r.name() == QLatin1String("fill"))
+            fills << QString();
+        else if (r.name() == QLatin1String("fgColor") && !fills.isEmpty())
+            fills.last() = a.value("rgb").toString();
+        else if (r.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && r.name() == QLatin1String("xf"))
+            styles.append({formats.value(a.value("numFmtId").toString()), fills.value(a.value("fillId").toInt())});
+    }
+    return styles;
+}
 
 Package readPackage(const QString &path)
 {
@@ -76,10 +120,18 @@ Package readPackage(const QString &path)
             p.cells[ref].value = ws.readElementText();
         } else if (ws.name() == QLatin1String("mergeCell")) {
             p.merges << ws.attributes().value("ref").toString();
+        } else if (ws.name() == QLatin1String("row") && ws.attributes().hasAttribute("ht")) {
+            p.rowHeights.insert(ws.attributes().value("r").toInt(), ws.attributes().value("ht").toDouble());
+        } else if (ws.name() == QLatin1String("col")) {
+            p.columnRanges.append({ws.attributes().value("min").toInt(), ws.attributes().value("max").toInt()});
+        } else if (ws.name() == QLatin1String("pageMargins")) {
+            for (const char *side : {"left", "right", "top", "bottom"})
+                p.margins.insert(side, ws.attributes().value(side).toDouble());
         }
     }
     p.workbook = readPart(path, "xl/workbook.xml");
     p.core = readPart(path, "docProps/core.xml");
+    p.styles = readStyles(readPart(path, "xl/styles.xml"));
     return p;
 }
 
@@ -95,19 +147,40 @@ QStringList row(const char *id, const char *material, const char *size, const ch
             "319.93", material, size, inner, "3.00", "1.19", "336.31", "0.36"};
 }
 
+WorkbookHeading heading()
+{
+    WorkbookHeading h;
+    h.province = "北京";
+    h.city = "北京";
+    h.material = "管<材>&甲";
+    h.returnPeriod = 3;
+    h.formulaText = "q=2001(1+0.811lgP)/(t+8)^0.711";
+    h.inletTime = 10;
+    h.totalLength = 260;
+    h.totalArea = 3;
+    return h;
+}
+
+QVector<QStringList> threeRows()
+{
+    QVector<QStringList> rows = {row("1-2", "钢筋混凝土管", "d600", "600"), row("2-3", "管<材>&甲", "DN300", "297.5"),
+                                 row("3-4", "梯形明沟 n=0.025 m=1.50", "0.80", "0.80×0.50")};
+    rows[0][3] = ""; // a zero transit area the table leaves empty
+    return rows;
+}
+
+const SegmentChecks kChecks = {
+    {1, 18, SegmentRule::Capacity, "管段“2-3”：排水能力 336.31 L/s 小于设计流量 339.93 L/s"},
+    {1, 14, SegmentRule::SmallerThanUpstream, "管段“2-3”：管径 297.5 mm 小于上游管段“1-2”的管径 600 mm"},
+};
+
 } // namespace
 
 TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("北京-北京 室外详算结果.xlsx");
-    WorkbookHeading h{"北京", "北京", "管<材>&甲", 3, "q=2001(1+0.811lgP)/(t+8)^0.711"};
-    QVector<QStringList> rows = {row("1-2", "钢筋混凝土管", "d600", "600"),
-                                 row("2-3", "管<材>&甲", "DN300", "298"),
-                                 row("3-4", "矩形明沟 n=0.013", "0.80", "0.80×0.50")};
-    rows[0][3] = ""; // a zero transit area the table leaves empty
-    writeDetailWorkbook(path, h, rows);
-    EXPECT_TRUE(dir.isValid());
+    writeDetailWorkbook(path, heading(), threeRows());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left
     // readable by others, as a saved file is, not private as the temporary file was
     EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
@@ -115,16 +188,23 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     ASSERT_FALSE(p.sheet.isEmpty());
 
     EXPECT_EQ(text(p, "A1"), "排水管道计算表");
-    EXPECT_EQ(text(p, "A2").size(), QString("编制单位:         股份有限公司    编制日期:    年  月").size() +
-                                          QString("    计算人:____________    复核:____________").size() + 94);
+    EXPECT_TRUE(text(p, "A2").startsWith("编制:")) << text(p, "A2").toStdString();
+    for (const char *signer : {"计算人:", "复核:", "日期:"})
+        EXPECT_TRUE(text(p, "A2").contains(signer)) << signer;
     EXPECT_EQ(text(p, "A5"), "  默认重现期P(年): P=3年  ");
+    EXPECT_EQ(text(p, "A6"), "  地面集水时间t1(分钟): t1=10分钟");
     EXPECT_EQ(text(p, "A7"), "  地区: 北京-北京      默认管材: 管<材>&甲");
     EXPECT_EQ(text(p, "A8"), "  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 ");
+    EXPECT_EQ(text(p, "A10"), "  管(沟)总长度: 260.00 m    区域总面积: 3.0000 ha");
+    for (const QString &s : p.strings) // no placeholder of a company or of an unknown fitting
+        EXPECT_FALSE(s.contains("有限公司") || s.contains("管道连接方式")) << s.toStdString();
     EXPECT_EQ(text(p, "A13"), "设计管段\n编号");
+    EXPECT_EQ(text(p, "L13"), "附加流量\n（升/秒）");
+    EXPECT_EQ(text(p, "M13"), "设计流量Q\n（升/秒）");
     EXPECT_EQ(text(p, "T13"), "管道坡降I*L\n（m）");
     for (int r = 1; r <= 12; ++r)
         EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:T%1").arg(r))) << r;
-    EXPECT_EQ(p.merges.size(), 12);
+    EXPECT_EQ(p.merges.size(), 12); // every segment passes: no check list
 
     EXPECT_EQ(text(p, "A14"), "1-2");
     EXPECT_EQ(text(p, "A16"), "3-4");
@@ -132,19 +212,160 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     EXPECT_EQ(text(p, "O14"), "d600");
     EXPECT_EQ(p.cells["B14"].value, "120");
     EXPECT_EQ(p.cells["H14"].value, "355.474");
-    EXPECT_EQ(p.cells["P15"].value, "298");
+    EXPECT_EQ(p.cells["P15"].value, "297.5");
     EXPECT_TRUE(p.cells["D14"].present);
     EXPECT_TRUE(p.cells["D14"].value.isEmpty());
     EXPECT_EQ(text(p, "P16"), "0.80×0.50"); // a text cell, not a number holding text
     EXPECT_FALSE(p.cells.contains("A17"));
 
-    EXPECT_TRUE(p.workbook.contains("name=\"Sheet1\""));
-    EXPECT_TRUE(p.workbook.contains("Sheet1!$A$1:$T$16"));
+    EXPECT_TRUE(p.workbook.contains("name=\"雨水管道计算表\""));
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$T$16")) << p.workbook.toStdString();
+    // the header row on every printed page
+    EXPECT_TRUE(p.workbook.contains("_xlnm.Print_Titles"));
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$13:$13"));
     EXPECT_TRUE(p.sheet.contains("orientation=\"landscape\""));
     EXPECT_TRUE(p.sheet.contains("paperSize=\"9\""));
     EXPECT_TRUE(p.sheet.contains("fitToPage=\"1\""));
-    EXPECT_TRUE(p.sheet.contains("<pageMargins left=\"0\" right=\"0\" top=\"0\" bottom=\"0\""));
-    EXPECT_TRUE(p.sheet.contains("<row r=\"13\" spans=\"1:20\" ht=\"45\""));
+    for (const char *side : {"left", "right", "top", "bottom"})
+        EXPECT_GE(p.margins.value(side) * 25.4, 10) << side; // mm
+    EXPECT_GE(p.rowHeights.value(13), 45);
     EXPECT_TRUE(p.core.contains("<dc:title>雨水水力计算表</dc:title>"));
     EXPECT_TRUE(p.core.contains("<dc:subject>雨水水力计算表</dc:subject>"));
+}
+
+TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.xlsx");
+    writeDetailWorkbook(path, heading(), threeRows());
+    const Package p = readPackage(path);
+    // a data cell's format carries as many decimals as the window's text of that column
+    const QVector<QStringList> rows = threeRows();
+    for (int c = 1; c < 20; ++c) {
+        const QString ref = QString(QChar('A' + c)) + "14";
+        const QString shown = rows[0][c];
+        const QString format = p.styleOf(ref).numberFormat;
+        if (shown.isEmpty())
+            continue; // a blank cell in the column's format
+        if (c == 13 || c == 14 || c == 15) {
+            EXPECT_TRUE(format.isEmpty()) << ref.toStdString() << " " << format.toStdString();
+            continue;
+        }
+        const int decimals = int(shown.size() - shown.indexOf('.') - 1);
+        EXPECT_TRUE(format.startsWith("0." + QString(decimals, '0') + "_")) << ref.toStdString() << " "
+                                                                          << format.toStdString();
+    }
+    ASSERT_FALSE(p.columnRanges.isEmpty());
+    int next = 1;
+    for (const auto &[first, last] : p.columnRanges) {
+        EXPECT_EQ(first, next) << "ranges overlap or leave a gap at column " << next;
+        EXPECT_GE(last, first);
+        next = last + 1;
+    }
+    EXPECT_EQ(next, 21);
+}
+
+TEST(DetailWorkbook, WrappedTextGetsATallerRowAndChecksAreMarkedAndListed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.xlsx");
+    QVector<QStringList> rows = threeRows();
+    rows[1][13] = QString(30, QChar(0x7BA1)); // a long material name wraps over several lines
+    writeDetailWorkbook(path, heading(), rows, kChecks);
+    const Package p = readPackage(path);
+
+    // a row is as tall as its most wrapped text needs, never the default 15 points
+    EXPECT_GE(p.rowHeights.value(15), 3 * 12);
+    EXPECT_GT(p.rowHeights.value(15), p.rowHeights.value(14));
+
+    // failing cells carry the red mark; their neighbours and the same column of a passing
+    // segment do not, and a marked number keeps its decimals
+    for (const char *ref : {"S15", "O15"})
+        EXPECT_EQ(p.styleOf(ref).fill, "FFFFC7CE") << ref;
+    for (const char *ref : {"S14", "R15", "O14", "N15"})
+        EXPECT_TRUE(p.styleOf(ref).fill.isEmpty()) << ref;
+    EXPECT_EQ(p.styleOf("S15").numberFormat, p.styleOf("S14").numberFormat);
+
+    // under the table, after a blank row: the summary, then each check
+    EXPECT_FALSE(p.cells.contains("A17"));
+    EXPECT_EQ(text(p, "A18"), "1 个管段不满足设计要求");
+    EXPECT_EQ(text(p, "A19"), "  " + kChecks[0].text);
+    EXPECT_EQ(text(p, "A20"), "  " + kChecks[1].text);
+    EXPECT_TRUE(p.merges.contains("A20:T20"));
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$T$20")); // the list is printed too
+}
+
+// Replacing what is at the target: the new workbook is complete before anything old moves, an
+// old workbook goes to the trash (or is replaced in one rename), a folder is never touched, and a
+// failure keeps the old workbook and says why in Chinese.
+TEST(DetailWorkbook, ReplacesAnOldWorkbookOnlyWithACompleteNewOne)
+{
+    enum class Old { None, File, Directory };
+    const struct {
+        const char *name;
+        Old old;
+        int cityLength; // 40 000 exceeds what an Excel cell holds
+        const char *message; // empty: written
+    } cases[] = {
+        {"no old file", Old::None, 2, ""},
+        {"old workbook", Old::File, 2, ""},
+        {"old directory", Old::Directory, 2, "是一个文件夹"},
+        {"failing write over an old workbook", Old::File, 40000, "超过 Excel 单元格的长度上限"},
+    };
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QString savedCurrent = QDir::currentPath();
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        // a data location that does not exist yet, and a current folder to see stray trash in
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/share")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("current"));
+        QDir::setCurrent(dir.filePath("current"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+        const QString target = dir.filePath("out/表.xlsx");
+        const QByteArray oldBytes = "an old workbook";
+        if (c.old == Old::File) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(oldBytes);
+        } else if (c.old == Old::Directory) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath("out/表.xlsx/inside"));
+        }
+        WorkbookHeading h = heading();
+        h.city = QString(c.cityLength, QChar(0x5317));
+        QString message;
+        try {
+            writeDetailWorkbook(target, h, threeRows());
+        } catch (const CalcError &e) {
+            message = e.message();
+        }
+        QDir::setCurrent(savedCurrent);
+
+        if (*c.message) {
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << c.name << ": " << message.toStdString();
+            if (c.old == Old::File) {
+                QFile f(target);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+                EXPECT_EQ(f.readAll(), oldBytes) << c.name;
+            } else {
+                EXPECT_TRUE(QFileInfo(target).isDir()) << c.name;
+                EXPECT_TRUE(QFileInfo::exists(target + "/inside")) << c.name;
+            }
+        } else {
+            EXPECT_TRUE(message.isEmpty()) << c.name << ": " << message.toStdString();
+            EXPECT_EQ(text(readPackage(target), "A14"), "1-2") << c.name;
+        }
+        // nothing beside the target but the target, no trash folders in the current folder
+        const QStringList left = QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, QStringList{"表.xlsx"}) << c.name << ": " << left.join(' ').toStdString();
+        EXPECT_TRUE(QDir(dir.filePath("current")).isEmpty()) << c.name;
+        if (c.old == Old::File && !*c.message) { // the old workbook can be taken back from the trash
+            QFile trashed(dir.filePath("home/share/Trash/files/表.xlsx"));
+            if (trashed.open(QIODevice::ReadOnly))
+                EXPECT_EQ(trashed.readAll(), oldBytes) << c.name;
+        }
+    }
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }

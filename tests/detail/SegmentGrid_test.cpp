@@ -80,3 +80,36 @@ TEST(SegmentGrid, RefreshRangesIdsAndTheFirstRowRule)
     EXPECT_EQ(g.cell(1, 0), "1-2");
     EXPECT_EQ(g.cell(1, 1), "45.00");
 }
+
+// What 复制 puts on the clipboard: the header row and the chosen rows as shown, one line each,
+// cells split by tabs, so a spreadsheet pastes them as cells.
+TEST(SegmentGrid, TabSeparatedRowsPasteAsCells)
+{
+    SegmentList line = {entered("PVC管"), entered("矩形明沟"), entered("PVC管")};
+    line[1].roughness = 0.013;
+    line[2].length = 45;
+    SegmentGrid g;
+    g.fillRows(line, 1, 3, true);
+    auto lines = [](const QString &text) {
+        EXPECT_TRUE(text.endsWith('\n'));
+        return text.chopped(1).split('\n');
+    };
+    const QString header = segmentHeaders().join('\t');
+
+    const QStringList all = lines(g.tabSeparated({}));
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0], header);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(all[r], g.row(r).join('\t')) << r;
+    EXPECT_EQ(all[1].split('\t').size(), kSegmentColumns);
+    EXPECT_EQ(all[1].split('\t')[3], "0.0000"); // the first-row rule, as the table shows it
+    EXPECT_EQ(all[2].split('\t')[13], "矩形明沟 n=0.013");
+
+    // chosen rows in table order, each once, whatever order the selection came in
+    EXPECT_EQ(lines(g.tabSeparated({3, 1, 3})), (QStringList{header, g.row(1).join('\t'), g.row(3).join('\t')}));
+
+    // a text that would split a cell or a line is quoted, as spreadsheets copy it
+    line[0].material = "管\t\"甲\"";
+    g.fillRows(line, 1, 1, true);
+    EXPECT_TRUE(g.tabSeparated({1}).contains("\t\"管\t\"\"甲\"\"\"\t"));
+}

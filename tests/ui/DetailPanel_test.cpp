@@ -4,9 +4,12 @@
 #include "tests/ui/recording_window.h"
 #include "app/ui/SegmentDialog.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -74,6 +77,30 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     window.findChild<QPushButton *>("btn_XiangSuan6")->click(); // 复  算
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("|").toStdString();
     snapshot(&window, "main-window-detail");
+
+    // 复制 (Ctrl+C, shown in the menu): the selected rows, or all, with the header row
+    QAction *copy = panel->contextMenu()->findChild<QAction *>("mni_Copy");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), "复制");
+    EXPECT_EQ(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+    auto rowText = [grid](int r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->item(r, c)->text();
+        return cells.join('\t');
+    };
+    const QString header = panel->line().grid().row(0).join('\t');
+    grid->clearSelection();
+    grid->selectRow(2);
+    grid->selectionModel()->select(grid->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), header + "\n" + rowText(0) + "\n" + rowText(2) + "\n");
+    grid->clearSelection();
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              header + "\n" + rowText(0) + "\n" + rowText(1) + "\n" + rowText(2) + "\n");
 
     // modify reads the row back, with the size row
     grid->setCurrentCell(0, 0);
@@ -212,4 +239,20 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_FALSE(w.window.isWindowModified());
     EXPECT_EQ(w.window.windowTitle(), "管网.txt[*] - " + caption);
     EXPECT_EQ(w.window.calculator().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
+// 打印计算书 and 导出PDF in the detailed mode are the segment table's: before a calculation they
+// ask for one, as 输出结果 does, not for the other modes' report.
+TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
+{
+    QTemporaryDir program, home;
+    RecordingWindow window(program.path(), home.filePath("user"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));
+    window.findChild<QRadioButton *>("RadioButton4")->click();
+    for (const char *name : {"menu_PrintReport", "menu_ExportPdf"}) {
+        auto *action = window.findChild<QAction *>(name);
+        ASSERT_TRUE(action) << name;
+        window.messages.clear();
+        action->trigger();
+        EXPECT_EQ(window.messages, QStringList{"提示: 请先计算，然后再输出结果！"}) << name;
+    }
 }
