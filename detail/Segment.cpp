@@ -20,17 +20,19 @@ struct FieldRule {
 
 QString ruleProblem(const FieldRule &f, double value)
 {
-    const QString head = QString::fromUtf8(f.name) + QStringLiteral("“") + generalNumberText(value)
-                         + QStringLiteral("”");
+    // the text is built only for a refusal: a long line checks every field of every segment
+    auto refused = [&f, value](const QString &why) {
+        return QString::fromUtf8(f.name) + QStringLiteral("“") + generalNumberText(value) + QStringLiteral("”") + why;
+    };
     if (!fitsGeneralNumberText(value))
-        return head + QStringLiteral("超出数值范围");
+        return refused(QStringLiteral("超出数值范围"));
     switch (f.rule) {
     case Rule::Positive:
-        return value > 0 ? QString() : head + QStringLiteral("应大于0");
+        return value > 0 ? QString() : refused(QStringLiteral("应大于0"));
     case Rule::NotNegative:
-        return value >= 0 ? QString() : head + QStringLiteral("不能小于0");
+        return value >= 0 ? QString() : refused(QStringLiteral("不能小于0"));
     case Rule::Zero:
-        return value == 0 ? QString() : head + QStringLiteral("应为0（矩形沟没有边坡）");
+        return value == 0 ? QString() : refused(QStringLiteral("应为0（矩形沟没有边坡）"));
     case Rule::Finite:
         break;
     }
