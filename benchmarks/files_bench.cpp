@@ -1,13 +1,17 @@
 // Reading the user's files grows with their size, not its square: a settings file of 40 000
-// keys and a custom pipe file of 20 000 sections.
+// keys, a custom pipe file of 20 000 sections and a detailed data file of 58 000 segments.
 #include "catalogue/FormulaDatabase.h"
+#include "common/CalcError.h"
 #include "common/IniFile.h"
 #include "common/TextFiles.h"
+#include "detail/DetailDataFile.h"
 #include "drainage/PipeCatalogue.h"
 #include "tests/test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <climits>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -55,5 +59,33 @@ void BM_CustomPipeMaterialNames(benchmark::State &state)
         benchmark::DoNotOptimize(pipes.materialNames());
 }
 BENCHMARK(BM_CustomPipeMaterialNames)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A line of range(0) segments; with range(1) set, its count line claims far more segments than
+// the file holds, so the reader goes through every row before it refuses the file.
+void BM_ReadDetailFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    DetailFile file;
+    file.inputs = {QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("3"), QStringLiteral("10"),
+                   QStringLiteral("钢筋混凝土管"), true, QStringLiteral("2.5")};
+    Segment s = parseSegmentRow(QStringLiteral("120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|"
+                                               "600|3|1.19|336.31|0.36"));
+    file.segments.assign(size_t(state.range(0)), s);
+    QStringList lines = detailFileLines(file);
+    if (state.range(1))
+        lines[8] = QStringLiteral("管段数=%1").arg(INT_MAX);
+    const QString path = dir.filePath(QStringLiteral("line.txt"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(joinTextLines(lines));
+    f.close();
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(readDetailFile(path));
+        } catch (const CalcError &) {
+        }
+    }
+}
+BENCHMARK(BM_ReadDetailFile)->Args({58000, 0})->Args({58000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

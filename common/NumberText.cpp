@@ -76,6 +76,12 @@ QString generalNumberText(double x)
     return fifteenDigitText(x, true);
 }
 
+bool fitsGeneralNumberText(double x)
+{
+    // 1.79769313486231E308 is the largest 15-digit text below the largest double
+    return std::isfinite(x) && std::abs(x) < 1.797693134862315e308;
+}
+
 QString decimalText(double x)
 {
     return fifteenDigitText(x, false);

@@ -6,6 +6,9 @@
 // Shortest general form with at most 15 significant digits (also what reports print for "%g"):
 // 0.1, 30, 0.333333333333333; exponent form below 0.0001 or from 1E15 up (1E-5, 1E15).
 QString generalNumberText(double x);
+// Whether x is finite and its generalNumberText reads back as a number: the 15 digits of the
+// very largest doubles round past the largest one, so a file holding them could not be reread.
+bool fitsGeneralNumberText(double x);
 
 // The same digits as generalNumberText, never in exponent form (0.00001, not 1E-5): for numbers
 // put into expression texts, where "E-5" would read as a subtraction.

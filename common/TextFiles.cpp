@@ -3,6 +3,7 @@
 #include "common/CalcError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -35,23 +36,61 @@ QString decodeTextFile(const QByteArray &bytes)
     return fromGbk(bytes);
 }
 
-bool readTextLines(const QString &path, QStringList &lines, QString *problem)
+namespace {
+
+// Why a file could not be opened, in the user's language (Qt's own reasons are English).
+QString openProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹，不是文件");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取该文件的权限");
+    return QStringLiteral("无法打开该文件");
+}
+
+} // namespace
+
+bool readTextLines(const QString &path, QStringList &lines, QString *problem, qint64 maxBytes)
 {
     auto fail = [problem](const QString &why) {
         if (problem)
             *problem = why;
         return false;
     };
+    const QString tooLarge = QStringLiteral("文件过大（超过%1 MB），未读取").arg(maxBytes / (1024 * 1024));
+    if (QFileInfo(path).isDir())
+        return fail(openProblem(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法读取（%1）").arg(f.errorString()));
-    if (f.size() > kMaxTextFileBytes)
-        return fail(QStringLiteral("文件过大（超过%1 MB），未读取").arg(kMaxTextFileBytes / (1024 * 1024)));
-    const QByteArray bytes = f.readAll();
+        return fail(openProblem(path));
+    if (f.size() > maxBytes)
+        return fail(tooLarge);
+    QByteArray bytes;
+    if (f.size() > 0) {
+        bytes = f.readAll();
+    } else {
+        // a device or pipe reports no size: read in pieces, no further than the limit
+        while (bytes.size() <= maxBytes) {
+            const QByteArray piece = f.read(64 * 1024);
+            if (piece.isEmpty())
+                break;
+            bytes += piece;
+        }
+    }
+    if (f.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("读取文件时出错"));
+    if (bytes.size() > maxBytes)
+        return fail(tooLarge);
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (!utf16 && bytes.contains('\0'))
         return fail(QStringLiteral("无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"));
     QString text = decodeTextFile(bytes);
+    // no text holds one, and written out again it would make the file unreadable
+    if (text.contains(QChar(0)))
+        return fail(QStringLiteral("文件含有空字符（NUL），不是文本文件"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     lines = text.split(QLatin1Char('\n'));
@@ -77,4 +116,21 @@ QByteArray joinGbkLines(const QStringList &lines)
         out += "\r\n";
     }
     return out;
+}
+
+QByteArray joinTextLines(const QStringList &lines)
+{
+    QByteArray gbk;
+    for (const QString &l : lines) {
+        const QByteArray bytes = toGbk(l);
+        if (fromGbk(bytes) != l) {
+            QByteArray utf8("\xEF\xBB\xBF");
+            for (const QString &line : lines)
+                utf8 += line.toUtf8() + "\r\n";
+            return utf8;
+        }
+        gbk += bytes;
+        gbk += "\r\n";
+    }
+    return gbk;
 }

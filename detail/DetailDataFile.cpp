@@ -5,7 +5,9 @@
 #include "common/TextFiles.h"
 #include "drainage/DitchKinds.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -141,35 +143,63 @@ struct NamedValue {
     int line = 0; // 1-based; 0 when missing
 };
 
-NamedValue lookUp(const QStringList &lines, const QString &name)
-{
-    for (int i = 1; i < lines.size(); ++i) {
-        const int eq = int(lines[i].indexOf(QLatin1Char('=')));
-        if (eq >= 0 && lines[i].left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return {lines[i].mid(eq + 1), i + 1};
+// Every "name=value" line after the first, by name without letter case; the first line of a name
+// wins. Built in one pass, so that finding the rows of a long line costs no more than reading it.
+class NamedValues {
+public:
+    explicit NamedValues(const QStringList &lines)
+    {
+        m_values.reserve(lines.size());
+        for (int i = 1; i < lines.size(); ++i) {
+            const int eq = int(lines[i].indexOf(QLatin1Char('=')));
+            if (eq < 0)
+                continue;
+            const QString name = lines[i].left(eq).toCaseFolded();
+            if (!m_values.contains(name))
+                m_values.insert(name, NamedValue{lines[i].mid(eq + 1), i + 1});
+        }
     }
-    return {};
-}
 
-NamedValue required(const QStringList &lines, const QString &name)
-{
-    const NamedValue v = lookUp(lines, name);
-    if (!v.line)
-        throw CalcError(QStringLiteral("数据文件缺少“%1”一行").arg(name));
-    return v;
-}
+    NamedValue find(const QString &name) const
+    {
+        return m_values.value(name.toCaseFolded());
+    }
 
-// converted: the value is a cell of the first segment of an old file, where empty stood for 0.
-double requiredNumber(const QStringList &lines, const QString &name, bool converted)
+    NamedValue required(const QString &name) const
+    {
+        const NamedValue v = find(name);
+        if (!v.line)
+            throw CalcError(QStringLiteral("数据文件缺少“%1”一行").arg(name));
+        return v;
+    }
+
+private:
+    QHash<QString, NamedValue> m_values;
+};
+
+enum class Bound { Positive, NotNegative };
+
+// A default input of the header, as the window shows it (`decimals` places); the bound holds for
+// that text, so that a value shown as 0.00 is not saved to be refused next time. converted: the
+// value is a cell of the first segment of an old file, where empty stood for 0.
+QString requiredNumber(const NamedValues &values, const QString &name, int decimals, bool converted, Bound bound)
 {
-    const NamedValue v = required(lines, name);
+    const NamedValue v = values.required(name);
+    auto fault = [&](const QString &what) {
+        return CalcError(converted ? QStringLiteral("数据文件第1个管段有误：%1").arg(what) : lineError(v.line, what));
+    };
     double x = 0;
-    if (converted && v.value.trimmed().isEmpty())
-        return 0;
-    if (!parseNumber(v.value, x))
-        throw CalcError(converted ? QStringLiteral("数据文件第1个管段有误：“%1”不是有效的数值").arg(v.value)
-                                  : lineError(v.line, QStringLiteral("“%1”不是有效的数值").arg(v.value)));
-    return x;
+    if (!(converted && v.value.trimmed().isEmpty()) && !parseNumber(v.value, x))
+        throw fault(QStringLiteral("“%1”不是有效的数值").arg(v.value));
+    const QString shown = formatDigits(decimals, x);
+    double rounded = 0;
+    if (!fitsGeneralNumberText(x) || !parseNumber(shown, rounded))
+        throw fault(QStringLiteral("%1“%2”超出数值范围").arg(name, v.value.trimmed()));
+    if (bound == Bound::Positive && !(rounded > 0))
+        throw fault(QStringLiteral("%1“%2”应大于0").arg(name, v.value.trimmed()));
+    if (bound == Bound::NotNegative && !(rounded >= 0))
+        throw fault(QStringLiteral("%1“%2”不能小于0").arg(name, v.value.trimmed()));
+    return shown;
 }
 
 bool readBool(const QString &text, bool &value)
@@ -192,36 +222,49 @@ bool readBool(const QString &text, bool &value)
 
 DetailFile parseVersion120(const QStringList &lines, bool converted)
 {
+    const NamedValues values(lines);
     DetailFile f;
     DetailFileInputs &in = f.inputs;
-    in.province = lookUp(lines, QStringLiteral("省")).value;
-    in.city = lookUp(lines, QStringLiteral("市")).value;
-    in.returnPeriod = formatDigits(2, requiredNumber(lines, QStringLiteral("重现期"), converted));
-    in.inletTime = formatDigits(2, requiredNumber(lines, QStringLiteral("地面集水时间t1"), converted));
-    in.material = lookUp(lines, QStringLiteral("默认管道材质")).value;
-    const NamedValue inner = required(lines, QStringLiteral("按内径计算"));
+    in.province = values.find(QStringLiteral("省")).value;
+    in.city = values.find(QStringLiteral("市")).value;
+    in.returnPeriod = requiredNumber(values, QStringLiteral("重现期"), 2, converted, Bound::Positive);
+    in.inletTime = requiredNumber(values, QStringLiteral("地面集水时间t1"), 2, converted, Bound::Positive);
+    in.material = values.find(QStringLiteral("默认管道材质")).value;
+    const NamedValue inner = values.required(QStringLiteral("按内径计算"));
     if (!readBool(inner.value, in.byInnerDiameter))
         throw CalcError(lineError(inner.line, QStringLiteral("“%1”不是有效的逻辑值").arg(inner.value)));
-    in.defaultSlope = formatDigits(3, requiredNumber(lines, QStringLiteral("默认坡度"), converted));
-    const NamedValue count = required(lines, QStringLiteral("管段数"));
+    in.defaultSlope = requiredNumber(values, QStringLiteral("默认坡度"), 3, converted, Bound::NotNegative);
+    const NamedValue count = values.required(QStringLiteral("管段数"));
     bool ok = false;
     const int n = count.value.trimmed().toInt(&ok);
     if (!ok || n < 0)
         throw CalcError(lineError(count.line, QStringLiteral("管段数“%1”不是有效的整数").arg(count.value)));
     if (n == 0)
         throw CalcError(lineError(count.line, QStringLiteral("文件中没有管段数据")));
-    f.segments.reserve(size_t(n));
+    // the count is the file's claim: rows are taken as long as the file has them, never room
+    // reserved for a number nobody checked
     for (int i = 1; i <= n; ++i) {
-        const NamedValue row = lookUp(lines, QString::number(i));
+        const NamedValue row = values.find(QString::number(i));
         if (!row.line)
-            throw CalcError(QStringLiteral("数据文件缺少第%1个管段的数据行").arg(i));
+            throw CalcError(lineError(count.line, QStringLiteral("管段数为%1，但文件中没有第%2个管段的数据行")
+                                                      .arg(n)
+                                                      .arg(i)));
+        // a converted file's rows are no lines of the file: name the segment instead
+        auto fault = [&](const QString &what) {
+            return CalcError(converted ? QStringLiteral("数据文件第%1个管段有误：%2").arg(i).arg(what)
+                                       : QStringLiteral("数据文件第%1行（管段“%2”）有误：%3")
+                                             .arg(row.line)
+                                             .arg(segmentLabel(i - 1), what));
+        };
+        Segment s;
         try {
-            f.segments.push_back(segmentFromItems(splitQuoted(row.value, QLatin1Char('|')), converted));
+            s = segmentFromItems(splitQuoted(row.value, QLatin1Char('|')), converted);
         } catch (const CalcError &e) {
-            // a converted file's rows are no lines of the file: name the segment instead
-            throw CalcError(converted ? QStringLiteral("数据文件第%1个管段有误：%2").arg(i).arg(e.message())
-                                      : lineError(row.line, e.message()));
+            throw fault(e.message());
         }
+        if (const QString problem = segmentInputProblem(s); !problem.isEmpty())
+            throw fault(problem);
+        f.segments.push_back(std::move(s));
     }
     return f;
 }
@@ -336,17 +379,22 @@ DetailFile parseDetailFile(const QStringList &lines)
 DetailFile readDetailFile(const QString &path)
 {
     QStringList lines;
-    if (!readTextLines(path, lines)) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        throw CalcError(f.errorString());
-    }
+    QString problem;
+    if (!readTextLines(path, lines, &problem, kMaxDataFileBytes))
+        throw CalcError(QStringLiteral("无法读取数据文件“%1”：%2").arg(QDir::toNativeSeparators(path), problem));
     return parseDetailFile(lines);
 }
 
 void writeDetailFile(const QString &path, const DetailFile &file)
 {
-    writeFileAtomically(path, joinGbkLines(detailFileLines(file)));
+    const QByteArray bytes = joinTextLines(detailFileLines(file));
+    // what the reader would refuse is not written at all
+    if (bytes.size() > kMaxDataFileBytes)
+        throw CalcError(QStringLiteral("数据文件“%1”将超过%2 MB（%3个管段），读取时会被拒绝，没有写入")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(kMaxDataFileBytes / (1024 * 1024))
+                            .arg(file.segments.size()));
+    writeFileAtomically(path, bytes);
 }
 
 QString defaultDetailFileName(const QDate &day)

@@ -36,3 +36,9 @@ using SegmentList = std::vector<Segment>;
 
 // The id shown in the table's first column: segment i (0-based) runs from node i+1 to i+2.
 QString segmentLabel(int index);
+
+// Why the segment's values cannot be calculated or saved: the field, its value and the rule it
+// breaks ("管段长度“-120”应大于0"); empty when every value is fine. Every number must be finite;
+// the inputs must lie in their ranges. The own area may be 0 (a segment that only carries what
+// comes from upstream) and ψ above 1 is left to the design checks.
+QString segmentInputProblem(const Segment &s);

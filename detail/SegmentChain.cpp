@@ -6,6 +6,8 @@
 #include "drainage/Hydraulics.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,29 @@ QString arithmeticFault(const QString &what)
     return QStringLiteral("出错：") + what;
 }
 
+// A result too large (or too small to divide by) to be a number: shown as INF it would be
+// taken for a result, and saved it could not be read back.
+QString outOfRange(int index, const QString &what)
+{
+    return arithmeticFault(QStringLiteral("管段\"%1\"的%2超出计算范围，计算中止").arg(segmentLabel(index), what));
+}
+
+// The name of the first value that is no finite number (or none a saved file could hold);
+// empty when all are.
+QString firstNonFinite(std::initializer_list<std::pair<double, const char *>> values)
+{
+    for (const auto &[value, what] : values)
+        if (!fitsGeneralNumberText(value))
+            return QString::fromUtf8(what);
+    return {};
+}
+
+// The side slope the segment is computed with: a rectangular ditch has none, whatever it holds.
+double effectiveSideSlope(const Segment &s)
+{
+    return isTrapezoidDitch(s.material.trimmed()) ? s.sideSlope : 0;
+}
+
 // Pipe size or ditch depth for the segment's flow; the error text when there is none.
 QString sizeSegment(Segment &s, int index, const ChainRequest &request, const CalculationRecord &d,
                     const PipeCatalogue &pipes)
@@ -48,7 +73,7 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, const Ca
         const double i = s.slope / 1000;
         double depth = 0, velocity = 0, capacityLs = 0;
         if (!request.recalculation) {
-            const DitchDepthResult r = solveDitchDepth(open, s.sideSlope, i, s.roughness, s.ditchWidth, flowLs);
+            const DitchDepthResult r = solveDitchDepth(open, effectiveSideSlope(s), i, s.roughness, s.ditchWidth, flowLs);
             if (!r.ok)
                 return ditchTooDeep(index);
             depth = r.depth;
@@ -57,11 +82,14 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, const Ca
         } else {
             if (std::abs(s.ditchDepth) < kZero)
                 return ditchWithoutDepth(index);
-            const SectionResult r = ditchSection(open, s.sideSlope, i, s.roughness, s.ditchDepth, s.ditchWidth);
+            const SectionResult r = ditchSection(open, effectiveSideSlope(s), i, s.roughness, s.ditchDepth, s.ditchWidth);
             depth = s.ditchDepth;
             velocity = r.V;
             capacityLs = r.Q * 1000;
         }
+        if (const QString what = firstNonFinite({{depth, "有效水深"}, {velocity, "流速"}, {capacityLs, "排水能力"}});
+            !what.isEmpty())
+            return outOfRange(index, what);
         s.sizePrefix.clear();
         s.ditchDepth = depth;
         s.velocity = velocity;
@@ -76,6 +104,8 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, const Ca
         : findMinDiameter(pipes, material, d.byInnerDiameter, flowM3s, 1.0, s.slope);
     if (!r.ok)
         return pipeTooSmall(index);
+    if (const QString what = firstNonFinite({{r.velocity, "流速"}, {r.capacityM3s, "排水能力"}}); !what.isEmpty())
+        return outOfRange(index, what);
     s.sizePrefix = r.prefix;
     s.nominalSize = r.nominal;
     s.innerDiameter = r.calcDiameter;
@@ -94,16 +124,22 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
         return out;
     out.ran = true;
     const int count = int(segments.size());
-    for (const Segment &s : segments) {
-        out.totalLength += s.length;
-        out.totalArea += s.ownArea;
-    }
     auto stop = [&out](int index, const QString &error, bool shown = false) {
         out.stoppedAt = index;
         out.error = error;
         out.errorShown = shown;
         return out;
     };
+    for (int i = 0; i < count; ++i) {
+        const Segment &s = segments[size_t(i)];
+        // the totals stay those of the segments before an overflow, never INF
+        if (!fitsGeneralNumberText(out.totalLength + s.length))
+            return stop(i, outOfRange(i, QStringLiteral("管(沟)总长度")));
+        if (!fitsGeneralNumberText(out.totalArea + s.ownArea))
+            return stop(i, outOfRange(i, QStringLiteral("汇水面积之和")));
+        out.totalLength += s.length;
+        out.totalArea += s.ownArea;
+    }
     segments[0].transferredArea = 0;
     for (int i = 1; i < count; ++i)
         segments[size_t(i)].transferredArea = segments[size_t(i - 1)].ownArea + segments[size_t(i - 1)].transferredArea;
@@ -122,8 +158,13 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
             if (std::abs(s.slope) < kZero)
                 s.slope = defaultSlope;
     }
-    for (Segment &s : segments)
-        s.fall = s.slope * s.length / 1000;
+    for (int i = 0; i < count; ++i) {
+        Segment &s = segments[size_t(i)];
+        const double fall = s.slope * s.length / 1000;
+        if (!fitsGeneralNumberText(fall))
+            return stop(i, outOfRange(i, QStringLiteral("管道坡降")));
+        s.fall = fall;
+    }
 
     segments[0].averageRunoff = segments[0].runoffCoefficient;
     for (int i = 1; i < count; ++i) {
@@ -132,7 +173,10 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
         if (!(a + b > 0))
             return stop(i, arithmeticFault(QStringLiteral("管段\"%1\"的本段与转输汇水面积均为0，无法计算平均径流系数")
                                                .arg(segmentLabel(i))));
-        s.averageRunoff = s.runoffCoefficient * a / (a + b) + segments[size_t(i - 1)].averageRunoff * b / (a + b);
+        const double average = s.runoffCoefficient * a / (a + b) + segments[size_t(i - 1)].averageRunoff * b / (a + b);
+        if (!fitsGeneralNumberText(average))
+            return stop(i, outOfRange(i, QStringLiteral("平均径流系数")));
+        s.averageRunoff = average;
     }
 
     // t1 as the window holds it now, not as the previous calculation read it
@@ -157,7 +201,7 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
                     d.ditch.roughness = s.roughness;
                     d.ditch.width = s.ditchWidth;
                     d.ditch.depth = s.ditchDepth;
-                    d.ditch.sideSlope = s.sideSlope;
+                    d.ditch.sideSlope = effectiveSideSlope(s);
                 }
             },
             told);
@@ -167,15 +211,22 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
                                                                   .arg(segmentLabel(c))),
                         told);
         const CalculationRecord &d = driver.record();
+        const double unitFlow = d.intensity.lsha * d.runoffCoefficient, designFlow = d.totalFlow.ls + s.extraFlow;
+        if (const QString what = firstNonFinite({{d.intensity.lsha, "暴雨强度"}, {unitFlow, "单位流量"}, {designFlow, "设计流量"}});
+            !what.isEmpty())
+            return stop(c, outOfRange(c, what));
         s.intensity = d.intensity.lsha;
-        s.unitFlow = d.intensity.lsha * d.runoffCoefficient;
-        s.designFlow = d.totalFlow.ls + s.extraFlow;
+        s.unitFlow = unitFlow;
+        s.designFlow = designFlow;
         const QString error = sizeSegment(s, c, request, d, pipes);
         if (!error.isEmpty())
             return stop(c, error);
-        if (!(s.velocity > 0) || !std::isfinite(s.velocity))
+        if (!(s.velocity > 0))
             return stop(c, arithmeticFault(QStringLiteral("管段\"%1\"的流速为0，无法计算管内时间").arg(segmentLabel(c))));
-        s.flowTime = s.length / s.velocity / 60;
+        const double flowTime = s.length / s.velocity / 60;
+        if (!fitsGeneralNumberText(flowTime) || !fitsGeneralNumberText(s.concentrationTime + flowTime))
+            return stop(c, outOfRange(c, QStringLiteral("管内时间")));
+        s.flowTime = flowTime;
         if (c + 1 < count)
             segments[size_t(c + 1)].concentrationTime = s.concentrationTime + s.flowTime;
     }

@@ -4,6 +4,8 @@
 #include "drainage/DitchKinds.h"
 #include "drainage/Hydraulics.h"
 
+#include <cmath>
+
 namespace {
 
 DitchToolResult refused(DitchToolInput input, const char *fieldName)
@@ -12,6 +14,29 @@ DitchToolResult refused(DitchToolInput input, const char *fieldName)
     r.outcome = ToolOutcome::InputRefused;
     r.refusedInput = input;
     r.message = inputErrorText(QString::fromUtf8(fieldName));
+    return r;
+}
+
+const QString kCheckInputs = QStringLiteral("，请检查沟宽、粗糙系数、水力坡降与水深，取消计算");
+
+// A flow that would print as INF, or as 0.00 for a ditch given a depth, is no result: the inputs
+// lie beyond what the formulas can carry. Names the quantity; empty when the result is fine.
+QString flowOutOfRange(double flowLs, double velocity)
+{
+    if (!std::isfinite(flowLs))
+        return QStringLiteral("流量超出计算范围") + kCheckInputs;
+    if (!std::isfinite(velocity))
+        return QStringLiteral("流速超出计算范围") + kCheckInputs;
+    if (formatFixedDecimals(flowLs, 2) == QLatin1String("0.00"))
+        return QStringLiteral("流量不足0.01 L/s") + kCheckInputs;
+    return {};
+}
+
+DitchToolResult notFound(const QString &line)
+{
+    DitchToolResult r;
+    r.outcome = ToolOutcome::NotFound;
+    r.resultLine = line;
     return r;
 }
 
@@ -37,12 +62,12 @@ DitchToolResult runDitchTool(const DitchToolRequest &q)
         if (!readPositiveInput(q.depthText, h))
             return refused(DitchToolInput::Depth, "[沟深]");
         const SectionResult s = ditchSection(open, m, i, n, h, B);
-        if (!s.ok) {
-            r.outcome = ToolOutcome::NotFound;
-            r.resultLine = QStringLiteral("数值超出计算范围，取消计算");
-            return r;
-        }
-        r.flow = flowFromM3s(s.Q);
+        if (!s.ok)
+            return notFound(QStringLiteral("流量超出计算范围") + kCheckInputs);
+        const Flow flow = flowFromM3s(s.Q);
+        if (const QString problem = flowOutOfRange(flow.ls, s.V); !problem.isEmpty())
+            return notFound(problem);
+        r.flow = flow;
         r.depth = h;
         r.velocity = s.V;
         r.resultLine = QStringLiteral("流量：%1 L/s (%2 m3/h) 流速：%3 m/s")
@@ -54,12 +79,13 @@ DitchToolResult runDitchTool(const DitchToolRequest &q)
     if (!readPositiveInput(q.flowText, flow))
         return refused(DitchToolInput::Flow, "[流量]");
     const Flow wanted = flowInUnit(flow, q.flowUnit);
+    if (!std::isfinite(wanted.ls) || !std::isfinite(wanted.m3h))
+        return notFound(QStringLiteral("流量超出计算范围，请检查流量与单位，取消计算"));
     const DitchDepthResult d = solveDitchDepthStepwise(open, m, i, n, B, wanted.ls);
-    if (!d.ok) {
-        r.outcome = ToolOutcome::NotFound;
-        r.resultLine = QStringLiteral("有效水深大于1000m，取消计算");
-        return r;
-    }
+    if (!d.ok)
+        return notFound(QStringLiteral("有效水深大于1000m，取消计算"));
+    if (!std::isfinite(d.velocity) || !std::isfinite(d.capacityLs))
+        return notFound(QStringLiteral("流速超出计算范围，请检查沟宽、粗糙系数、水力坡降与流量，取消计算"));
     Flow carried;
     carried.ls = d.capacityLs;
     fillFlowUnits(carried);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside input with the sanitizers on:
 #   bash scripts/fuzz.sh [EXECUTIONS] [TARGET]
-# EXECUTIONS per target (default 1000000); TARGET one of evaluator, custom-line, ini, pipe-file
-# or all (default). A crash or a sanitizer report stops the run with a non-zero exit.
+# EXECUTIONS per target (default 1000000); TARGET one of evaluator, custom-line, ini, pipe-file,
+# detail-file or all (default). A crash or a sanitizer report stops the run with a non-zero exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 executions="${1:-1000000}"

@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +48,14 @@ int runCurveCommand(Calculator &calculator, const QStringList &messages, const Q
         err(QStringLiteral("--t 应为降雨历时的列表，如 5,10,30 或 5-180"));
         return 2;
     }
+    // as the input boxes: a return period or duration of 0 or less is no input
+    for (const auto &[values, option, field] : {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
+        for (const double v : std::as_const(*values))
+            if (!(v > 0)) {
+                err(QStringLiteral("--%1 中的%2应大于0：%3").arg(QString::fromUtf8(option), QString::fromUtf8(field),
+                                                             generalNumberText(v)));
+                return 2;
+            }
     const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));
     static const QStringList units = {QStringLiteral("L/s·ha"), QStringLiteral("mm/min"), QStringLiteral("mm/h")};
     if (!units.contains(unit)) {

@@ -11,6 +11,7 @@
 #include "catalogue/InitialLetters.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
+#include "drainage/DitchKinds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,6 +187,21 @@ int prepareCalc(Session &s, const Options &o, int mode)
     return 0;
 }
 
+// The runs of the calculation that no size of the material carries, by the report's names; the
+// report marks each with "× 雨水流量超出…最大管径排水能力". Empty when every run found a size.
+QStringList unsizedRuns(const CalculationRecord &d, CalcMode mode)
+{
+    const bool roof = mode == CalcMode::RoofSingle || mode == CalcMode::RoofMulti;
+    QStringList runs;
+    if (mode == CalcMode::RoofMulti && !d.suspendedPipe.sized)
+        runs << QStringLiteral("悬吊管");
+    if (roof && d.riser.size.trimmed().isEmpty())
+        runs << QStringLiteral("立管");
+    if (!d.mainPipe.sized)
+        runs << (roof ? QStringLiteral("排出管") : isDitch(d.material) ? QStringLiteral("沟渠") : QStringLiteral("管道"));
+    return runs;
+}
+
 // `help [COMMAND]`, or --help / -h with or without a command: the usage or one command's help.
 int showHelp(const Options &o)
 {
@@ -278,6 +294,12 @@ int run(const Options &o)
         }
         if (rc == 0)
             out(c.state().report);
+        // a report that found no size is no result, as a detailed line that stops there
+        if (const QStringList runs = rc == 0 ? unsizedRuns(c.record(), CalcMode(m.toInt())) : QStringList();
+            !runs.isEmpty()) {
+            err(QStringLiteral("雨水流量超出%1的最大管径排水能力，没有合适的管径").arg(runs.join(QStringLiteral("、"))));
+            rc = 3;
+        }
         // beside the report, as the window shows them; the report itself stays as it is
         for (const QString &warning : c.state().warnings)
             err(warning);

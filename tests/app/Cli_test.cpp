@@ -1,6 +1,8 @@
 // The command-line companion as a script would use it.
 #include "tests/cli_runner.h"
 
+#include "common/TextFiles.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -254,4 +256,67 @@ TEST(Cli, ADamagedCustomFileStopsEveryCommandWithItsLine)
         EXPECT_TRUE(r.err.contains("自定义暴雨强度公式.txt")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("第1行：字段不足（应有9个，只有5个）")) << r.err.toStdString();
     }
+}
+
+// Extreme numbers end in a refusal that names what is wrong, never in INF, NAN or a result of 0.00;
+// a data file is checked as it is read.
+TEST(Cli, NumberEdgesAreRefusedByEveryCommand)
+{
+    QTemporaryDir dir;
+    auto dataFile = [&dir](const char *name, const QString &row2) {
+        const QString text = QStringLiteral("室外详细计算文件，版本号1.20，\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
+                                            "默认管道材质=钢筋混凝土管\r\n按内径计算=-1\r\n默认坡度=3\r\n管段数=2\r\n"
+                                            "1=120|1|0|3|0|0|0|0.9|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|0|0|0|0\r\n2=")
+                             + row2 + QStringLiteral("\r\n");
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(toGbk(text));
+        return f.fileName();
+    };
+    const QString negative = dataFile("negative.txt", "-120|1|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|2.5|0|0|0");
+    const QString huge = dataFile("huge.txt", "80|1e308|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|2.5|0|0|0");
+    const QString sloped = dataFile("sloped.txt", "60|1|0|3|0|0|0|0.5|0|0|5|0|矩形明沟|0.013|0.8|0|1.5||0|0|3|0|0|0");
+    const QStringList ditch = {"ditch-tool", "--kind", "矩形明沟", "--width", "0.4", "--n", "0.013", "--slope", "0.005"};
+    auto with = [](QStringList args, const QString &option, const QString &value) {
+        const qsizetype at = args.indexOf(option);
+        if (at < 0)
+            args << option << value;
+        else
+            args[at + 1] = value;
+        return args;
+    };
+    const char *checkDitch = "，请检查沟宽、粗糙系数、水力坡降与水深，取消计算";
+    const CliCase cases[] = {
+        {with(with(ditch, "--width", "1e308"), "--depth", "0.2"), 3, "流量超出计算范围", ""},
+        {with(with(ditch, "--n", "1e308"), "--depth", "0.2"), 3, checkDitch, ""},
+        {with(with(ditch, "--slope", "1e-300"), "--depth", "0.2"), 3, "流量不足0.01 L/s", ""},
+        {with(with(with(ditch, "--width", "1e308"), "--depth", "1e308"), "--n", "1e-300"), 3, "流量超出计算范围", ""},
+        {with(with(ditch, "--flow", "1e308"), "--unit", "m3/s"), 3, "流量超出计算范围，请检查流量与单位", ""},
+        {{"curve", "--province", "北京", "--city", "北京", "--P", "-1"}, 2, "", "--P 中的重现期应大于0：-1"},
+        {{"curve", "--province", "北京", "--city", "北京", "--P", "1,0"}, 2, "", "--P 中的重现期应大于0：0"},
+        {{"curve", "--province", "北京", "--city", "北京", "--t", "0-5"}, 2, "", "--t 中的降雨历时应大于0：0"},
+        {{"detail", negative}, 3, "", "数据文件第11行（管段“2-3”）有误：管段长度“-120”应大于0"},
+        // the table as far as it was calculated
+        {{"detail", huge, "--initial"}, 3, "管(沟)总长度：200.00 m", "出错：管段\"2-3\"的设计流量超出计算范围，计算中止"},
+        {{"detail", sloped, "--initial"}, 3, "", "数据文件第11行（管段“2-3”）有误：边坡系数“1.5”应为0（矩形沟没有边坡）"},
+    };
+    for (const CliCase &c : cases) {
+        expectOutcome(c);
+        const CliRun r = cli(c.args);
+        for (const char *never : {"INF", "NAN", "nan", "inf", "：0.00 L/s"})
+            EXPECT_FALSE(r.out.contains(QString::fromUtf8(never))) << c.args.join(' ').toStdString();
+    }
+}
+
+// No size large enough is no result, whichever command computes it.
+TEST(Cli, NoSizeLargeEnoughExitsThree)
+{
+    const CliRun estimate = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "200000000"});
+    EXPECT_EQ(estimate.code, 3);
+    EXPECT_TRUE(estimate.out.contains("× 雨水流量超出该管材最大管径排水能力")) << estimate.out.toStdString();
+    EXPECT_TRUE(estimate.err.contains("雨水流量超出管道的最大管径排水能力，没有合适的管径")) << estimate.err.toStdString();
+    const CliRun roof = cli({"calc", "--mode", "1", "--province", "北京", "--city", "北京", "--F", "100000"});
+    EXPECT_EQ(roof.code, 3);
+    EXPECT_TRUE(roof.err.contains("立管")) << roof.err.toStdString();
+    EXPECT_EQ(cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "5000"}).code, 0);
 }

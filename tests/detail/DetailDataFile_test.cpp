@@ -129,11 +129,18 @@ TEST(DetailDataFile, OldVersionsAreConvertedInMemory)
         EXPECT_EQ(d.slope, 2);
         EXPECT_EQ(d.fall, 0.12);
     }
-    // a cell the old table left empty stood for 0
+    // a cell the old table left empty stood for 0; but not for t1, which must be greater than 0
     QStringList lines{"室外详细计算文件，版本号1.10，", ""};
     lines += oldColumns(true);
-    lines[2 + 4] = "汇流时间min,,";
+    lines[2 + 4] = "汇流时间min,10.00,";
     EXPECT_EQ(parseDetailFile(lines).segments[1].concentrationTime, 0);
+    lines[2 + 4] = "汇流时间min,,";
+    try {
+        parseDetailFile(lines);
+        ADD_FAILURE() << "no t1 accepted";
+    } catch (const CalcError &e) {
+        EXPECT_EQ(e.message(), "数据文件第1个管段有误：地面集水时间t1“”应大于0");
+    }
 }
 
 TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
@@ -150,12 +157,16 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
         {"other file type", {"自定义暴雨强度公式"}, "该文件不是室外详细计算数据文件！！"},
         {"unknown version", QStringList{"室外详细计算文件，版本号2.00，"} + file120({kDitchRow}).mid(1),
          "数据文件第1行有误：不认识的数据文件版本，可读版本为1.20、1.10和1.00"},
-        {"missing segment line", file120({kDitchRow, kDitchRow}).mid(0, 10) << "", "数据文件缺少第2个管段的数据行"},
-        {"short row", file120({kDitchRow, "30|0.1|0"}), "数据文件第11行有误：管段数据只有3项，应为24项"},
+        {"missing segment line", file120({kDitchRow, kDitchRow}).mid(0, 10) << "",
+         "数据文件第9行有误：管段数为2，但文件中没有第2个管段的数据行"},
+        // a claim far beyond the rows is refused after them, with nothing reserved for it
+        {"count beyond the rows", file120({kDitchRow}, "2147483647"),
+         "数据文件第9行有误：管段数为2147483647，但文件中没有第2个管段的数据行"},
+        {"short row", file120({kDitchRow, "30|0.1|0"}), "数据文件第11行（管段“2-3”）有误：管段数据只有3项，应为24项"},
         {"not a number", file120({kDitchRow, QString(kDitchRow).replace("0.65", "0.6x")}),
-         "数据文件第11行有误：第8项“0.6x”不是有效的数值"},
+         "数据文件第11行（管段“2-3”）有误：第8项“0.6x”不是有效的数值"},
         {"empty number in 1.20", file120({QString(kDitchRow).replace("|0.013|", "||")}),
-         "数据文件第10行有误：第14项“”不是有效的数值"},
+         "数据文件第10行（管段“1-2”）有误：第14项“”不是有效的数值"},
         {"count not a number", file120({kDitchRow}, "x"), "数据文件第9行有误：管段数“x”不是有效的整数"},
         {"no segments", file120({}, "0"), "数据文件第9行有误：文件中没有管段数据"},
         {"no count line", noCount, "数据文件缺少“管段数”一行"},
@@ -172,4 +183,136 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
             EXPECT_EQ(e.message().toStdString(), c.message) << c.name;
         }
     }
+}
+
+namespace {
+
+// kDitchRow with item k (0-based) replaced.
+QString rowWith(int k, const QString &value, const QString &row = kDitchRow)
+{
+    QStringList items = row.split('|');
+    items[k] = value;
+    return items.join('|');
+}
+
+} // namespace
+
+// Every value is checked where it is read, and a refusal names the line, the segment and the field.
+TEST(DetailDataFile, ValuesOutOfRangeAreRefusedWithLineSegmentAndField)
+{
+    const QString trapezoid = rowWith(12, "梯形明沟");
+    const QString pipeRow = rowWith(12, "钢筋混凝土管", rowWith(13, "0", rowWith(14, "0")));
+    const struct { const char *name; QStringList lines; const char *message; } refused[] = {
+        {"negative length", file120({kDitchRow, rowWith(0, "-120")}), "第11行（管段“2-3”）有误：管段长度“-120”应大于0"},
+        {"no length", file120({rowWith(0, "0")}), "第10行（管段“1-2”）有误：管段长度“0”应大于0"},
+        {"negative area", file120({rowWith(1, "-1")}), "本段面积“-1”不能小于0"},
+        {"return period 0", file120({rowWith(3, "0")}), "重现期“0”应大于0"},
+        {"runoff coefficient 0", file120({rowWith(7, "0")}), "径流系数“0”应大于0"},
+        {"negative extra flow", file120({rowWith(10, "-5")}), "附加流量“-5”不能小于0"},
+        {"ditch without roughness", file120({rowWith(13, "0")}), "粗糙系数“0”应大于0"},
+        {"ditch without width", file120({rowWith(14, "0")}), "沟底宽“0”应大于0"},
+        {"negative water depth", file120({rowWith(15, "-0.1")}), "有效水深“-0.1”不能小于0"},
+        {"rectangular ditch with a side slope", file120({rowWith(16, "1.5")}), "边坡系数“1.5”应为0（矩形沟没有边坡）"},
+        {"negative trapezoid side slope", file120({rowWith(16, "-1", trapezoid)}), "边坡系数“-1”不能小于0"},
+        {"negative size", file120({rowWith(18, "-300", pipeRow)}), "管径“-300”不能小于0"},
+        {"negative slope", file120({rowWith(20, "-3")}), "坡度“-3”不能小于0"},
+        // its 15-digit text would round past the largest number: the file could not be read again
+        {"largest number", file120({rowWith(21, "1.7976931348623157E308")}), "流速“1.79769313486232E308”超出数值范围"},
+        {"header return period", QStringList(file120({kDitchRow})).replaceInStrings("重现期=3", "重现期=0"),
+         "数据文件第4行有误：重现期“0”应大于0"},
+        // shown with two decimals it would be 0.00
+        {"header t1", QStringList(file120({kDitchRow})).replaceInStrings("t1=10", "t1=0.001"),
+         "数据文件第5行有误：地面集水时间t1“0.001”应大于0"},
+        {"header slope", QStringList(file120({kDitchRow})).replaceInStrings("默认坡度=2.5", "默认坡度=-1"),
+         "数据文件第8行有误：默认坡度“-1”不能小于0"},
+    };
+    for (const auto &c : refused) {
+        try {
+            parseDetailFile(c.lines);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const CalcError &e) {
+            EXPECT_TRUE(e.message().startsWith("数据文件第")) << c.name;
+            EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(c.message))) << c.name << ": " << e.message().toStdString();
+        }
+    }
+    // an intermediate segment may collect no area of its own; ψ above 1 is for the design checks to
+    // flag, and a file saved with it must reopen; slope 0 takes the default; a pipe ignores the
+    // ditch fields
+    const QString accepted[] = {rowWith(1, "0"), rowWith(7, "1.5"), rowWith(20, "0"), rowWith(16, "2", trapezoid),
+                                rowWith(16, "3", pipeRow), rowWith(0, "1e308")};
+    for (const QString &row : accepted)
+        EXPECT_NO_THROW(parseDetailFile(file120({kDitchRow, row}))) << row.toStdString();
+}
+
+// A file the reader refuses keeps its reason, in Chinese and naming the file.
+TEST(DetailDataFile, UnreadableFilesSayWhyAndWhich)
+{
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    QFile sparse(large);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(kMaxDataFileBytes + 1));
+    sparse.close();
+    auto write = [&dir](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray gbk = toGbk(file120({kDitchRow}).join("\r\n"));
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar ch : "室外详细计算文件，版本号1.20\r\n省=" + QString(QChar(0)) + "\r\n")
+        utf16 += QByteArray::fromRawData(reinterpret_cast<const char *>(&ch), 2);
+    const struct { QString path; const char *reason; } cases[] = {
+        {dir.filePath("none.txt"), "文件不存在"},
+        {dir.path(), "这是一个文件夹，不是文件"},
+        {large, "文件过大（超过64 MB），未读取"},
+        {write("nul.txt", gbk.left(40) + '\0' + gbk.mid(40)), "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"},
+        {write("utf16.txt", utf16), "文件含有空字符（NUL），不是文本文件"},
+    };
+    for (const auto &c : cases) {
+        try {
+            readDetailFile(c.path);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const CalcError &e) {
+            EXPECT_EQ(e.message(), "无法读取数据文件“" + c.path + "”：" + QString::fromUtf8(c.reason));
+        }
+    }
+}
+
+// The writer refuses what the reader would, and keeps text GBK cannot hold.
+TEST(DetailDataFile, SavesWhatCanBeReopened)
+{
+    QTemporaryDir dir;
+    DetailFile f;
+    f.inputs = {"北京", "Köln", "3", "10", "PVC管", true, "2.5"};
+    Segment s = parseSegmentRow(kDitchRow);
+    s.material = QStringLiteral("Köln管材");
+    f.segments = {s, parseSegmentRow(kDitchRow)};
+    const QString path = dir.filePath("utf8.txt");
+    writeDetailFile(path, f);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + QStringLiteral("室外详细计算文件").toUtf8()));
+    EXPECT_FALSE(bytes.contains('?'));
+    const DetailFile back = readDetailFile(path);
+    EXPECT_EQ(back.inputs.city, "Köln");
+    EXPECT_EQ(back.segments[0].material, "Köln管材");
+    EXPECT_EQ(detailFileLines(back), detailFileLines(f).replaceInStrings("重现期=3", "重现期=3.00")
+                                         .replaceInStrings("t1=10", "t1=10.00")
+                                         .replaceInStrings("默认坡度=2.5", "默认坡度=2.500"));
+
+    // past the reader's limit nothing is written, and the file there stays as it was
+    Segment huge = s;
+    huge.material = QString(kMaxDataFileBytes / 8, QChar(0x7BA1)); // 管, two bytes in GBK
+    f.segments = {huge, huge, huge, huge, huge};
+    try {
+        writeDetailFile(path, f);
+        ADD_FAILURE() << "saved past the limit";
+    } catch (const CalcError &e) {
+        EXPECT_EQ(e.message(), "数据文件“" + path + "”将超过64 MB（5个管段），读取时会被拒绝，没有写入");
+    }
+    file.seek(0);
+    EXPECT_EQ(file.readAll(), bytes);
 }

@@ -217,3 +217,52 @@ TEST_F(SegmentChainTest, AnEmptyLineTouchesNothing)
     EXPECT_FALSE(out.ran);
     EXPECT_EQ(driver.runs, 0);
 }
+
+// A result too large to be a number stops the line at its segment: the segment keeps its old
+// values, so no table cell, total or saved file ever holds INF or NAN.
+TEST_F(SegmentChainTest, NonFiniteResultsStopAtTheirSegment)
+{
+    struct Case {
+        const char *name;
+        SegmentList line;
+        int stoppedAt;
+        const char *message;
+    };
+    SegmentList hugeArea = {pipe(50, 0.01, 0.9, 10), pipe(50, 1e308, 0.9, 10)};
+    SegmentList longLine = {pipe(1e308, 0.01, 0.9, 0.001), pipe(1e308, 0.01, 0.9, 0.001)};
+    SegmentList steepLong = {pipe(1e307, 0.01, 0.9, 100)};
+    SegmentList overweighted = {pipe(50, 1, 0.9, 10), pipe(50, 1e10, 1e300, 10)};
+    const Case cases[] = {
+        {"design flow", hugeArea, 1, "出错：管段\"2-3\"的设计流量超出计算范围，计算中止"},
+        {"total length", longLine, 1, "出错：管段\"2-3\"的管(沟)总长度超出计算范围，计算中止"},
+        {"fall", steepLong, 0, "出错：管段\"1-2\"的管道坡降超出计算范围，计算中止"},
+        {"weighted runoff coefficient", overweighted, 1, "出错：管段\"2-3\"的平均径流系数超出计算范围，计算中止"},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChainOutcome out = run(c.line);
+        EXPECT_EQ(out.error.toStdString(), c.message);
+        EXPECT_EQ(out.stoppedAt, c.stoppedAt);
+        EXPECT_TRUE(std::isfinite(out.totalLength) && std::isfinite(out.totalArea));
+        for (const Segment &s : c.line)
+            for (double v : {s.transferredArea, s.concentrationTime, s.flowTime, s.intensity, s.averageRunoff, s.unitFlow,
+                             s.designFlow, s.ditchDepth, s.velocity, s.capacity, s.fall})
+                EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+// A rectangular ditch is computed without the side slope it may hold, as the ditch it is.
+TEST_F(SegmentChainTest, RectangularDitchIgnoresASideSlope)
+{
+    for (bool recalculation : {false, true}) {
+        SCOPED_TRACE(recalculation ? "复算" : "初算");
+        SegmentList plain = {ditch(60, 1, 0.5)}, sloped = plain;
+        plain[0].ditchDepth = sloped[0].ditchDepth = 0.5;
+        sloped[0].sideSlope = 1.5;
+        ASSERT_TRUE(run(plain, recalculation).error.isEmpty());
+        ASSERT_TRUE(run(sloped, recalculation).error.isEmpty());
+        EXPECT_EQ(sloped[0].ditchDepth, plain[0].ditchDepth);
+        EXPECT_EQ(sloped[0].capacity, plain[0].capacity);
+        EXPECT_EQ(sloped[0].velocity, plain[0].velocity);
+    }
+}

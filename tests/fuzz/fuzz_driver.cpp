@@ -1,5 +1,5 @@
 // A mutation fuzzer for what reads outside input: the expression evaluator, a custom formula line
-// through to an intensity, the INI reader and the custom pipe file. Built with the sanitizers,
+// through to an intensity, the INI reader, the custom pipe file and the detailed data file. Built with the sanitizers,
 // a crash or a sanitizer report ends the run; an input the code refuses with CalcError is fine.
 //   yusuan_fuzz TARGET|all EXECUTIONS [SEED]
 #include "catalogue/Catalogue.h"
@@ -8,6 +8,7 @@
 #include "common/CalcError.h"
 #include "common/IniFile.h"
 #include "common/TextFiles.h"
+#include "detail/DetailDataFile.h"
 #include "drainage/Hydraulics.h"
 #include "drainage/PipeCatalogue.h"
 #include "intensity/ExpressionEvaluator.h"
@@ -170,8 +171,50 @@ QList<Target> targets(const QTemporaryDir &dir, const FormulaDatabase &db)
                             pipes.readMaterialAsWritten(name);
                         }
                     }};
+    // whatever the reader accepts, the writer saves so that the reader takes it back unchanged
+    const QString detailPath = dir.filePath(QStringLiteral("detail.txt"));
+    const QString savedPath = dir.filePath(QStringLiteral("saved.txt"));
+    Target detailFile{"detail-file",
+                      {"室外详细计算文件，版本号1.20，x\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
+                       "默认管道材质=PVC管\r\n按内径计算=-1\r\n默认坡度=2.5\r\n管段数=2\r\n"
+                       "1=120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|600|3|1.19|336.31|0.36\r\n"
+                       "2=60|0.1|0|3|0|0|0|0.65|0|0|5|0|梯形明沟|0.013|0.4|0.2|1.5||0|0|10|0|0|0\r\n",
+                       "室外详细计算文件，版本号1.10，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
+                       "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
+                       "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n附加流量L/s,0.00\r\n设计流量L/s,319.93\r\n"
+                       "管(沟)材质,\"梯形明沟 n=0.025 m=1.50\"\r\n管径|沟底宽(m),0.80\r\n内径mm|沟W×H(m),0.80×0.45\r\n"
+                       "坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n管道坡降m,0.36\r\n",
+                       "室外详细计算文件，版本号1.00，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
+                       "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
+                       "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n设计流量L/s,319.93\r\n管(沟)材质,钢筋混凝土管\r\n"
+                       "管径|沟底宽(m),DN300\r\n内径mm|沟W×H(m),298\r\n坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n"
+                       "管道坡降m,0.36\r\n"},
+                      {"|", "=", ",", "\"", "\r\n", "\n", "\r", "管段数=", "1=", "2=", "3=", "-", "0", "1e308", "1e-300",
+                       "1.79769313486231E308", "0.001", "矩形明沟", "梯形暗沟", "版本号1.10", "版本号1.00", "×", " n=",
+                       " m=", "Köln", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", QByteArray("\0", 1), "\x81\x30",
+                       "2147483647"},
+                      [detailPath, savedPath](const QByteArray &bytes) {
+                          writeFile(detailPath, bytes);
+                          DetailFile read;
+                          try {
+                              read = readDetailFile(detailPath);
+                          } catch (const CalcError &) {
+                              return;
+                          }
+                          writeDetailFile(savedPath, read);
+                          try {
+                              if (detailFileLines(readDetailFile(savedPath)) == detailFileLines(read))
+                                  return;
+                              std::fputs("finding: detail-file: the saved file reads back differently\n", stderr);
+                          } catch (const CalcError &e) {
+                              std::fprintf(stderr, "finding: detail-file: the saved file is refused: %s\n",
+                                           e.message().toUtf8().constData());
+                          }
+                          std::fprintf(stderr, "input:\n%s\n", bytes.toHex().constData());
+                          std::abort();
+                      }};
     Q_UNUSED(customPath);
-    return {evaluator, customLine, ini, pipeFile};
+    return {evaluator, customLine, ini, pipeFile, detailFile};
 }
 
 } // namespace
@@ -181,7 +224,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fputs("usage: yusuan_fuzz evaluator|custom-line|ini|pipe-file|all EXECUTIONS [SEED]\n", stderr);
+        std::fputs("usage: yusuan_fuzz evaluator|custom-line|ini|pipe-file|detail-file|all EXECUTIONS [SEED]\n", stderr);
         return 2;
     }
     const QString which = args[1];
