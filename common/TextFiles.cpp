@@ -1,6 +1,7 @@
 #include "common/TextFiles.h"
 
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,9 +104,9 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw CalcError(f.errorString(), QStringLiteral("EFCreateError"));
+        throw CalcError(fileErrorReason(f), QStringLiteral("EFCreateError"));
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw CalcError(f.errorString(), QStringLiteral("EWriteError"));
+        throw CalcError(fileErrorReason(f), QStringLiteral("EWriteError"));
 }
 
 QByteArray joinGbkLines(const QStringList &lines)

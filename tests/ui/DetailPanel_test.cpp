@@ -239,6 +239,8 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_FALSE(w.window.isWindowModified());
     EXPECT_EQ(w.window.windowTitle(), "管网.txt[*] - " + caption);
     EXPECT_EQ(w.window.calculator().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
+}
+
 // 打印计算书 and 导出PDF in the detailed mode are the segment table's: before a calculation they
 // ask for one, as 输出结果 does, not for the other modes' report.
 TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
