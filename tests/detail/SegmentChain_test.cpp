@@ -154,11 +154,14 @@ TEST_F(SegmentChainTest, StopsNameTheSegmentByItsLabel)
     SegmentList noDepth = {ditch(50, 1, 0.9), ditch(50, 1, 0.9), ditch(50, 1, 0.9)};
     noDepth[0].ditchDepth = noDepth[1].ditchDepth = 0.2;
     SegmentList firstTooBig = {pipe(50, 100, 0.9, 10)};
+    Segment unlisted = pipe(50, 1, 0.9, 10);
+    unlisted.nominalSize = unlisted.innerDiameter = 123;
     const Case cases[] = {
         {"ditch deeper than the search", deepDitch, false, "管段\"3-4\"有效水深大于100m，\r\n请增加沟宽或者更换管材！"},
         {"pipe too small", bigPipe, false, "管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
         {"ditch never calculated", noDepth, true, "在管段\"3-4\"发现错误有效水深，请检查或先初算"},
-        {"size not in the list", {pipe(50, 1, 0.9, 10)}, true, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
+        {"no size chosen", {pipe(50, 1, 0.9, 10)}, true, "管段\"1-2\"没有管径，\r\n请先初算或在修改管段时选择管径！"},
+        {"size not in the list", {unlisted}, true, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
         {"first segment", firstTooBig, false, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
     };
     for (Case c : cases) {
