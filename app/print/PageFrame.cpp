@@ -24,6 +24,15 @@ QFont printFont(double points, bool bold)
     return f;
 }
 
+QFont exactTextFont(double points, bool bold)
+{
+    QFont f = printFont(points, bold);
+    // Qt's PDF writer maps a glyph back to the first code point drawn with it; Noto CJK shares
+    // glyphs between ideographs and CJK radicals, so copied text would read radicals
+    f.setFamilies(QStringList{QStringLiteral("WenQuanYi Micro Hei")} + f.families());
+    return f;
+}
+
 PrintParagraph layoutParagraph(const QString &text, const QFont &font, double width, QPaintDevice *device)
 {
     PrintParagraph p;
@@ -47,12 +56,12 @@ PrintParagraph layoutParagraph(const QString &text, const QFont &font, double wi
 
 double pageLineHeight(QPagedPaintDevice *device)
 {
-    return QFontMetricsF(printFont(kSmallPoints), device).lineSpacing() + 4 * device->logicalDpiY() / 25.4;
+    return QFontMetricsF(exactTextFont(kSmallPoints), device).lineSpacing() + 4 * device->logicalDpiY() / 25.4;
 }
 
 void drawPageNumber(QPainter &painter, double width, double height, int page, int pages)
 {
-    const QFont small = printFont(kSmallPoints);
+    const QFont small = exactTextFont(kSmallPoints);
     const double line = QFontMetricsF(small, painter.device()).lineSpacing();
     painter.save();
     painter.setFont(small);
@@ -63,7 +72,7 @@ void drawPageNumber(QPainter &painter, double width, double height, int page, in
 
 void drawRunningLine(QPainter &painter, double width, const QString &left, const QString &right)
 {
-    const QFont small = printFont(kSmallPoints);
+    const QFont small = exactTextFont(kSmallPoints);
     const double line = QFontMetricsF(small, painter.device()).lineSpacing();
     painter.save();
     painter.setFont(small);

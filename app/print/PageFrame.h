@@ -17,6 +17,9 @@ class QPainter;
 // The window's font at `points`, with outline widths: texts padded or measured in the window
 // font keep their widths on paper.
 QFont printFont(double points, bool bold = false);
+// The print font led by a family whose glyphs map back to the right characters when the PDF's
+// text is copied or searched: for text that is not padded to the window font's widths.
+QFont exactTextFont(double points, bool bold = false);
 
 // One paragraph broken into lines of at most `width` device units.
 struct PrintParagraph {

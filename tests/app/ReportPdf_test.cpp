@@ -136,6 +136,12 @@ TEST(SegmentSheetPdf, LandscapePagesHoldTheHeadingTheTableAndTheChecks)
     EXPECT_TRUE(text.contains(bare(QStringLiteral("梯形明沟 n=0.025 m=1.50"))));
     for (const char *check : {"个管段不满足设计要求", "管段“2-3”：排水能力", "管段“2-3”：管径500mm小于上游管段“1-2”的管径600mm"})
         EXPECT_TRUE(text.contains(bare(QString::fromUtf8(check)))) << check;
+    // the sheet's text reads back as printed: no CJK radical stands in for an ideograph
+    const QString raw = run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(raw.contains(QStringLiteral("雨水管道计算表")));
+    EXPECT_TRUE(raw.contains(QStringLiteral("管(沟)总长度")));
+    for (const QChar ch : raw)
+        EXPECT_FALSE(ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(ch.unicode());
 }
 
 TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)
