@@ -1,7 +1,11 @@
 #include "design/DesignCalculator.h"
 
+#include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "design/DesignWarnings.h"
+#include "drainage/DitchKinds.h"
+#include "drainage/Hydraulics.h"
+#include "drainage/PipeCatalogue.h"
 #include "drainage/RoofSizing.h"
 #include "intensity/Strategies.h"
 
@@ -92,7 +96,15 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     } catch (const CalcError &e) {
         outcome.error = e;
     }
-    outcome.warnings = designWarnings({request.mode, &record, run.evaluated, run.sized});
+    double maxVelocity = 0;
+    if (run.sized && !isDitch(record.material)) {
+        try {
+            maxVelocity = maximumPipeVelocity(m_pipes.readMaterial(record.material));
+        } catch (const CalcError &) {
+            // a material without a catalogue row has no maximum to hold it to
+        }
+    }
+    outcome.warnings = designWarnings({request.mode, &record, run.evaluated, run.sized, maxVelocity});
     return outcome;
 }
 

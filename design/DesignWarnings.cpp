@@ -53,14 +53,25 @@ void checkVelocities(const DesignCheck &check, QStringList &warnings)
 {
     const CalculationRecord &d = *check.record;
     const bool roof = check.mode == CalcMode::RoofSingle || check.mode == CalcMode::RoofMulti;
-    if (check.mode == CalcMode::RoofMulti && d.suspendedPipe.sized)
+    // the maximum holds for every pipe run, as the rain-pipe tool enforces it
+    auto checkMaximum = [&check, &warnings](const QString &run, double velocity) {
+        const double shown = roundDigits(2, velocity);
+        if (check.maxPipeVelocity > 0 && shown > check.maxPipeVelocity)
+            warnings << QStringLiteral("警告：") + pipeVelocityTooHigh(run, shown, check.maxPipeVelocity);
+    };
+    if (check.mode == CalcMode::RoofMulti && d.suspendedPipe.sized) {
         checkVelocity(QStringLiteral("悬吊管"), d.suspendedPipe.velocity, kMinSuspendedPipeVelocity,
                       QStringLiteral("悬吊管最小流速"), kSuspendedPipeSource, warnings);
+        checkMaximum(QStringLiteral("悬吊管"), d.suspendedPipe.velocity);
+    }
     if (!d.mainPipe.sized)
         return;
-    if (!isDitch(d.material))
-        checkVelocity(roof ? QStringLiteral("排出管") : QStringLiteral("管道"), d.mainPipe.velocity, kMinFullPipeVelocity,
-                      QStringLiteral("雨水管道满流最小设计流速"), kOutdoorSource, warnings);
+    if (!isDitch(d.material)) {
+        const QString run = roof ? QStringLiteral("排出管") : QStringLiteral("管道");
+        checkVelocity(run, d.mainPipe.velocity, kMinFullPipeVelocity, QStringLiteral("雨水管道满流最小设计流速"),
+                      kOutdoorSource, warnings);
+        checkMaximum(run, d.mainPipe.velocity);
+    }
     else if (isOpenDitch(d.material))
         checkVelocity(QStringLiteral("明沟"), d.ditch.velocity, kMinOpenDitchVelocity,
                       QStringLiteral("明渠最小设计流速"), kOutdoorSource, warnings);

@@ -13,6 +13,7 @@ struct DesignCheck {
     const CalculationRecord *record = nullptr;
     const FormulaRecord *formula = nullptr; // the formula evaluated; none for a tabulated intensity
     bool sized = false;                     // this calculation sized the runs (their results are fresh)
+    double maxPipeVelocity = 0;             // the pipe material's highest design velocity, m/s; 0 when unknown
 };
 
 QStringList designWarnings(const DesignCheck &check);

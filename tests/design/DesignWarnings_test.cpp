@@ -111,6 +111,28 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
         EXPECT_EQ(designWarnings({c.mode, &d, &f, true}), c.expected) << c.material.toStdString() << " " << int(c.mode);
     }
 
+    // the material's maximum, compared as printed, for the main and the suspended pipe
+    const struct {
+        CalcMode mode;
+        double mainVelocity, suspendedVelocity, maximum;
+        QStringList expected;
+    } fast[] = {
+        {CalcMode::OutdoorEstimate, 5.58, 0, 5,
+         {"警告：管道流速 v=5.58 m/s 高于非金属管最大设计流速 5 m/s（GB 50014-2021 第5.2.5条）"}},
+        {CalcMode::OutdoorEstimate, 5.004, 0, 5, {}},
+        {CalcMode::OutdoorEstimate, 9.9, 0, 10, {}},
+        {CalcMode::OutdoorEstimate, 9.9, 0, 0, {}}, // unknown material: no maximum
+        {CalcMode::RoofMulti, 1.0, 10.5, 10,
+         {"警告：悬吊管流速 v=10.5 m/s 高于金属管最大设计流速 10 m/s（GB 50014-2021 第5.2.5条）"}},
+    };
+    for (const auto &c : fast) {
+        CalculationRecord d = inputs(5, 5);
+        d.material = pipe;
+        d.mainPipe = {true, 10, c.mainVelocity};
+        d.suspendedPipe = {true, 10, c.suspendedVelocity > 0 ? c.suspendedVelocity : 1.0};
+        EXPECT_EQ(designWarnings({c.mode, &d, &f, true, c.maximum}), c.expected) << c.mainVelocity;
+    }
+
     // results a calculation did not write this time, or a size that was not found, are not checked
     CalculationRecord d = inputs(5, 5);
     d.material = pipe;
@@ -196,6 +218,24 @@ TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
     ASSERT_TRUE(c.state().intensityComputed);
     EXPECT_LT(c.record().ditch.velocity, 0.395);
     EXPECT_TRUE(c.state().warnings.value(0).startsWith(QStringLiteral("警告：明沟流速 v="))) << c.state().warnings.join('\n').toStdString();
+}
+
+// The example a designer met: a steep plastic outdoor pipe sized at more than 5 m/s.
+TEST_F(WarningsInCalculation, FastPlasticPipeIsNamed)
+{
+    Calculator &c = start();
+    select(QStringLiteral("北京"), QStringLiteral("北京"));
+    c.setMode(CalcMode::OutdoorEstimate);
+    const int pvc = int(c.state().pipes.items.indexOf(QStringLiteral("PVC-U排水管")));
+    ASSERT_GE(pvc, 0);
+    c.selectPipe(pvc);
+    c.setInput(InputBox::Area, QStringLiteral("20000"));
+    c.setInput(InputBox::Slope, QStringLiteral("80"));
+    c.recalculate();
+    ASSERT_TRUE(c.state().intensityComputed);
+    ASSERT_GT(roundDigits(2, c.record().mainPipe.velocity), 5);
+    EXPECT_TRUE(c.state().warnings.join('\n').contains(QStringLiteral("高于非金属管最大设计流速 5 m/s")))
+        << c.state().warnings.join('\n').toStdString();
 }
 
 TEST_F(WarningsInCalculation, TheAutomaticChoiceWarnsOnlyBeyondTheChosenFormula)
