@@ -3,6 +3,7 @@
 #include "app/cli/CurveCommand.h"
 #include "app/cli/ArgumentRules.h"
 #include "app/cli/CommandHelp.h"
+#include "app/cli/CommandLineWords.h"
 #include "app/cli/DetailCommand.h"
 #include "app/cli/PlaceNames.h"
 #include "app/cli/ReportPdf.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
@@ -338,6 +340,81 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
         err(msg);
 }
 
+int runGuarded(const Options &o)
+{
+    try {
+        return run(o);
+    } catch (const CalcError &e) {
+        // the session has closed its catalogue copy and temporary folder on the way out
+        err(QStringLiteral("出错：") + e.message());
+        return 3;
+    }
+}
+
+// The record separator begins each marker: no output of a command contains it, so a reader splits
+// the streams on it even after an output without a final line end.
+const char kMarker = '\x1e';
+
+void putRaw(const QString &s, FILE *stream) { std::fputs(s.toUtf8().constData(), stream); }
+
+// One command of a script, as if it were run alone: its own options, the script's for those it
+// does not give, and a fresh session.
+int runScriptLine(const QString &line, const Options &script)
+{
+    QString problem;
+    const QStringList words = splitCommandLine(line, problem);
+    if (!problem.isEmpty()) {
+        err(problem);
+        return 2;
+    }
+    Options o;
+    if (!parseArgs(QStringList{QCoreApplication::applicationFilePath()} + words, o, problem) && !o.help) {
+        err(problem);
+        return 2;
+    }
+    if (o.named.contains(QStringLiteral("script"))) {
+        err(QStringLiteral("脚本中的命令不能再写 --script"));
+        return 2;
+    }
+    for (auto it = script.named.begin(); it != script.named.end(); ++it)
+        if (it.key() != QLatin1String("script") && !o.named.contains(it.key()))
+            o.named.insert(it.key(), it.value());
+    return runGuarded(o);
+}
+
+// `--script FILE` ("-": standard input): exit 0 when every command exited 0, else the highest code.
+int runScript(const Options &o)
+{
+    if (!o.positional.isEmpty()) {
+        err(QStringLiteral("--script 与命令不能同用：%1").arg(o.positional.first()));
+        return 2;
+    }
+    const QString path = o.named.value(QStringLiteral("script"));
+    QFile file(path);
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        err(QStringLiteral("无法读取脚本 %1：%2").arg(path, file.errorString()));
+        return 3;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    int worst = 0;
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + line + QLatin1Char('\n');
+        putRaw(mark, stdout);
+        putRaw(mark, stderr);
+        const int code = runScriptLine(line, o);
+        putRaw(QLatin1Char(kMarker) + QStringLiteral("[exit %1]\n").arg(code), stdout);
+        // a terminal shows each command's errors beside its output
+        std::fflush(stdout);
+        std::fflush(stderr);
+        worst = std::max(worst, code);
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -351,11 +428,7 @@ int main(int argc, char **argv)
         err(error);
         return 2;
     }
-    try {
-        return run(o);
-    } catch (const CalcError &e) {
-        // the session has closed its catalogue copy and temporary folder on the way out
-        err(QStringLiteral("出错：") + e.message());
-        return 3;
-    }
+    if (o.named.contains(QStringLiteral("script")) && !o.help)
+        return runScript(o);
+    return runGuarded(o);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -30,6 +31,13 @@ void expectOutcome(const CliCase &c)
         else
             EXPECT_TRUE(stream->isEmpty()) << line << "\n" << stream->toStdString();
     }
+}
+// A custom formula file whose city of 北京 is named BJ, like the initials of 北京.
+bool writeCityBJ(const QTemporaryDir &folder)
+{
+    QFile f(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    return f.open(QIODevice::WriteOnly) &&
+           f.write("50001|\xB1\xB1\xBE\xA9|BJ|4369|2001|0.811||8|0.711\r\n") > 0; // 北京|BJ in GBK
 }
 } // namespace
 
@@ -191,10 +199,7 @@ TEST(Cli, ProvincesAndCitiesByInitials)
 TEST(Cli, AnExactNameWinsOverInitials)
 {
     QTemporaryDir folder;
-    QFile f(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("50001|\xB1\xB1\xBE\xA9|BJ|4369|2001|0.811||8|0.711\r\n"); // 北京|BJ in GBK
-    f.close();
+    ASSERT_TRUE(writeCityBJ(folder));
     const QStringList program = {"--program-folder", folder.path()};
     const CliRun exact = cli(program + QStringList{"formulas", "北京", "BJ"});
     EXPECT_EQ(exact.code, 0) << exact.err.toStdString();
@@ -319,4 +324,54 @@ TEST(Cli, NoSizeLargeEnoughExitsThree)
     EXPECT_EQ(roof.code, 3);
     EXPECT_TRUE(roof.err.contains("立管")) << roof.err.toStdString();
     EXPECT_EQ(cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "5000"}).code, 0);
+}
+
+TEST(Cli, AScriptRunsEachCommandAsIfAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeCityBJ(folder));
+    // the script's --program-folder holds a city BJ; a line that names its own folder does not see it
+    const QStringList program = {"--program-folder", folder.path()};
+    const struct {
+        const char *line;
+        QStringList words;
+    } commands[] = {
+        {"provinces", {"provinces"}},
+        {"formulas 北京 BJ", {"formulas", "北京", "BJ"}},
+        {"calc --province 北京 --city '北京' --F 0", {"calc", "--province", "北京", "--city", "北京", "--F", "0"}},
+        {"no-such-command", {"no-such-command"}},
+        {"formulas 北京 BJ --program-folder /nonexistent", {"formulas", "北京", "BJ", "--program-folder", "/nonexistent"}},
+        {"intensity --province \"北京\" --city bj --P 5 --t 5", {"intensity", "--province", "北京", "--city", "bj", "--P", "5", "--t", "5"}},
+    };
+    QByteArray script = "# a comment, then a blank line\n\n";
+    QString wantOut, wantErr;
+    int worst = 0;
+    for (const auto &c : commands) {
+        script += QByteArray(c.line) + "\r\n";
+        const CliRun alone = cli(program + c.words);
+        const QString mark = QStringLiteral("\x1e$ ") + QString::fromUtf8(c.line) + QLatin1Char('\n');
+        wantOut += mark + alone.out + QStringLiteral("\x1e[exit %1]\n").arg(alone.code);
+        wantErr += mark + alone.err;
+        worst = std::max(worst, alone.code);
+    }
+    ASSERT_EQ(worst, 3); // the commands include failures, in the middle of the script
+    const CliRun r = cliScript(script, program);
+    EXPECT_EQ(r.out, wantOut);
+    EXPECT_EQ(r.err, wantErr);
+    EXPECT_EQ(r.code, worst);
+    EXPECT_EQ(cliScript("provinces\ncities 北京\n").code, 0);
+}
+
+TEST(Cli, ScriptLinesAndFilesThatCannotRun)
+{
+    const CliRun unclosed = cliScript("cities '北京\n");
+    EXPECT_EQ(unclosed.code, 2);
+    EXPECT_TRUE(unclosed.err.contains("引号 ' 没有结束")) << unclosed.err.toStdString();
+    const CliRun nested = cliScript("--script other.txt\n");
+    EXPECT_EQ(nested.code, 2);
+    EXPECT_TRUE(nested.err.contains("不能再写 --script")) << nested.err.toStdString();
+    const CliRun missing = cli({"--script", "/nonexistent/script.txt"});
+    EXPECT_EQ(missing.code, 3);
+    EXPECT_TRUE(missing.err.contains("无法读取脚本 /nonexistent/script.txt")) << missing.err.toStdString();
+    EXPECT_EQ(cli({"provinces", "--script", "-"}).code, 2);
 }

@@ -1,9 +1,11 @@
 // Golden files: each *.golden holds command lines of yusuan-cli, each followed by what the command
-// printed and its exit code. The test runs every command again and compares the whole file byte for
+// printed and its exit code. The test runs every command of a file again, all in one
+// `yusuan-cli --script` process (each command as if run alone), and compares the whole file byte for
 // byte. With YUSUAN_GOLDEN_RECORD=1 it rewrites the files instead (then review the diff).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -34,22 +36,90 @@ QByteArray stream(const QByteArray &bytes)
     return bytes + "\n[no line end]\n";
 }
 
-QByteArray runCase(const QByteArray &commandLine)
+// The part of a golden command line that a script line holds.
+QByteArray scriptLine(const QByteArray &commandLine)
 {
-    const QString program = goldenFolder() + QStringLiteral("/program");
-    QStringList args = QString::fromUtf8(commandLine.mid(kCommandMark.size())).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString &a : args)
-        a.replace(QStringLiteral("{program}"), program);
+    QByteArray line = commandLine.mid(kCommandMark.size()).trimmed();
+    return line.replace("{program}", (goldenFolder() + QStringLiteral("/program")).toUtf8());
+}
+
+// Each stream of a script run cut at its markers: per command, the bytes after "\x1e$ …\n".
+// A stream's stray bytes before the first marker come back under the index -1.
+QMap<int, QByteArray> outputsByCommand(const QByteArray &stream, QMap<int, int> *exits)
+{
+    QMap<int, QByteArray> outputs;
+    int index = -1;
+    const QList<QByteArray> parts = stream.split('\x1e');
+    if (!parts.first().isEmpty())
+        outputs[-1] = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray &part = parts[i];
+        if (part.startsWith("$ ")) {
+            outputs[++index] = part.mid(part.indexOf('\n') + 1);
+        } else if (exits && part.startsWith("[exit ") && part.endsWith("]\n")) {
+            (*exits)[index] = part.mid(6, part.size() - 8).toInt();
+        } else {
+            outputs[-1] += part;
+        }
+    }
+    return outputs;
+}
+
+struct CaseOutput {
+    QByteArray out, err;
+    int code = -1; // -1: it crashed or did not end
+};
+
+// The tool run without arguments: a script has no line for that, so it runs alone.
+CaseOutput runAlone()
+{
     QProcess p;
-    p.start(QStringLiteral(YUSUAN_CLI), args);
-    if (!p.waitForFinished(120000))
-        return commandLine + "\n[did not finish]\n";
-    QByteArray out = commandLine + '\n' + stream(p.readAllStandardOutput());
-    const QByteArray err = p.readAllStandardError();
-    if (!err.isEmpty())
-        out += "[stderr]\n" + stream(err);
-    out += QByteArray("[exit ") + QByteArray::number(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1) + "]\n\n";
-    return out;
+    p.start(QStringLiteral(YUSUAN_CLI), QStringList());
+    CaseOutput r;
+    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+        r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The commands through one yusuan-cli --script process, each rebuilt as the text a separate run gave.
+QByteArray runCases(const QList<QByteArray> &commandLines)
+{
+    QByteArray script;
+    for (const QByteArray &line : commandLines)
+        if (!scriptLine(line).isEmpty())
+            script += scriptLine(line) + '\n';
+    QProcess p;
+    p.start(QStringLiteral(YUSUAN_CLI), {QStringLiteral("--script"), QStringLiteral("-")});
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(900000))
+        return "[did not finish]\n";
+    QMap<int, int> exits;
+    const QMap<int, QByteArray> outs = outputsByCommand(p.readAllStandardOutput(), &exits);
+    const QMap<int, QByteArray> errs = outputsByCommand(p.readAllStandardError(), nullptr);
+    QByteArray all;
+    if (outs.contains(-1))
+        all += "[outside any command]\n" + stream(outs[-1]);
+    if (errs.contains(-1))
+        all += "[stderr outside any command]\n" + stream(errs[-1]);
+    int scripted = 0;
+    for (const QByteArray &line : commandLines) {
+        CaseOutput c;
+        if (scriptLine(line).isEmpty()) {
+            c = runAlone();
+        } else {
+            // a command the script never finished (a crash) has no exit marker
+            c = {outs.value(scripted), errs.value(scripted), exits.value(scripted, -1)};
+            ++scripted;
+        }
+        all += line + '\n' + stream(c.out);
+        if (!c.err.isEmpty())
+            all += "[stderr]\n" + stream(c.err);
+        all += QByteArray("[exit ") + QByteArray::number(c.code) + "]\n\n";
+    }
+    return all;
 }
 
 class Golden : public ::testing::TestWithParam<std::string> {};
@@ -61,14 +131,12 @@ TEST_P(Golden, OutputUnchanged)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
     file.close();
-    QByteArray actual;
-    int cases = 0;
+    QList<QByteArray> commandLines;
     for (const QByteArray &line : expected.split('\n'))
-        if (line.startsWith(kCommandMark)) {
-            actual += runCase(line);
-            ++cases;
-        }
-    ASSERT_GT(cases, 0);
+        if (line.startsWith(kCommandMark))
+            commandLines << line;
+    ASSERT_FALSE(commandLines.isEmpty());
+    const QByteArray actual = runCases(commandLines);
     if (qEnvironmentVariableIntValue("YUSUAN_GOLDEN_RECORD") == 1) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(actual);
