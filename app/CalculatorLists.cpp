@@ -40,7 +40,7 @@ void Calculator::openCatalogue()
         return;
     }
     try {
-        m_database.open(m_paths.databaseWorkFile, cataloguePassword());
+        m_database.open(m_paths.databaseWorkFile, catalogueKey());
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
         m_state.terminated = true;

@@ -42,7 +42,7 @@ void BM_CustomPipeMaterialNames(benchmark::State &state)
 {
     QTemporaryDir dir;
     FormulaDatabase db;
-    db.open(extractEmbeddedCatalogue(dir), cataloguePassword());
+    db.open(extractEmbeddedCatalogue(dir), catalogueKey());
     IniFile ini(dir.filePath(QStringLiteral("自定义管道.ini")));
     QStringList lines;
     for (int k = 0; k < state.range(0); ++k) {

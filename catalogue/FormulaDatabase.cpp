@@ -2,9 +2,11 @@
 
 #include "common/CalcError.h"
 
+#include "CatalogueKey.h"
+
 #include <sqlite3.h>
 
-QByteArray cataloguePassword() { return QByteArrayLiteral(YUSUAN_CATALOGUE_PASSWORD); }
+QByteArray catalogueKey() { return QByteArrayLiteral(YUSUAN_CATALOGUE_KEY); }
 
 QVariant QueryResult::value(int row, const QString &column) const
 {
@@ -33,7 +35,7 @@ void FormulaDatabase::close()
     }
 }
 
-void FormulaDatabase::open(const QString &path, const QByteArray &password)
+void FormulaDatabase::open(const QString &path, const QByteArray &key)
 {
     close();
     sqlite3 *db = nullptr;
@@ -47,7 +49,7 @@ void FormulaDatabase::open(const QString &path, const QByteArray &password)
     };
     if (rc != SQLITE_OK)
         fail(QStringLiteral("unable to open database file"));
-    if (sqlite3_key(db, password.constData(), password.size()) != SQLITE_OK)
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         fail(QStringLiteral("cannot set the key"));
     const char *pragmas = "PRAGMA cache_size=100000; PRAGMA temp_store=MEMORY; "
                           "PRAGMA locking_mode=EXCLUSIVE;";

@@ -29,9 +29,9 @@ public:
     FormulaDatabase(const FormulaDatabase &) = delete;
     FormulaDatabase &operator=(const FormulaDatabase &) = delete;
 
-    // Opens with the page key; throws CalcError with the engine's message when the file
-    // cannot be opened or read under that key.
-    void open(const QString &path, const QByteArray &password);
+    // Opens with the page key (a passphrase, or a raw key as x'<64 hex digits>'); throws
+    // CalcError with the engine's message when the file cannot be opened or read under that key.
+    void open(const QString &path, const QByteArray &key);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -44,5 +44,6 @@ private:
     mutable QHash<QString, struct sqlite3_stmt *> m_statements;
 };
 
-// The password of the delivered catalogue (a build setting).
-QByteArray cataloguePassword();
+// The raw page key of the delivered catalogue, derived from the build's password when the
+// program was built, so opening it stretches no passphrase.
+QByteArray catalogueKey();

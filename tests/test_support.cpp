@@ -8,14 +8,14 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, const QString &name)
+QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, const QString &name,
+                          const QByteArray &key)
 {
     const QString path = dir.filePath(name);
     QFile::remove(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot create test catalogue");
-    const QByteArray key = cataloguePassword();
     sqlite3_key(db, key.constData(), int(key.size()));
     char *err = nullptr;
     if (sqlite3_exec(db, sqlScript.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {

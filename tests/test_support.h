@@ -1,10 +1,13 @@
 #pragma once
+#include "catalogue/FormulaDatabase.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
-// Creates an enciphered catalogue (the program's password) at dir/name from an SQL script.
+// Creates an enciphered catalogue (the program's key unless told) at dir/name from an SQL script.
 QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript,
-                          const QString &name = QStringLiteral("catalogue.db"));
+                          const QString &name = QStringLiteral("catalogue.db"),
+                          const QByteArray &key = catalogueKey());
 
 // Writes the catalogue embedded in the program to dir and returns its path.
 QString extractEmbeddedCatalogue(const QTemporaryDir &dir);

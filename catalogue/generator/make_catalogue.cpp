@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "CatalogueKey.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -162,7 +164,7 @@ int main(int argc, char **argv)
     sqlite3 *db = nullptr;
     if (sqlite3_open(tmp.toUtf8().constData(), &db) != SQLITE_OK)
         die(QStringLiteral("cannot create %1").arg(tmp));
-    const QByteArray key(YUSUAN_CATALOGUE_PASSWORD);
+    const QByteArray key(YUSUAN_CATALOGUE_KEY);
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         die(QStringLiteral("cannot key the catalogue"));
     exec(db, QStringLiteral("BEGIN"));

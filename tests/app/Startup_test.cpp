@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cctype>
+
 TEST_F(CalculatorTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClose)
 {
     Calculator &c = start();
@@ -147,10 +149,14 @@ TEST(CatalogueOpening, EndingConditions)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write(QByteArray(4096, 'x'));
     plain.close();
+    QByteArray otherKey = catalogueKey();
+    otherKey[2] = otherKey[2] == 'a' ? 'b' : 'a';
+    const QString otherKeyed = makeTestCatalogue(dir, fixtureCatalogueSql(), "other-key.db", otherKey);
     const Case cases[] = {
         {"old version", oldVersion, false, ""},
         {"version with a blank", blankVersion, false, ""},
         {"not a catalogue", dir.filePath("plain.db"), true, "错误: 出错："},
+        {"enciphered with another key", otherKeyed, true, "错误: 出错：file is encrypted or is not a database"},
         {"missing work file", QString(), true, "信息: 程序文件损坏，请重新下载新程序文件！"},
     };
     for (const Case &c : cases) {
@@ -173,17 +179,47 @@ TEST(CatalogueOpening, EndingConditions)
     }
 }
 
-TEST(EmbeddedCatalogue, IsEncipheredAndOpensWithThePassword)
+TEST(EmbeddedCatalogue, IsEncipheredAndOpensOnlyWithTheKey)
 {
     QTemporaryDir dir;
     const QString path = extractEmbeddedCatalogue(dir);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
-    FormulaDatabase wrongKey;
-    EXPECT_THROW(wrongKey.open(path, "not the key"), CalcError);
+
+    // The program holds a raw 256-bit key, so opening stretches no passphrase.
+    const QByteArray key = catalogueKey();
+    ASSERT_EQ(key.size(), 67);
+    ASSERT_TRUE(key.startsWith("x'") && key.endsWith("'"));
+    for (char ch : key.mid(2, 64))
+        ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>(ch)));
+
+    QByteArray oneDigitOff = key;
+    oneDigitOff[40] = oneDigitOff[40] == '0' ? '1' : '0';
+    const struct {
+        const char *name;
+        QByteArray key;
+        const char *message;
+    } refused[] = {
+        {"no key", QByteArray(), nullptr},
+        {"a passphrase", "not the key", "file is encrypted or is not a database"},
+        {"one digit off", oneDigitOff, "file is encrypted or is not a database"},
+        {"the digits without the raw-key quoting", key.mid(2, 64), "file is encrypted or is not a database"},
+    };
+    for (const auto &c : refused) {
+        FormulaDatabase wrong;
+        try {
+            wrong.open(path, c.key);
+            ADD_FAILURE() << c.name << " opened the catalogue";
+        } catch (const CalcError &e) {
+            if (c.message)
+                EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+        EXPECT_FALSE(wrong.isOpen()) << c.name;
+    }
+
     FormulaDatabase db;
-    db.open(path, cataloguePassword());
+    db.open(path, catalogueKey());
     const QueryResult options = db.query("SELECT * FROM options");
     ASSERT_GE(options.rowCount(), 2);
     EXPECT_EQ(options.text(0, "value"), "2.30");

@@ -12,7 +12,7 @@ class DesignTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db.open(makeTestCatalogue(dir, fixtureCatalogueSql()), cataloguePassword());
+        db.open(makeTestCatalogue(dir, fixtureCatalogueSql()), catalogueKey());
         formulas = catalogue.cityFormulas(QStringLiteral("河北"), QStringLiteral("石家庄"), {});
         ASSERT_EQ(formulas.size(), 1u);
         record.returnPeriod = 5;

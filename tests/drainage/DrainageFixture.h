@@ -26,7 +26,7 @@ protected:
             "INSERT INTO Table_G VALUES('塑料管',35.5,'160','dn');"
             "INSERT INTO Table_G VALUES('铸铁管',9.5,'100','DN');"
             "INSERT INTO Table_G VALUES('钢管',9.4,'108×4','D');"));
-        db.open(path, cataloguePassword());
+        db.open(path, catalogueKey());
         customFile = dir.filePath(QStringLiteral("自定义管道.ini"));
         pipes = std::make_unique<PipeCatalogue>(db, customFile);
     }

@@ -193,7 +193,7 @@ TEST(ShippedPipeCatalogue, ServesTheDefaultsAndTheSizeSearch)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     FormulaDatabase db;
-    db.open(extractEmbeddedCatalogue(dir), cataloguePassword());
+    db.open(extractEmbeddedCatalogue(dir), catalogueKey());
     const PipeCatalogue pipes(db, dir.filePath(QStringLiteral("自定义管道.ini")));
 
     // The mode switch preselects index 3 for roofs and 7 outdoors.

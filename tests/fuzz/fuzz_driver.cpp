@@ -234,7 +234,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/yusuan_fuzz-XXXXXX")
                                                               : QDir::tempPath() + QStringLiteral("/yusuan_fuzz-XXXXXX"));
     FormulaDatabase db;
-    db.open(extractEmbeddedCatalogue(dir), cataloguePassword());
+    db.open(extractEmbeddedCatalogue(dir), catalogueKey());
     int ran = 0;
     for (const Target &t : targets(dir, db)) {
         if (which != QLatin1String("all") && which != QLatin1String(t.name))

@@ -93,7 +93,7 @@ TEST_F(HelpTest, AboutBoxShowsVersionAndTheCatalogueItWasStartedWith)
 {
     QTemporaryDir dir;
     FormulaDatabase db;
-    db.open(extractEmbeddedCatalogue(dir), cataloguePassword());
+    db.open(extractEmbeddedCatalogue(dir), catalogueKey());
     const QString count = db.query(QStringLiteral("SELECT count(*) FROM storm")).rows.value(0).value(0).toString();
     const QString date = db.query(QStringLiteral("SELECT value FROM options")).rows.value(1).value(0).toString();
     ASSERT_GT(count.toInt(), 0);
