@@ -282,11 +282,6 @@ void putInPlace(const QString &written, const QString &target)
 
 } // namespace
 
-int workbookMaterialString(int r)
-{
-    return 3 * r + 28;
-}
-
 void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
                          const SegmentChecks &checks)
 {

@@ -18,10 +18,6 @@ struct WorkbookHeading {
     double totalArea = 0;    // 区域总面积, ha
 };
 
-// Shared-string index of the texts of segment r (1-based) as the sheet numbers them: the fixed
-// strings take 0 … 30, then material, size and id of each segment in turn.
-int workbookMaterialString(int r);
-
 // Writes the workbook to `path`. `rows` are the table's data rows, 20 texts each; `checks` mark
 // their cells and are listed under the table.
 // The workbook is written completely beside the target first; only then does an existing file
