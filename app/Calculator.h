@@ -129,9 +129,6 @@ public:
     const std::vector<FormulaRecord> &cityFormulas() const { return m_cityFormulas; }
     // The formula of list entry k; none for a placeholder or an index out of range.
     const FormulaRecord *listFormula(int index) const;
-    // The city's rule picks the formula for each P and t: the list's selection is its result,
-    // not a choice of the user's.
-    bool formulaChosenByRule() const;
     // The formula the last calculation used: a city formula, the scratch formula, or none.
     const FormulaRecord *currentFormula() const { return m_currentFormula; }
     const FormulaRecord &scratchFormula() const { return m_design.scratchFormula(); }

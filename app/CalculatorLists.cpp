@@ -89,17 +89,6 @@ void Calculator::loadCityList(const QString &province)
         cityChanged();
 }
 
-bool Calculator::formulaChosenByRule() const
-{
-    if (m_state.mainFormulaOnly)
-        return false;
-    try {
-        return m_catalogue.autoCityRule(m_chosenProvince, m_chosenCity).has_value();
-    } catch (const CalcError &) {
-        return false;
-    }
-}
-
 QString Calculator::unknownPlace(const QString &province, const QString &city) const
 {
     bool known = m_state.province.items.contains(province);

@@ -292,7 +292,8 @@ LineBasis DetailedLine::currentBasis() const
     LineBasis b;
     b.province = st.province.selectedText();
     b.city = st.city.selectedText();
-    if (!m_calculator.formulaChosenByRule()) {
+    // a city's rule picks the formula per P and t and disables the list: its selection is a result
+    if (st.formulas.enabled) {
         b.formulaIndex = st.formulas.index;
         b.formulaEntry = st.formulas.selectedText();
     }
