@@ -73,7 +73,7 @@ struct AreaPicture;
 
 class Calculator {
 public:
-    static constexpr const char *kProgramVersion = "2.30";
+    static constexpr const char *kProgramVersion = YUSUAN_VERSION; // project(VERSION) of the build
 
     explicit Calculator(CalculatorView *view);
     ~Calculator();

@@ -1,5 +1,7 @@
 #include "app/cli/CommandHelp.h"
 
+#include "app/cli/ExitCode.h"
+
 #include <QPair>
 
 #include <algorithm>
@@ -78,19 +80,20 @@ QList<CommandHelp> buildCommands()
                QStringLiteral("calc --mode 3 --province gd --city 广州中心城区 --pipe 矩形明沟 --F 5000 --slope 3"),
                QStringLiteral("calc --mode 2 --province bj --city bj --F 1200 --pdf 计算书.pdf")}});
     c.append({QStringLiteral("intensity"), {}, 0,
-              QStringLiteral("intensity --province 省 --city 市 [--formula K] [--P 数值] [--t 数值] [--main-only 0|1]"),
+              QStringLiteral("intensity --province 省 --city 市 [--formula K] [--P 数值] [--t 数值] [--main-only 0|1] [--plain]"),
               QStringLiteral("暴雨强度 q(L/s·ha)、i(mm/min)、i(mm/h)"),
               QStringLiteral("按所选公式（自动选择公式的城市按 P、t 选用的公式）计算暴雨强度，分三行输出 "
-                             "q(L/s·ha)、i(mm/min)、i(mm/h)。"),
+                             "“q = 数值 L/s·ha”“i = 数值 mm/min”“i = 数值 mm/h”。"),
               {kProvince, kCity, kFormula, kMainOnly, number("P", "重现期 P（年）；默认 5"),
-               number("t", "降雨历时 t（分钟）；默认 5")},
+               number("t", "降雨历时 t（分钟）；默认 5"),
+               {QStringLiteral("plain"), {}, OptionKind::Flag, QStringLiteral("只输出三个数值，每行一个，次序同上")}},
               {QStringLiteral("数值只写数字和小数点，与输入框相同。"), kPlaceNote},
               {QStringLiteral("intensity --province 北京 --city 北京 --P 5 --t 5")}});
     c.append({QStringLiteral("curve"), {}, 0,
               QStringLiteral("curve --province 省 --city 市 [--formula K] [--P 列表] [--t 列表] [--unit 单位] [--main-only 0|1]"),
               QStringLiteral("暴雨强度—降雨历时表"),
-              QStringLiteral("输出暴雨强度曲线背后的表：每行一个 t，每列一个 P，每个值都与一次计算相同地求得"
-                             "（保留 3 位小数）；没有适用公式处为“-”。"),
+              QStringLiteral("输出暴雨强度曲线背后的表（以制表符分隔）：每行一个 t，每列一个 P，表头写明单位，"
+                             "如“t(min)”“P=5 (L/s·ha)”；每个值都与一次计算相同地求得（保留 3 位小数）；没有适用公式处为“-”。"),
               {kProvince, kCity, kFormula, kMainOnly,
                text("P", "列表", "重现期（年），如 1,2,5 或 1-10；默认 1,2,3,5,10,20,50,100"),
                text("t", "列表", "降雨历时（分钟），如 5,10,30 或 5-180；默认 5-180"),
@@ -193,6 +196,7 @@ QString usageText()
         rows.append({c.names.isEmpty() ? c.name : c.name + QLatin1Char(' ') + c.names, c.summary});
     rows.append({QStringLiteral("help [命令]"), QStringLiteral("本说明，或一个命令的选项、单位、默认值与示例")});
     return QStringLiteral("用法：%1 [--program-folder 目录] 命令 [名称] [选项]\n").arg(kProgram) +
+           QStringLiteral("      %1 --version\n").arg(kProgram) +
            QStringLiteral("\n命令：\n") + columns(rows) +
            QStringLiteral("\n一个命令的说明：%1 help 命令，或 %1 命令 --help。\n").arg(kProgram) +
            QStringLiteral("省、市可写全名或拼音首字母（如 --province bj）；首字母对应多个名称时请写全名。\n"
@@ -203,7 +207,13 @@ QString usageText()
                           "写在 --script 之前的选项用于每一行，行中写了的以行中为准。每个命令之前，标准输出与标准错误输出"
                           "各写一行“\\x1e$ 命令”，命令之后标准输出写一行“\\x1e[exit 退出码]”（\\x1e 为记录分隔符，"
                           "命令的输出中没有它）；脚本的退出码为各命令退出码中最大的。\n"
-                          "退出码：0 成功；2 命令行有误；3 输入或数据有误、没有结果；4 已算出但有管段不满足设计要求（detail）。出错说明写在标准错误输出。\n");
+                          "“自定义暴雨强度公式.txt”或“自定义管道.ini”中有误的行或节略过不用，说明写在标准错误输出，命令照常执行。\n") +
+           QStringLiteral("退出码：%1 成功；%2 命令行有误；%3 没有找到、输入或数据有误、拒绝计算或没有结果；"
+                          "%4 已算出但有管段不满足设计要求（detail）。出错说明写在标准错误输出。\n")
+               .arg(exitStatus(ExitCode::Ok))
+               .arg(exitStatus(ExitCode::Usage))
+               .arg(exitStatus(ExitCode::NoResult))
+               .arg(exitStatus(ExitCode::DesignChecksFailed));
 }
 
 QString usageLine(const CommandHelp &command)

@@ -37,16 +37,16 @@ bool parseNumberList(const QString &text, QList<double> &values)
     return !values.isEmpty();
 }
 
-int runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options)
+ExitCode runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options)
 {
     QList<double> periods = standardReturnPeriods(), durations = standardDurations();
     if (options.contains(QStringLiteral("P")) && !parseNumberList(options.value(QStringLiteral("P")), periods)) {
         err(QStringLiteral("--P 应为重现期的列表，如 1,2,5 或 1-10"));
-        return 2;
+        return ExitCode::Usage;
     }
     if (options.contains(QStringLiteral("t")) && !parseNumberList(options.value(QStringLiteral("t")), durations)) {
         err(QStringLiteral("--t 应为降雨历时的列表，如 5,10,30 或 5-180"));
-        return 2;
+        return ExitCode::Usage;
     }
     // as the input boxes: a return period or duration of 0 or less is no input
     for (const auto &[values, option, field] : {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
@@ -54,17 +54,17 @@ int runCurveCommand(Calculator &calculator, const QStringList &messages, const Q
             if (!(v > 0)) {
                 err(QStringLiteral("--%1 中的%2应大于0：%3").arg(QString::fromUtf8(option), QString::fromUtf8(field),
                                                              generalNumberText(v)));
-                return 2;
+                return ExitCode::Usage;
             }
     const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));
     static const QStringList units = {QStringLiteral("L/s·ha"), QStringLiteral("mm/min"), QStringLiteral("mm/h")};
     if (!units.contains(unit)) {
         err(QStringLiteral("--unit 只能是 L/s·ha、mm/min 或 mm/h"));
-        return 2;
+        return ExitCode::Usage;
     }
     if (!options.contains(QStringLiteral("province")) || !options.contains(QStringLiteral("city"))) {
         err(QStringLiteral("需要 --province 与 --city"));
-        return 2;
+        return ExitCode::Usage;
     }
 
     calculator.setMode(CalcMode::RoofSingle);
@@ -77,27 +77,28 @@ int runCurveCommand(Calculator &calculator, const QStringList &messages, const Q
         err(note);
     if (!problem.isEmpty()) {
         err(problem);
-        return 2;
+        return ExitCode::Usage;
     }
     if (!messages.isEmpty()) {
         err(messages.join(QLatin1Char('\n')));
-        return 3;
+        return ExitCode::NoResult;
     }
     bool ok = false;
     const QString formulaText = options.value(QStringLiteral("formula"), QStringLiteral("0"));
     const int formula = formulaText.toInt(&ok);
     if (!ok || formula < 0 || formula >= calculator.state().formulas.items.size()) {
         err(formulaIndexProblem(formulaText, int(calculator.state().formulas.items.size())));
-        return 2;
+        return ExitCode::Usage;
     }
     calculator.selectFormula(formula);
     calculator.resumeCalculations();
 
     const IntensityTable table = intensityTable(calculator, periods, durations);
+    // every column names its own unit, so a TSV reader gets one cell per value and nothing extra
     QString text = QStringLiteral("t(min)");
     for (double p : periods)
-        text += QStringLiteral("\tP=") + generalNumberText(p);
-    text += QStringLiteral("\t(%1)\n").arg(unit);
+        text += QStringLiteral("\tP=%1 (%2)").arg(generalNumberText(p), unit);
+    text += QLatin1Char('\n');
     for (int j = 0; j < durations.size(); ++j) {
         text += generalNumberText(durations[j]);
         for (int i = 0; i < periods.size(); ++i) {
@@ -112,5 +113,5 @@ int runCurveCommand(Calculator &calculator, const QStringList &messages, const Q
         text += QLatin1Char('\n');
     }
     out(text);
-    return 0;
+    return ExitCode::Ok;
 }

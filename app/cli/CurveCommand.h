@@ -1,5 +1,7 @@
 #pragma once
 // `curve`: the table behind the intensity–duration curves of a city, one row per t, one column per P.
+#include "app/cli/ExitCode.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,5 +13,5 @@ class Calculator;
 bool parseNumberList(const QString &text, QList<double> &values);
 
 // Runs the command on the calculator of a fresh session, once argumentProblem has passed its
-// options. `messages` are what the calculator told while its city was chosen. Returns the exit code: 0 printed, 2 wrong command line, 3 refused.
-int runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options);
+// options. `messages` are what the calculator told while its city was chosen.
+ExitCode runCurveCommand(Calculator &calculator, const QStringList &messages, const QMap<QString, QString> &options);

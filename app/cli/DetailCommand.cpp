@@ -16,12 +16,11 @@ void printError(const QString &s)
     std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
 
-// A province or city selection's notes, then its problem; true when there was none.
-bool reported(const QString &problem, QStringList &notes)
+// A province or city selection's notes not printed yet, then its problem; true when there was none.
+bool reported(const QString &problem, const QStringList &notes, qsizetype &printed)
 {
-    for (const QString &note : std::as_const(notes))
-        printError(note);
-    notes.clear();
+    for (; printed < notes.size(); ++printed)
+        printError(notes[printed]);
     if (!problem.isEmpty())
         printError(problem);
     return problem.isEmpty();
@@ -36,12 +35,12 @@ void printMessages(const QStringList &messages, qsizetype from)
 
 } // namespace
 
-int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &messages, const QStringList &positional,
+ExitCode runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &messages, const QStringList &positional,
                      const QMap<QString, QString> &named)
 {
     if (named.contains(QStringLiteral("city")) && !named.contains(QStringLiteral("province"))) {
         printError(QStringLiteral("给出 --city 时须同时给出 --province"));
-        return 2;
+        return ExitCode::Usage;
     }
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
@@ -50,15 +49,17 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
     const bool cityGiven = named.contains(QStringLiteral("province"));
     if (!line.readData(positional[1], cityGiven ? FileCity::GivenElsewhere : FileCity::Required)) {
         printMessages(messages, seen);
-        return 3;
+        return ExitCode::NoResult;
     }
     if (named.contains(QStringLiteral("province"))) {
         QStringList notes;
-        if (!reported(selectProvince(c, named.value(QStringLiteral("province")), notes), notes))
-            return 2;
+        qsizetype printed = 0;
+        if (!reported(selectProvince(c, named.value(QStringLiteral("province")), notes), notes, printed))
+            return ExitCode::Usage;
         // a province without --city takes its first city, as the box does
-        if (named.contains(QStringLiteral("city")) && !reported(selectCity(c, named.value(QStringLiteral("city")), notes), notes))
-            return 2;
+        if (named.contains(QStringLiteral("city")) &&
+            !reported(selectCity(c, named.value(QStringLiteral("city")), notes), notes, printed))
+            return ExitCode::Usage;
     }
     c.resumeCalculations();
     if (named.contains(QStringLiteral("initial")))
@@ -73,26 +74,26 @@ int runDetailCommand(Calculator &c, CalculatorView &view, const QStringList &mes
     print(QStringLiteral("区域总面积：%1 ha\n").arg(line.totalAreaText()));
     if (!line.lastStop().isEmpty()) {
         printMessages(messages, seen);
-        return 3;
+        return ExitCode::NoResult;
     }
     if (named.contains(QStringLiteral("save")) && !line.saveData(named.value(QStringLiteral("save")))) {
         printMessages(messages, seen);
-        return 3;
+        return ExitCode::NoResult;
     }
     if (named.contains(QStringLiteral("xlsx")) && !line.exportWorkbook(named.value(QStringLiteral("xlsx")))) {
         printMessages(messages, seen);
-        return 3;
+        return ExitCode::NoResult;
     }
     if (named.contains(QStringLiteral("pdf"))) {
         const QString path = named.value(QStringLiteral("pdf"));
         QString error;
         if (!SegmentSheetDocument(segmentSheetOf(line)).writePdf(path, &error)) {
             printError(QStringLiteral("无法写入 %1：%2").arg(path, error));
-            return 3;
+            return ExitCode::NoResult;
         }
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)
         printError(check);
-    return checks.isEmpty() ? 0 : kDesignChecksFailed;
+    return checks.isEmpty() ? ExitCode::Ok : ExitCode::DesignChecksFailed;
 }

@@ -1,18 +1,17 @@
 #pragma once
+#include "app/cli/ExitCode.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 class Calculator;
 
-// The exit status of a line that was computed but has segments failing the design checks (the
-// failing segments are listed on stderr).
-constexpr int kDesignChecksFailed = 4;
 class CalculatorView;
 
 // yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT] [--pdf OUT]: loads a
 // detailed data file as 载入数据 does, runs 复算 (初算 with --initial) and prints the table.
 // `view` is the calculator's view; `messages` what it has collected. argumentProblem has passed
 // the names and options.
-int runDetailCommand(Calculator &calculator, CalculatorView &view, const QStringList &messages,
+ExitCode runDetailCommand(Calculator &calculator, CalculatorView &view, const QStringList &messages,
                      const QStringList &positional, const QMap<QString, QString> &named);

@@ -18,8 +18,10 @@ bool looksLikeInitials(const QString &text)
 
 void noteInitials(const NameChoice &choice, const QString &given, const QStringList &names, QStringList &notes)
 {
-    if (choice.byInitials)
-        notes << QStringLiteral("“%1”按拼音首字母选用：%2").arg(given, names[choice.index]);
+    // "bj" for both province and city chooses 北京 twice: one note says it
+    const QString note = QStringLiteral("“%1”按拼音首字母选用：%2").arg(given, names[choice.index]);
+    if (choice.byInitials && !notes.contains(note))
+        notes << note;
 }
 
 QString listed(const QStringList &names)

@@ -19,6 +19,6 @@ NameChoice chooseName(const QStringList &names, const QString &given);
 
 // Select the province, or the city of the selected province, as a user picks it in its box.
 // Return what is wrong with the name, or empty. A name chosen by its initials adds a line to
-// `notes`, so that the user sees which one was taken.
+// `notes` unless it holds that line already, so that the user sees once which one was taken.
 QString selectProvince(Calculator &calculator, const QString &given, QStringList &notes);
 QString selectCity(Calculator &calculator, const QString &given, QStringList &notes);

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-int writeReportPdf(const Calculator &calculator, const QString &path)
+ExitCode writeReportPdf(const Calculator &calculator, const QString &path)
 {
     const ReportDocument document(reportHeaderOf(calculator), calculator.state().report);
     QString error;
     if (!document.writePdf(path, &error)) {
         std::fputs((QStringLiteral("无法写入 %1：%2\n").arg(path, error)).toUtf8().constData(), stderr);
-        return 3;
+        return ExitCode::NoResult;
     }
-    return 0;
+    return ExitCode::Ok;
 }

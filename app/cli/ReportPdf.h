@@ -1,8 +1,10 @@
 #pragma once
 // `calc … --pdf OUT`: the report of the calculation just run as an A4 PDF.
+#include "app/cli/ExitCode.h"
+
 #include <QString>
 
 class Calculator;
 
-// Writes the PDF; returns the exit code: 0 written, 3 when the file cannot be written.
-int writeReportPdf(const Calculator &calculator, const QString &path);
+// Writes the PDF; NoResult when the file cannot be written.
+ExitCode writeReportPdf(const Calculator &calculator, const QString &path);

@@ -49,27 +49,27 @@ bool readUnit(const QMap<QString, QString> &options, int &unit)
     return true;
 }
 
-int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
+ExitCode pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
 {
     if (!requireOptions(o, {"pipe", "flow"}) || !exactlyOne(o, QStringLiteral("slope"), QStringLiteral("size")))
-        return 2;
+        return ExitCode::Usage;
     // the tool offers the main window's materials without the ditch kinds
     QStringList materials = calculator.state().pipes.items;
     toggleDitchKinds(materials, true);
     const QString name = o.value(QStringLiteral("pipe"));
     if (!materials.contains(name)) {
         printErr(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出可选的管材）").arg(name));
-        return 2;
+        return ExitCode::Usage;
     }
     PipeToolRequest request;
     const QString inner = o.value(QStringLiteral("inner"), QStringLiteral("1"));
     if (inner != QLatin1String("0") && inner != QLatin1String("1")) {
         printErr(QStringLiteral("--inner 只能是 0 或 1：%1").arg(inner));
-        return 2;
+        return ExitCode::Usage;
     }
     request.byInner = inner == QLatin1String("1");
     if (!readUnit(o, request.flowUnit))
-        return 2;
+        return ExitCode::Usage;
     request.flowText = o.value(QStringLiteral("flow"));
     const PipeTool tool(calculator.pipeCatalogue(), name);
     request.slopeKnown = o.contains(QStringLiteral("slope"));
@@ -82,27 +82,27 @@ int pipeTool(const Calculator &calculator, const QMap<QString, QString> &o)
         if (request.sizeIndex < 0) {
             printErr(QStringLiteral("%1没有管径 %2，可选：%3")
                          .arg(name, o.value(QStringLiteral("size")), tool.sizeItems().join(QLatin1Char(' '))));
-            return 2;
+            return ExitCode::Usage;
         }
     }
     const PipeToolResult r = tool.calculate(request);
     if (r.outcome != ToolOutcome::Result) {
         printErr(r.message);
-        return 3;
+        return ExitCode::NoResult;
     }
     printOut(r.resultLine);
-    return 0;
+    return ExitCode::Ok;
 }
 
-int ditchTool(const QMap<QString, QString> &o)
+ExitCode ditchTool(const QMap<QString, QString> &o)
 {
     if (!requireOptions(o, {"kind", "width", "n", "slope"}) || !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
-        return 2;
+        return ExitCode::Usage;
     DitchToolRequest request;
     request.kind = o.value(QStringLiteral("kind"));
     if (!ditchKinds().contains(request.kind)) {
         printErr(QStringLiteral("没有沟型“%1”（可写 %2）").arg(request.kind, ditchKinds().join(QStringLiteral("、"))));
-        return 2;
+        return ExitCode::Usage;
     }
     request.widthText = o.value(QStringLiteral("width"));
     request.roughnessText = o.value(QStringLiteral("n"));
@@ -112,20 +112,20 @@ int ditchTool(const QMap<QString, QString> &o)
     request.depthText = o.value(QStringLiteral("depth"));
     request.flowText = o.value(QStringLiteral("flow"));
     if (!readUnit(o, request.flowUnit))
-        return 2;
+        return ExitCode::Usage;
     const DitchToolResult r = runDitchTool(request);
     switch (r.outcome) {
     case ToolOutcome::Result:
         printOut(r.resultLine);
-        return 0;
+        return ExitCode::Ok;
     case ToolOutcome::InputRefused:
         printErr(r.message);
-        return 3;
+        return ExitCode::NoResult;
     case ToolOutcome::NotFound:
         printOut(r.resultLine); // the window shows it in its result line
-        return 3;
+        return ExitCode::NoResult;
     }
-    return 3;
+    return ExitCode::NoResult;
 }
 
 } // namespace
@@ -135,7 +135,7 @@ bool isToolCommand(const QString &command)
     return command == kPipeTool || command == kDitchTool;
 }
 
-int runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options)
+ExitCode runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options)
 {
     return command == kPipeTool ? pipeTool(calculator, options) : ditchTool(options);
 }

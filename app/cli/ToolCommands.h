@@ -1,5 +1,7 @@
 #pragma once
 // The hydraulic tools on the command line: each prints its window's result line for the same inputs.
+#include "app/cli/ExitCode.h"
+
 #include <QMap>
 #include <QString>
 
@@ -9,6 +11,5 @@ bool isToolCommand(const QString &command);
 
 // Runs "pipe-tool" or "ditch-tool" with the named options (without their "--"; argumentProblem has
 // passed them), printing the result
-// line on standard output and a refused input or a failed search on standard error. Returns the exit
-// code: 0 for a result, 2 for a wrong command line, 3 for a refused input or no result.
-int runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options);
+// line on standard output and a refused input or a failed search on standard error.
+ExitCode runToolCommand(const Calculator &calculator, const QString &command, const QMap<QString, QString> &options);

@@ -5,6 +5,7 @@
 #include "app/cli/CommandHelp.h"
 #include "app/cli/CommandLineWords.h"
 #include "app/cli/DetailCommand.h"
+#include "app/cli/ExitCode.h"
 #include "app/cli/PlaceNames.h"
 #include "app/cli/ReportPdf.h"
 #include "app/cli/ToolCommands.h"
@@ -56,20 +57,25 @@ private:
 struct Options {
     QStringList positional;
     QMap<QString, QString> named;
-    bool help = false; // --help or -h anywhere
+    bool help = false;    // --help or -h anywhere
+    bool version = false; // --version anywhere
 };
 
 bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
+bool isVersionOption(const QString &a) { return a == QLatin1String("--version"); }
+// the options without a value
+bool isFlag(const QString &a) { return a == QLatin1String("--initial") || a == QLatin1String("--plain"); }
 
 bool parseArgs(const QStringList &args, Options &o, QString &error)
 {
     // asking for help wins over any mistake elsewhere on the line
     o.help = std::any_of(args.begin() + 1, args.end(), isHelpOption);
+    o.version = std::any_of(args.begin() + 1, args.end(), isVersionOption);
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
-        if (isHelpOption(a))
+        if (isHelpOption(a) || isVersionOption(a))
             continue;
-        if (a == QLatin1String("--initial")) { // the one option without a value
+        if (isFlag(a)) {
             o.named[a.mid(2)] = QStringLiteral("1");
             continue;
         }
@@ -98,12 +104,15 @@ public:
             return false;
         calculator.initialise(programFolder, userDir.path());
         const bool loaded = calculator.loadCatalogue();
-        // a damaged custom file would change the results unseen: a script hears of it and stops
+        // As the window: the bad lines or sections of a damaged custom file are skipped and said so,
+        // and the command goes on with the rest; what it is told from here on is its own.
         if (!view.messages.isEmpty())
             err(view.messages.join(QLatin1Char('\n')));
+        view.messages.clear();
+        view.failed = false;
         if (!loaded)
             err(QStringLiteral("无法打开暴雨强度公式数据库"));
-        return loaded && view.messages.isEmpty();
+        return loaded;
     }
     ~Session() { calculator.shutdown(); }
 
@@ -118,14 +127,14 @@ public:
 private:
     bool reported(const QString &problem)
     {
-        for (const QString &n : std::as_const(notes))
-            err(n);
-        notes.clear();
+        for (; m_printedNotes < notes.size(); ++m_printedNotes)
+            err(notes[m_printedNotes]);
         if (!problem.isEmpty())
             err(problem);
         return problem.isEmpty();
     }
     QStringList notes;
+    qsizetype m_printedNotes = 0;
 };
 
 const QMap<QString, InputBox> &boxOptions()
@@ -142,11 +151,11 @@ const QMap<QString, InputBox> &boxOptions()
 }
 
 // Sets up a calculation as the window would: mode, options, province, city, formula, inputs.
-int prepareCalc(Session &s, const Options &o, int mode)
+ExitCode prepareCalc(Session &s, const Options &o, int mode)
 {
     if (!o.named.contains(QStringLiteral("province")) || !o.named.contains(QStringLiteral("city"))) {
         err(QStringLiteral("需要 --province 与 --city"));
-        return 2;
+        return ExitCode::Usage;
     }
     Calculator &c = s.calculator;
     c.setMode(CalcMode(mode));
@@ -158,22 +167,22 @@ int prepareCalc(Session &s, const Options &o, int mode)
         const int i = int(c.state().pipes.items.indexOf(o.named.value(QStringLiteral("pipe"))));
         if (i < 0) {
             err(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出屋面计算的管材）").arg(o.named.value(QStringLiteral("pipe"))));
-            return 2;
+            return ExitCode::Usage;
         }
         c.selectPipe(i);
     }
     if (!s.selectProvince(o.named.value(QStringLiteral("province"))) || !s.selectCity(o.named.value(QStringLiteral("city"))))
-        return 2;
+        return ExitCode::Usage;
     if (!s.view.messages.isEmpty()) {
         err(s.view.messages.join(QLatin1Char('\n')));
-        return 3;
+        return ExitCode::NoResult;
     }
     const QString k = o.named.value(QStringLiteral("formula"), QStringLiteral("0"));
     bool ok = false;
     const int index = k.toInt(&ok);
     if (!ok || index < 0 || index >= c.state().formulas.items.size()) {
         err(formulaIndexProblem(k, int(c.state().formulas.items.size())));
-        return 2;
+        return ExitCode::Usage;
     }
     c.selectFormula(index);
     for (auto it = boxOptions().begin(); it != boxOptions().end(); ++it)
@@ -184,9 +193,9 @@ int prepareCalc(Session &s, const Options &o, int mode)
     if (s.view.failed) {
         out(c.state().report);
         err(s.view.messages.join(QLatin1Char('\n')));
-        return 3;
+        return ExitCode::NoResult;
     }
-    return 0;
+    return ExitCode::Ok;
 }
 
 // The runs of the calculation that no size of the material carries, by the report's names; the
@@ -205,48 +214,52 @@ QStringList unsizedRuns(const CalculationRecord &d, CalcMode mode)
 }
 
 // `help [COMMAND]`, or --help / -h with or without a command: the usage or one command's help.
-int showHelp(const Options &o)
+ExitCode showHelp(const Options &o)
 {
     const bool helpCommand = o.positional.value(0) == QLatin1String("help");
     const QString topic = o.positional.value(helpCommand ? 1 : 0);
     if (helpCommand && o.positional.size() > 2) {
         err(QStringLiteral("多余的参数：%1").arg(o.positional[2]));
-        return 2;
+        return ExitCode::Usage;
     }
     if (topic.isEmpty() || topic == QLatin1String("help")) {
         out(usageText());
-        return 0;
+        return ExitCode::Ok;
     }
     if (const CommandHelp *command = findCommand(topic)) {
         out(commandHelpText(*command));
-        return 0;
+        return ExitCode::Ok;
     }
     err(QStringLiteral("未知命令：%1（yusuan-cli help 列出全部命令）").arg(topic));
-    return 2;
+    return ExitCode::Usage;
 }
 
-int run(const Options &o)
+ExitCode run(const Options &o)
 {
     const QString command = o.positional.value(0);
     if (o.help || command == QLatin1String("help"))
         return showHelp(o);
+    if (o.version) {
+        out(QStringLiteral("yusuan-cli %1\n").arg(QLatin1String(Calculator::kProgramVersion)));
+        return ExitCode::Ok;
+    }
     const QString folder = o.named.value(QStringLiteral("program-folder"),
                                          QCoreApplication::applicationDirPath());
     if (const QString problem = argumentProblem(command, o.positional, o.named); !problem.isEmpty()) {
         err(problem);
-        return 2;
+        return ExitCode::Usage;
     }
     if (command == QLatin1String("initials")) {
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
-        return 0;
+        return ExitCode::Ok;
     }
     if (!findCommand(command)) {
         err(command.isEmpty() ? usageText() : QStringLiteral("未知命令：%1\n%2").arg(command, usageText()));
-        return 2;
+        return ExitCode::Usage;
     }
     Session s;
     if (!s.open(folder))
-        return 3;
+        return ExitCode::NoResult;
     Calculator &c = s.calculator;
     if (isToolCommand(command))
         return runToolCommand(c, command, o.named);
@@ -257,71 +270,74 @@ int run(const Options &o)
     if (command == QLatin1String("provinces")) {
         for (const QString &p : c.provinceNames())
             out(p + QLatin1Char('\n'));
-        return 0;
+        return ExitCode::Ok;
     }
     if (command == QLatin1String("cities") || command == QLatin1String("formulas")) {
         const int need = command == QLatin1String("cities") ? 2 : 3;
         c.presetMainFormulaOnly(o.named.value(QStringLiteral("main-only")) == QLatin1String("1"));
         if (!s.selectProvince(o.positional[1]))
-            return 2;
+            return ExitCode::Usage;
         if (need == 2) {
             for (const QString &city : c.cityNames())
                 out(city + QLatin1Char('\n'));
-            return 0;
+            return ExitCode::Ok;
         }
         if (!s.selectCity(o.positional[2]))
-            return 2;
+            return ExitCode::Usage;
         out(c.state().notice + QLatin1Char('\n'));
         for (const QString &e : c.state().formulas.items)
             out(e + QLatin1Char('\n'));
-        return 0;
+        return ExitCode::Ok;
     }
     if (command == QLatin1String("pipes")) {
         c.setMode(CalcMode::RoofSingle);
         for (const QString &p : c.state().pipes.items)
             out(p + QLatin1Char('\n'));
-        return 0;
+        return ExitCode::Ok;
     }
     if (command == QLatin1String("calc")) {
         const QString m = o.named.value(QStringLiteral("mode"), QStringLiteral("1"));
         if (m != QLatin1String("1") && m != QLatin1String("2") && m != QLatin1String("3")) {
             err(QStringLiteral("--mode 只能是 1、2 或 3"));
-            return 2;
+            return ExitCode::Usage;
         }
-        int rc = prepareCalc(s, o, m.toInt());
-        if (rc == 0 && !c.state().intensityComputed) {
+        ExitCode rc = prepareCalc(s, o, m.toInt());
+        if (rc == ExitCode::Ok && !c.state().intensityComputed) {
             // a report without an intensity sizes nothing: a script must not take it for a result
             err(c.lastReport().isEmpty() ? QStringLiteral("没有对应的公式") : c.lastReport().trimmed());
-            rc = 3;
+            rc = ExitCode::NoResult;
         }
-        if (rc == 0)
+        if (rc == ExitCode::Ok)
             out(c.state().report);
         // a report that found no size is no result, as a detailed line that stops there
-        if (const QStringList runs = rc == 0 ? unsizedRuns(c.record(), CalcMode(m.toInt())) : QStringList();
+        if (const QStringList runs = rc == ExitCode::Ok ? unsizedRuns(c.record(), CalcMode(m.toInt())) : QStringList();
             !runs.isEmpty()) {
             err(QStringLiteral("雨水流量超出%1的最大管径排水能力，没有合适的管径").arg(runs.join(QStringLiteral("、"))));
-            rc = 3;
+            rc = ExitCode::NoResult;
         }
         // beside the report, as the window shows them; the report itself stays as it is
         for (const QString &warning : c.state().warnings)
             err(warning);
-        if (rc == 0 && o.named.contains(QStringLiteral("pdf")))
+        if (rc == ExitCode::Ok && o.named.contains(QStringLiteral("pdf")))
             return writeReportPdf(c, o.named.value(QStringLiteral("pdf")));
         return rc;
     }
     if (command == QLatin1String("intensity")) {
-        const int rc = prepareCalc(s, o, 1);
-        if (rc != 0)
+        const ExitCode rc = prepareCalc(s, o, 1);
+        if (rc != ExitCode::Ok)
             return rc;
         if (!c.state().intensityComputed) {
             err(c.lastReport().isEmpty() ? QStringLiteral("没有对应的公式") : c.lastReport().trimmed());
-            return 3;
+            return ExitCode::NoResult;
         }
         const Intensity &q = c.record().intensity;
-        out(generalNumberText(q.lsha) + QLatin1Char('\n'));
-        out(generalNumberText(q.mmMin) + QLatin1Char('\n'));
-        out(generalNumberText(q.mmH) + QLatin1Char('\n'));
-        return 0;
+        const bool plain = o.named.contains(QStringLiteral("plain"));
+        const std::pair<double, const char *> values[] = {
+            {q.lsha, "q = %1 L/s·ha\n"}, {q.mmMin, "i = %1 mm/min\n"}, {q.mmH, "i = %1 mm/h\n"}};
+        for (const auto &[value, labelled] : values)
+            out(plain ? generalNumberText(value) + QLatin1Char('\n')
+                      : QString::fromUtf8(labelled).arg(generalNumberText(value)));
+        return ExitCode::Ok;
     }
     // sweep
     c.setMode(CalcMode::RoofSingle);
@@ -330,7 +346,7 @@ int run(const Options &o)
     if (!result.errors.isEmpty())
         out(result.errors.mid(2) + QStringLiteral("\r\n"));
     out(QStringLiteral("共计算%1次，出错%2次\n").arg(result.calculations).arg(result.errorCount));
-    return 0;
+    return ExitCode::Ok;
 }
 
 // Qt's own notices (platform, runtime folder) are no part of the tool's output.
@@ -340,14 +356,14 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
         err(msg);
 }
 
-int runGuarded(const Options &o)
+ExitCode runGuarded(const Options &o)
 {
     try {
         return run(o);
     } catch (const CalcError &e) {
         // the session has closed its catalogue copy and temporary folder on the way out
         err(QStringLiteral("出错：") + e.message());
-        return 3;
+        return ExitCode::NoResult;
     }
 }
 
@@ -359,22 +375,22 @@ void putRaw(const QString &s, FILE *stream) { std::fputs(s.toUtf8().constData(),
 
 // One command of a script, as if it were run alone: its own options, the script's for those it
 // does not give, and a fresh session.
-int runScriptLine(const QString &line, const Options &script)
+ExitCode runScriptLine(const QString &line, const Options &script)
 {
     QString problem;
     const QStringList words = splitCommandLine(line, problem);
     if (!problem.isEmpty()) {
         err(problem);
-        return 2;
+        return ExitCode::Usage;
     }
     Options o;
     if (!parseArgs(QStringList{QCoreApplication::applicationFilePath()} + words, o, problem) && !o.help) {
         err(problem);
-        return 2;
+        return ExitCode::Usage;
     }
     if (o.named.contains(QStringLiteral("script"))) {
         err(QStringLiteral("脚本中的命令不能再写 --script"));
-        return 2;
+        return ExitCode::Usage;
     }
     for (auto it = script.named.begin(); it != script.named.end(); ++it)
         if (it.key() != QLatin1String("script") && !o.named.contains(it.key()))
@@ -383,21 +399,21 @@ int runScriptLine(const QString &line, const Options &script)
 }
 
 // `--script FILE` ("-": standard input): exit 0 when every command exited 0, else the highest code.
-int runScript(const Options &o)
+ExitCode runScript(const Options &o)
 {
     if (!o.positional.isEmpty()) {
         err(QStringLiteral("--script 与命令不能同用：%1").arg(o.positional.first()));
-        return 2;
+        return ExitCode::Usage;
     }
     const QString path = o.named.value(QStringLiteral("script"));
     QFile file(path);
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
     if (!opened) {
         err(QStringLiteral("无法读取脚本 %1：%2").arg(path, file.errorString()));
-        return 3;
+        return ExitCode::NoResult;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    int worst = 0;
+    ExitCode worst = ExitCode::Ok;
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -405,8 +421,8 @@ int runScript(const Options &o)
         const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + line + QLatin1Char('\n');
         putRaw(mark, stdout);
         putRaw(mark, stderr);
-        const int code = runScriptLine(line, o);
-        putRaw(QLatin1Char(kMarker) + QStringLiteral("[exit %1]\n").arg(code), stdout);
+        const ExitCode code = runScriptLine(line, o);
+        putRaw(QLatin1Char(kMarker) + QStringLiteral("[exit %1]\n").arg(exitStatus(code)), stdout);
         // a terminal shows each command's errors beside its output
         std::fflush(stdout);
         std::fflush(stderr);
@@ -424,11 +440,11 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     Options o;
     QString error;
-    if (!parseArgs(app.arguments(), o, error) && !o.help) {
+    if (!parseArgs(app.arguments(), o, error) && !o.help && !o.version) {
         err(error);
-        return 2;
+        return exitStatus(ExitCode::Usage);
     }
-    if (o.named.contains(QStringLiteral("script")) && !o.help)
-        return runScript(o);
-    return runGuarded(o);
+    if (o.named.contains(QStringLiteral("script")) && !o.help && !o.version)
+        return exitStatus(runScript(o));
+    return exitStatus(runGuarded(o));
 }

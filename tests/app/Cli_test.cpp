@@ -101,6 +101,10 @@ TEST(Cli, HelpAndCommandLineMistakes)
         {{"help", "frobnicate"}, 2, "", "未知命令：frobnicate"},
         {{"frobnicate", "--help"}, 2, "", "未知命令：frobnicate"},
         {{"help", "calc", "extra"}, 2, "", "多余的参数：extra"},
+        // the version of the build, as the package and the manual page state it
+        {{"--version"}, 0, "yusuan-cli " YUSUAN_VERSION "\n", ""},
+        {{"--program-folder", "/nonexistent", "--version"}, 0, "yusuan-cli " YUSUAN_VERSION "\n", ""},
+        {{"calc", "--province", "北京", "--city", "北京", "--plain"}, 2, "", "calc 没有选项 --plain"},
         {{}, 2, "", usage},
         {{"frobnicate"}, 2, "", "未知命令：frobnicate\n用法："},
         {{"calc", "--province", "北京", "--city", "北京", "--F"}, 2, "", "选项 --F 缺少取值"},
@@ -233,33 +237,72 @@ TEST(Cli, CalcPrintsTheReportAsTheWindowShowsIt)
 
 TEST(Cli, IntensityInThreeUnits)
 {
-    const CliRun r = cli({"intensity", "--province", "北京", "--city", "北京", "--P", "5", "--t", "5"});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList command = {"intensity", "--province", "北京", "--city", "北京", "--P", "5", "--t", "5"};
+    const CliRun labelled = cli(command);
+    const CliRun plain = cli(command + QStringList{"--plain"});
+    ASSERT_EQ(labelled.code, 0) << labelled.err.toStdString();
+    ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+    const QStringList lines = labelled.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList numbers = plain.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_NEAR(lines[0].toDouble(), 506.13, 0.005);
-    EXPECT_NEAR(lines[1].toDouble(), 3.037, 0.0005);
-    EXPECT_NEAR(lines[2].toDouble(), 182.2, 0.05);
+    ASSERT_EQ(numbers.size(), 3);
+    const struct { const char *label, *unit; double value, tolerance; } rows[] = {
+        {"q = ", " L/s·ha", 506.13, 0.005}, {"i = ", " mm/min", 3.037, 0.0005}, {"i = ", " mm/h", 182.2, 0.05}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(numbers[k].toDouble(), rows[k].value, rows[k].tolerance);
+        // the same number between its name and its unit
+        EXPECT_EQ(lines[k], QString::fromUtf8(rows[k].label) + numbers[k] + QString::fromUtf8(rows[k].unit));
+    }
     // no formula fits beyond the published durations of a strategy city
     const CliRun none = cli({"intensity", "--province", "广东", "--city", "深圳西部流域", "--P", "2", "--t", "200"});
     EXPECT_NE(none.code, 0);
     EXPECT_TRUE(none.err.contains("没有找到合适的公式")) << none.err.toStdString();
 }
 
-TEST(Cli, ADamagedCustomFileStopsEveryCommandWithItsLine)
+// As the window: the bad line and the bad section are skipped and said once on stderr, the rest of
+// both files is used, and each command does its work and exits 0.
+TEST(Cli, ADamagedCustomFileIsSkippedAndEveryCommandGoesOn)
 {
     QTemporaryDir folder;
-    QFile f(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("50001|\xBA\xD3\xB1\xB1|\xCA\xAF\xBC\xD2\xD7\xAF|4369|2001\r\n"); // 河北|石家庄 in GBK, five fields
-    f.close();
-    for (const QStringList &command : {QStringList{"provinces"}, QStringList{"cities", "北京"},
-                                       QStringList{"calc", "--province", "北京", "--city", "北京"}}) {
-        const CliRun r = cli(QStringList{"--program-folder", folder.path()} + command);
-        EXPECT_EQ(r.code, 3) << command.join(' ').toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.err.contains("自定义暴雨强度公式.txt")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("第1行：字段不足（应有9个，只有5个）")) << r.err.toStdString();
+    QFile formulas(folder.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    ASSERT_TRUE(formulas.open(QIODevice::WriteOnly));
+    // 河北|石家庄 in GBK: five fields, then a whole line
+    formulas.write("50001|\xBA\xD3\xB1\xB1|\xCA\xAF\xBC\xD2\xD7\xAF|4369|2001\r\n"
+                   "50002|\xBA\xD3\xB1\xB1|\xCA\xAF\xBC\xD2\xD7\xAF|4369|2001|0.811||8|0.711\r\n");
+    formulas.close();
+    QFile pipes(folder.filePath(QStringLiteral("自定义管道.ini")));
+    ASSERT_TRUE(pipes.open(QIODevice::WriteOnly));
+    pipes.write("[GoodPipe]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType=\xB8\xD6\xB9\xDC\r\n"
+                "[BadPipe]\r\nDiamter=100|abc\r\nInnerDiamter=100\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType=\xB8\xD6\xB9\xDC\r\n");
+    pipes.close();
+    const struct { QStringList command; const char *out; } cases[] = {
+        {{"provinces"}, "河北"},
+        {{"cities", "北京"}, "北京"},
+        {{"pipes"}, "GoodPipe"},
+        {{"intensity", "--province", "河北", "--city", "石家庄", "--P", "3", "--t", "10"}, "q = "},
+        {{"calc", "--province", "北京", "--city", "北京"}, "计算"},
+        {{"curve", "--province", "河北", "--city", "石家庄", "--P", "1", "--t", "5"}, "t(min)"},
+    };
+    for (const auto &c : cases) {
+        const std::string line = c.command.join(' ').toStdString();
+        const CliRun r = cli(QStringList{"--program-folder", folder.path()} + c.command);
+        EXPECT_EQ(r.code, 0) << line << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << line << "\n" << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains("BadPipe")) << line;
+        EXPECT_EQ(r.err.count("第1行：字段不足（应有9个，只有5个）"), 1) << line << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.count("[BadPipe]"), 1) << line << "\n" << r.err.toStdString();
+    }
+}
+
+TEST(Cli, TheInitialsNoteIsPrintedOnce)
+{
+    // "bj" chooses 北京 as the province and 北京 as the city: the same choice, said once
+    for (const QStringList &command : {QStringList{"calc", "--province", "bj", "--city", "bj"},
+                                       QStringList{"intensity", "--province", "bj", "--city", "bj"},
+                                       QStringList{"curve", "--province", "bj", "--city", "bj", "--P", "1", "--t", "5"}}) {
+        const CliRun r = cli(command);
+        EXPECT_EQ(r.code, 0) << command.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.count("“bj”按拼音首字母选用：北京"), 1) << command.join(' ').toStdString() << "\n" << r.err.toStdString();
     }
 }
 

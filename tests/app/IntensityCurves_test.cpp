@@ -15,7 +15,7 @@ namespace {
 double cliIntensity(const QString &province, const QString &city, double p, double t)
 {
     const CliRun r = cli({"intensity", "--province", province, "--city", city, "--P", decimalText(p), "--t",
-                          decimalText(t)});
+                          decimalText(t), "--plain"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return r.out.section(QLatin1Char('\n'), 0, 0).toDouble();
 }
@@ -101,14 +101,15 @@ TEST(CurveCli, PrintsTheTableInTheChosenUnit)
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
-        EXPECT_EQ(lines[0], QStringLiteral("t(min)\tP=2\tP=50\t(%1)").arg(QString::fromUtf8(c.unit)));
+        // one header cell per column, each with its unit
+        EXPECT_EQ(lines[0], QStringLiteral("t(min)\tP=2 (%1)\tP=50 (%1)").arg(QString::fromUtf8(c.unit)));
         for (int row = 1; row <= 3; ++row) {
             const QStringList cells = lines[row].split(QLatin1Char('\t'));
             ASSERT_EQ(cells.size(), 3);
             EXPECT_EQ(cells[0], QString::number(4 + row));
             for (int k = 0; k < 2; ++k) {
                 const CliRun one = cli({"intensity", "--province", "广东", "--city", "深圳西部流域", "--P",
-                                        k == 0 ? "2" : "50", "--t", QString::number(4 + row)});
+                                        k == 0 ? "2" : "50", "--t", QString::number(4 + row), "--plain"});
                 const double expected = one.out.split(QLatin1Char('\n')).value(c.column).toDouble();
                 EXPECT_EQ(cells[k + 1], generalNumberText(roundDigits(3, expected))) << c.unit;
             }
