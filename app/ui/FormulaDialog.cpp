@@ -29,11 +29,13 @@ constexpr QRect LogLabel{236, 8, 34, 24}, RightBracket{272, 8, 14, 24};
 constexpr QRect Bar{42, 43, 246, 2};
 constexpr QRect BaseOpen{112, 56, 28, 24}, B{140, 56, 52, 24}, BaseClose{194, 56, 10, 24}, N{206, 48, 52, 22};
 constexpr QRect Share{10, 178, 140, 26}, Ok{240, 178, 76, 26}, Cancel{324, 178, 76, 26};
-constexpr QRect ShareGroup{10, 212, 392, 190};
-constexpr QRect MemoLabel{8, 20, 48, 24}, Memo{58, 20, 324, 24};
-constexpr QRect SourceLabel{8, 52, 48, 24}, Source{58, 52, 324, 24};
-constexpr QRect FilesLabel{8, 84, 48, 24}, Files{58, 84, 284, 96};
-constexpr QRect AddFile{348, 84, 34, 26}, DelFile{348, 116, 34, 26};
+constexpr QRect ShareGroup{10, 212, 392, 250};
+// what is sent and where, above the fields that go with it
+constexpr QRect ShareNotice{8, 12, 376, 56};
+constexpr QRect MemoLabel{8, 80, 48, 24}, Memo{58, 80, 324, 24};
+constexpr QRect SourceLabel{8, 112, 48, 24}, Source{58, 112, 324, 24};
+constexpr QRect FilesLabel{8, 144, 48, 24}, Files{58, 144, 284, 96};
+constexpr QRect AddFile{348, 144, 34, 26}, DelFile{348, 176, 34, 26};
 } // namespace Geo
 
 constexpr int kBalloonMs = 1500;
@@ -130,6 +132,10 @@ FormulaDialog::FormulaDialog(QWidget *parent) : QDialog(parent)
     m_shareGroup = new QGroupBox(this);
     m_shareGroup->setObjectName(QStringLiteral("GroupBox_Share"));
     m_shareGroup->setGeometry(Geo::ShareGroup);
+    m_shareNotice = label(m_shareGroup, QString(), Geo::ShareNotice, Qt::AlignLeft | Qt::AlignTop);
+    m_shareNotice->setObjectName(QStringLiteral("Label_ShareNotice"));
+    m_shareNotice->setWordWrap(true);
+    setShareDestination(QUrl());
     label(m_shareGroup, QStringLiteral("留言："), Geo::MemoLabel);
     m_memo = lineEdit(m_shareGroup, "EditMemo", Geo::Memo);
     label(m_shareGroup, QStringLiteral("出处："), Geo::SourceLabel);
@@ -164,9 +170,18 @@ FormulaDialog::FormulaDialog(QWidget *parent) : QDialog(parent)
                                      QMessageBox::Cancel) == QMessageBox::Ok;
     };
 
-    m_share->setChecked(true);
+    // nothing leaves the computer unless the user asks for it
+    m_share->setChecked(false);
     shareToggled();
     listsChanged();
+}
+
+void FormulaDialog::setShareDestination(const QUrl &address)
+{
+    const QString where = address.isEmpty() ? QStringLiteral("公式发布者") : address.toDisplayString();
+    m_shareNotice->setText(QStringLiteral("点“确定”后，将把整个“自定义暴雨强度公式.txt”（你的全部自定义公式）、"
+                                          "留言、出处与所列附件打包发送到 %1。")
+                               .arg(where));
 }
 
 void FormulaDialog::prepareAdd()
@@ -243,7 +258,7 @@ void FormulaDialog::showEvent(QShowEvent *e)
     m_memo->clear();
     m_source->clear();
     m_files->clear();
-    m_share->setChecked(true);
+    m_share->setChecked(false);
     shareToggled();
     QDialog::showEvent(e);
 }

@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QUrl;
 class QPushButton;
 class BalloonHint;
 
@@ -36,6 +37,8 @@ public:
     FormulaRecord formula() const;
 
     bool shareChecked() const;
+    // Where a shared formula goes, as the dialog tells the user before anything is sent.
+    void setShareDestination(const QUrl &address);
     QString memo() const;
     QString source() const;
     QStringList attachments() const; // full paths, in list order
@@ -68,6 +71,7 @@ private:
     QCheckBox *m_share;
     QPushButton *m_ok, *m_cancel;
     QGroupBox *m_shareGroup;
+    QLabel *m_shareNotice;
     QLineEdit *m_memo, *m_source;
     QListWidget *m_files;
     BalloonHint *m_balloon;

@@ -87,6 +87,7 @@ void MainWindow::editFormula(bool modify)
         m_formulaDialog->setTrial([this](const FormulaRecord &f) { return m_calculator.trialCalculation(f); });
     }
     FormulaDialog &dialog = *m_formulaDialog;
+    dialog.setShareDestination(shareSettings().uploadUrl);
     const CalculatorState &st = m_calculator.state();
     if (modify)
         dialog.prepareModify(st.province.selectedText().trimmed(), st.city.selectedText().trimmed(), *target);

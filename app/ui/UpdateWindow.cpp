@@ -23,7 +23,8 @@ UpdateWindow::UpdateWindow(const UpdateSettings &settings, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("更新内容"), this);
     auto *groupLayout = new QVBoxLayout(group);
-    m_news = new QPlainTextEdit(QStringLiteral("已经是最新版本"), group);
+    // filled with the news of a newer version, the only case in which the window opens
+    m_news = new QPlainTextEdit(group);
     m_news->setObjectName(QStringLiteral("Memo_WhatNew"));
     m_news->setReadOnly(true);
     QPalette tip = m_news->palette();
@@ -89,12 +90,14 @@ void UpdateWindow::offerReceived(const UpdateOffer &offer, bool newer)
 
 void UpdateWindow::updaterFailed(const QString &message)
 {
-    inform(QStringLiteral("出错：") + message, QStringLiteral("错误"), QMessageBox::Critical);
     if (m_checking) {
-        // the window opens all the same, with nothing to install
+        // a check that failed has learnt nothing about versions: it says so and nothing more
         m_checking = false;
-        open();
+        inform(QStringLiteral("检查更新失败：") + message, QStringLiteral("错误"), QMessageBox::Critical);
+        close();
+        return;
     }
+    inform(QStringLiteral("出错：") + message, QStringLiteral("错误"), QMessageBox::Critical);
 }
 
 void UpdateWindow::upgrade()

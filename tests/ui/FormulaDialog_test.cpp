@@ -147,24 +147,33 @@ TEST(FormulaDialog, LabelsAndPlaceholdersFollowTheThreeLists)
     }
 }
 
-TEST(FormulaDialog, SharingIsTickedOnEveryOpeningAndSizesTheDialog)
+TEST(FormulaDialog, SharingIsUntickedOnEveryOpeningAndSaysWhatGoesWhere)
 {
     FormulaDialog d;
+    d.setShareDestination(QUrl(QStringLiteral("https://example.org/upload.php")));
     auto *share = child<QCheckBox>(&d, "CheckBoxShare");
     auto *group = child<QGroupBox>(&d, "GroupBox_Share");
     d.show();
-    EXPECT_TRUE(share->isChecked());
+    EXPECT_FALSE(share->isChecked());
+    EXPECT_FALSE(group->isVisible());
+    EXPECT_EQ(d.height(), child<QPushButton>(&d, "ButtonOK")->geometry().bottom() + 1 + 8);
+    share->setChecked(true);
+    EXPECT_TRUE(group->isVisible());
     EXPECT_EQ(d.height(), group->geometry().bottom() + 1 + 8);
+    const QString notice = child<QLabel>(&d, "Label_ShareNotice")->text();
+    for (const char *part : {"自定义暴雨强度公式.txt", "留言", "出处", "附件", "https://example.org/upload.php"})
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(part))) << part << '\n' << notice.toStdString();
     setText(&d, "EditMemo", QStringLiteral("留言"));
     d.addAttachments({QStringLiteral("/a/x.png"), QStringLiteral("/a/x.png"), QStringLiteral("/b/x.png")});
     EXPECT_EQ(d.attachments(), QStringList({QStringLiteral("/a/x.png"), QStringLiteral("/b/x.png")}));
     share->setChecked(false);
     EXPECT_FALSE(group->isVisible());
     EXPECT_EQ(d.height(), child<QPushButton>(&d, "ButtonOK")->geometry().bottom() + 1 + 8);
+    share->setChecked(true);
     d.hide();
     d.show();
-    EXPECT_TRUE(share->isChecked());
-    EXPECT_TRUE(group->isVisible());
+    EXPECT_FALSE(share->isChecked());
+    EXPECT_FALSE(group->isVisible());
     EXPECT_TRUE(d.memo().isEmpty());
     EXPECT_TRUE(d.attachments().isEmpty());
 }
@@ -256,6 +265,22 @@ TEST_F(FormulaWindowTest, DeletingACatalogueFormulaHidesIt)
     EXPECT_EQ(get<QComboBox>("cbb_Province")->currentText(), province);
     EXPECT_EQ(get<QComboBox>("cbb_City")->findText(city), -1) << city.toStdString();
     EXPECT_TRUE(window->calculator().cityFormulas().empty());
+}
+
+TEST_F(FormulaWindowTest, AddingAFormulaSendsNothingUnlessSharingIsTicked)
+{
+    // the dialog as it opens: the upload address is unreachable, so a share would end in a message
+    window->fillDialog = [](FormulaDialog &d) {
+        setText(&d, "EditProvince", QStringLiteral("新省"));
+        setText(&d, "EditCity", QStringLiteral("新市"));
+        for (const auto &[name, text] : {std::pair{"Edit_a1_1", "3000"}, {"Edit_c_1", "0.811"}, {"Edit_b_1", "8"},
+                                         {"Edit_n_1", "0.711"}})
+            setText(&d, name, QString::fromUtf8(text));
+        EXPECT_TRUE(child<QLabel>(&d, "Label_ShareNotice")->text().contains("127.0.0.1"));
+    };
+    get<QPushButton>("buttonAdd")->click();
+    EXPECT_EQ(fileLines().size(), 1);
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 
 TEST_F(FormulaWindowTest, AFailedShareSaysSoAndTheFormulaStaysSaved)

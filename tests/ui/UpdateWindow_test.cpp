@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class RecordingUpdateWindow : public UpdateWindow {
@@ -144,15 +146,23 @@ TEST_F(UpdateWindowTest, NewerVersionOpensWithItsNews)
     EXPECT_EQ(child<QPushButton>(*window, "Button_Cancle")->text(), "取消");
 }
 
-TEST_F(UpdateWindowTest, FailedCheckIsReportedAndTheWindowOpensWithNothingToInstall)
+// One message that the check failed, never followed by "latest version" nor a window that says so.
+TEST_F(UpdateWindowTest, AFailedCheckSaysOnlyThatItFailed)
 {
-    m_server.routes["/update.php"] = {"oops", 500};
-    auto window = checked(settings());
-    ASSERT_EQ(window->messages.size(), 1);
-    EXPECT_TRUE(window->messages[0].startsWith("错误: 出错：")) << window->messages[0].toStdString();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(child<QPlainTextEdit>(*window, "Memo_WhatNew")->toPlainText(), "已经是最新版本");
-    EXPECT_FALSE(child<QPushButton>(*window, "Button_OK")->isEnabled());
+    const struct { const char *name; std::function<void(UpdateSettings &)> setUp; } cases[] = {
+        {"error status", [this](UpdateSettings &) { m_server.routes["/update.php"] = {"oops", 500}; }},
+        // offline: nobody listens at the address
+        {"no server", [](UpdateSettings &s) { s.checkUrl = QUrl(QStringLiteral("https://127.0.0.1:1/update.php")); }},
+    };
+    for (const auto &c : cases) {
+        UpdateSettings s = settings();
+        c.setUp(s);
+        auto window = checked(s);
+        ASSERT_EQ(window->messages.size(), 1) << c.name << '\n' << window->messages.join('\n').toStdString();
+        EXPECT_TRUE(window->messages[0].startsWith("错误: 检查更新失败：")) << window->messages[0].toStdString();
+        EXPECT_FALSE(window->messages[0].contains("最新版本")) << c.name;
+        EXPECT_FALSE(window->isVisible()) << c.name;
+    }
 }
 
 TEST_F(UpdateWindowTest, UpgradeInstallsFillsTheProgressAndAsksForTheRestart)
