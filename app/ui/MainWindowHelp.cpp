@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -25,10 +26,13 @@ void MainWindow::buildHelpMenu()
     QAction *about = help->addAction(QStringLiteral("关于"));
     about->setObjectName(QStringLiteral("Menu_About"));
     connect(about, &QAction::triggered, this, &MainWindow::showAboutBox);
-    help->addSeparator();
-    QAction *update = help->addAction(QStringLiteral("检查更新..."));
-    update->setObjectName(QStringLiteral("Menu_Update"));
-    connect(update, &QAction::triggered, this, &MainWindow::checkForUpdate);
+    // a distribution's package is updated by its package manager
+    if (!YUSUAN_PACKAGE_UPDATES) {
+        help->addSeparator();
+        QAction *update = help->addAction(QStringLiteral("检查更新..."));
+        update->setObjectName(QStringLiteral("Menu_Update"));
+        connect(update, &QAction::triggered, this, &MainWindow::checkForUpdate);
+    }
     m_visitSiteAction = menuBar()->addAction(QStringLiteral("访问官网(W)"));
     m_visitSiteAction->setObjectName(QStringLiteral("menu_VisitWeb"));
     connect(m_visitSiteAction, &QAction::triggered, this,
@@ -46,7 +50,10 @@ void MainWindow::applyHelpLinks()
 
 void MainWindow::openUserManual()
 {
-    const QString manual = findUserManual(m_calculator.paths().programFolder);
+    const QString folder = m_calculator.paths().programFolder;
+    QString manual = findUserManual(folder);
+    if (manual.isEmpty()) // an installed program's manual is with the package's documents
+        manual = findUserManual(QDir(folder).filePath(QStringLiteral(YUSUAN_DOC_FROM_PROGRAM)));
     if (!manual.isEmpty())
         openWithDefaultProgram(manual);
 }

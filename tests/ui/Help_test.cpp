@@ -10,6 +10,8 @@
 #include "tests/test_support.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -165,6 +167,35 @@ TEST_F(HelpTest, HelpOpensTheFirstManualInTheProgramFolderAndNothingWithoutOne)
     EXPECT_EQ(QFileInfo(window->openedFiles[0]).fileName(), "软件说明书.docx");
     EXPECT_TRUE(QFileInfo(window->openedFiles[0]).isAbsolute());
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+// An installed program (/usr/lib/yusuan) finds the manual with the package's documents
+// (/usr/share/doc/yusuan); one beside the program, as in a portable copy, comes first.
+TEST_F(HelpTest, AnInstalledProgramOpensTheManualFromTheDocumentFolder)
+{
+    const QDir prefix(program.path());
+    ASSERT_TRUE(prefix.mkpath(QStringLiteral("lib/yusuan")) && prefix.mkpath(QStringLiteral("share/doc/yusuan")));
+    const QString installed = prefix.filePath(QStringLiteral("share/doc/yusuan/软件说明书.html"));
+    touch(QStringLiteral("share/doc/yusuan/软件说明书.html"));
+    window = std::make_unique<HelpWindow>(prefix.filePath(QStringLiteral("lib/yusuan")), home.filePath(QStringLiteral("user")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+    QAction *help = get<QAction>("Menu_help1");
+    help->trigger();
+    ASSERT_EQ(window->openedFiles.size(), 1);
+    EXPECT_EQ(QFileInfo(window->openedFiles[0]).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
+    touch(QStringLiteral("lib/yusuan/软件说明书.pdf"));
+    help->trigger();
+    ASSERT_EQ(window->openedFiles.size(), 2);
+    EXPECT_EQ(QFileInfo(window->openedFiles[1]).fileName(), "软件说明书.pdf");
+}
+
+// The window icon main() sets: built in, drawn by the SVG image plugin the package depends on.
+TEST(WindowIcon, TheBuiltInIconDraws)
+{
+    const QImage icon = QIcon(QStringLiteral(":/icons/yusuan.svg")).pixmap(48, 48).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_NE(icon.pixelColor(24, 24).alpha(), 0);
 }
 
 TEST(UserManual, ShippedManualMatchesTheNameTheProgramLooksFor)
