@@ -13,6 +13,7 @@ for tool in debootstrap lintian appstreamcli desktop-file-validate; do
 done
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/yusuan-chroot.XXXXXX)
+chmod 755 "$root" # it becomes "/" for an ordinary user too
 unpacked=$(mktemp -d)
 cleanup() {
   for m in dev/pts dev proc sys; do umount -l "$root/$m" 2>/dev/null || true; done
@@ -21,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== lintian (any error or warning fails)"
-lintian --info --display-info --fail-on error,warning "$deb"
+lintian --display-info --fail-on error,warning "$deb"
 
 echo "== appstreamcli validate, desktop-file-validate"
 dpkg-deb -x "$deb" "$unpacked"
@@ -72,7 +73,9 @@ as_user yusuan-cli --program-folder /home/designer/yusuan formulas 河北 石家
 intensity=$(as_user yusuan-cli --program-folder /home/designer/yusuan intensity --province 河北 --city 石家庄 --P 3 --t 10)
 echo "$intensity"
 echo "$intensity" | grep -q '^q = [0-9.]* L/s·ha$'
-as_user yusuan-cli --program-folder /home/designer/yusuan calc --province 河北 --city 石家庄 --F 800 | grep -q '河北'
+# the report computes with the user's formula (its numbers, as the file gives them)
+report=$(as_user yusuan-cli --program-folder /home/designer/yusuan calc --province 河北 --city 石家庄 --F 800)
+grep -qF 'q=2001(1+0.811lgP)/(t+8)^0.711' <<<"$report"
 
 echo "== yusuan (window, offscreen) stays up for 5 s"
 set +e
