@@ -181,7 +181,7 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         const double expected = c[5].toDouble(), precision = c[6].toDouble();
         double q = 0;
         QProcess cli;
-        QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4]};
+        QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4], "--plain"};
         ASSERT_TRUE(selectCity(calculator, province, city)) << lines[i].toStdString();
         const bool strategyCity = !calculator.state().formulas.enabled;
         if (index != "auto" && strategyCity) {
