@@ -2,6 +2,8 @@
 
 #include "common/CalcError.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -188,6 +190,32 @@ QString formatMaxDecimals(double x, int maxDecimals)
     return s;
 }
 
+double numeralValue(QStringView numeral, bool *ok)
+{
+    // Conversion of a short ASCII numeral without Qt's generic path, which dominates a sweep;
+    // anything else (and a value out of range) goes the generic way, so the results are the same.
+    char buf[64];
+    if (numeral.size() < qsizetype(sizeof buf)) {
+        qsizetype n = 0;
+        for (const QChar c : numeral) {
+            if (c.unicode() > 0x7f)
+                break;
+            buf[n++] = char(c.unicode());
+        }
+        if (n == numeral.size() && n > 0) {
+            const char *first = buf[0] == '+' ? buf + 1 : buf;
+            double v = 0;
+            const auto [end, error] = std::from_chars(first, buf + n, v);
+            if (error == std::errc() && end == buf + n && first != buf + n) {
+                if (ok)
+                    *ok = true;
+                return v;
+            }
+        }
+    }
+    return QLocale::c().toDouble(numeral, ok);
+}
+
 bool parseNumber(const QString &text, double &value)
 {
     // Hand-checked rather than a regular expression: every calculation reads many boxes.
@@ -219,7 +247,7 @@ bool parseNumber(const QString &text, double &value)
     if (i != n)
         return false;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = numeralValue(t, &ok);
     if (!ok)
         return false;
     value = v;
