@@ -236,6 +236,7 @@ private:
     QString m_currentProvince, m_currentCity;
     // The city the formula list was built for: calculations use it, never text being typed.
     QString m_chosenProvince, m_chosenCity;
+    std::optional<AutoCityRule> m_cityRule; // the chosen city's P–t rule, looked up once per city
     QStringList m_customFormulaLines; // the custom formula file as read
     QStringList m_usableCustomLines;  // the same with its bad lines blanked
     std::vector<FormulaRecord> m_cityFormulas;

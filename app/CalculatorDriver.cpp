@@ -110,9 +110,8 @@ bool Calculator::runDriver()
     request.cityFormulas = &m_cityFormulas;
     request.listFormula = m_listFormulas.value(m_state.formulas.index, nullptr);
     m_lastReport = QStringLiteral("计算过程：\r\n");
-    const std::optional<AutoCityRule> rule = m_catalogue.autoCityRule(d.province, d.city);
-    if (rule && !m_state.mainFormulaOnly)
-        request.rule = rule;
+    if (m_cityRule && !m_state.mainFormulaOnly)
+        request.rule = m_cityRule;
     const DesignOutcome outcome = m_design.calculate(request, d);
     applyOutcome(outcome);
     // the detailed line calculates segment by segment; the inputs on screen are not its values
@@ -218,6 +217,7 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
                             continue;
                         st.formulas.index = k;
                     }
+                    const PipeCatalogue::LookupBatch batch(m_pipes);
                     for (int t = 1; t <= 120; ++t) {
                         st.inputs[int(InputBox::StormTime)] = QString::number(t);
                         formulaChanged();
