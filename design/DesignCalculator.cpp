@@ -7,6 +7,7 @@
 #include "drainage/Hydraulics.h"
 #include "drainage/PipeCatalogue.h"
 #include "drainage/RoofSizing.h"
+#include "design/SizingReport.h"
 #include "intensity/Strategies.h"
 
 #include <cmath>
@@ -14,6 +15,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Pixels the first column of a tabulated city's report takes in the window font.
+constexpr int kTableReportColumnWidth = 220;
 const QString kNoFittingFormula = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
 
 SizingKind sizingKindOf(CalcMode mode)
@@ -165,8 +168,10 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     sizing.intensity = d.intensity;
     sizing.totalFlow = d.totalFlow;
     sizing.flowPerPipe = d.flowPerPipe;
-    sizeRoofAndEstimate(sizing, m_pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, out.report, m_textWidth);
+    const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser};
+    sizeRoofAndEstimate(sizing, m_pipes, runs);
     run.sized = true;
+    appendSizingReport(sizing, runs, out.report, m_textWidth);
 }
 
 void DesignCalculator::runConditionRule(Run &run)
@@ -223,11 +228,13 @@ void DesignCalculator::runTableRule(Run &run)
         d.intensity = Intensity{q, 0, 0};
         fillIntensityUnits(d.intensity);
         out.intensityComputed = true;
-        out.report += lookup;
-        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
         // the source and area of a tabulated city are those of its first formula
         FormulaRecord *first = run.formulas.empty() ? nullptr : &run.formulas.front();
         out.formulaUsed = first;
+        out.placeholderLabel = QStringLiteral("直接查表");
+        out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
+        out.report += lookup;
+        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
         if (first) {
             if (!first->source.trimmed().isEmpty())
                 out.report += QStringLiteral("数据出处：") + first->source + kCrLf;
@@ -235,8 +242,6 @@ void DesignCalculator::runTableRule(Run &run)
                 out.report += QStringLiteral("适用地区：") + first->area + kCrLf;
         }
         appendTableReport(run, q);
-        out.placeholderLabel = QStringLiteral("直接查表");
-        out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
         return;
     }
     out.report += lookup;
@@ -252,7 +257,7 @@ void DesignCalculator::runTableRule(Run &run)
 void DesignCalculator::appendTableReport(Run &run, double q)
 {
     const CalculationRecord &d = run.record;
-    auto pad = [this](const QString &s) { return padToWidth(s, 220, m_textWidth); };
+    auto pad = [this](const QString &s) { return padToWidth(s, kTableReportColumnWidth, m_textWidth); };
     QString &r = run.outcome.report;
     r += QStringLiteral("其中：\r\n");
     r += pad(QStringLiteral("      重现期         P = %1年").arg(formatG(d.returnPeriod))) +
