@@ -249,5 +249,6 @@ private:
 
     bool m_settingsRestored = false;
     bool m_inFullTest = false;
+    bool m_numbersOnly = false; // a sweep or a segment chain: no report text is written
     std::optional<CalcError> m_fullTestError;
 };

@@ -112,6 +112,7 @@ bool Calculator::runDriver()
     m_lastReport = QStringLiteral("计算过程：\r\n");
     if (m_cityRule && !m_state.mainFormulaOnly)
         request.rule = m_cityRule;
+    request.withReport = !m_numbersOnly;
     const DesignOutcome outcome = m_design.calculate(request, d);
     applyOutcome(outcome);
     // the detailed line calculates segment by segment; the inputs on screen are not its values
@@ -183,11 +184,16 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
     for (int p = 25; p <= 50; p += 5)
         periods << p;
     m_inFullTest = true;
+    m_numbersOnly = true;
     // a catalogue error escaping the run must not leave later calculations silent
     struct EndRun {
-        bool &flag;
-        ~EndRun() { flag = false; }
-    } endRun{m_inFullTest};
+        Calculator &c;
+        ~EndRun()
+        {
+            c.m_inFullTest = false;
+            c.m_numbersOnly = false;
+        }
+    } endRun{*this};
     auto record = [&](int p, int t) {
         ++result.calculations;
         if (!m_fullTestError)
@@ -236,5 +242,9 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
             }
         }
     }
+    // the window shows the report of where the run ended, which the sweep did not write
+    m_numbersOnly = false;
+    formulaChanged();
+    m_fullTestError.reset(); // counted above
     return result;
 }

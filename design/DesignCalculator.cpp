@@ -99,6 +99,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     } catch (const CalcError &e) {
         outcome.error = e;
     }
+    if (!request.withReport)
+        return outcome;
     double maxVelocity = 0;
     if (run.sized && !isDitch(record.material)) {
         try {
@@ -153,7 +155,8 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     d.flowPerPipe = Flow{};
     d.flowPerPipe.ls = d.totalFlow.ls / d.pipeCount;
     fillFlowUnits(d.flowPerPipe);
-    appendFormulaBlock(*formula, out.report);
+    if (run.request.withReport)
+        appendFormulaBlock(*formula, out.report);
 
     SizingRequest sizing;
     sizing.kind = sizingKindOf(run.request.mode);
@@ -171,7 +174,8 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser};
     sizeRoofAndEstimate(sizing, m_pipes, runs);
     run.sized = true;
-    appendSizingReport(sizing, runs, out.report, m_textWidth);
+    if (run.request.withReport)
+        appendSizingReport(sizing, runs, out.report, m_textWidth);
 }
 
 void DesignCalculator::runConditionRule(Run &run)
@@ -220,8 +224,10 @@ void DesignCalculator::runTableRule(Run &run)
     const double p = d.returnPeriod, t = d.duration;
     const std::optional<TabulatedIntensity> row =
         m_catalogue.tabulatedIntensity(run.request.rule->autoCityId, int(p), int(t));
-    const QString lookup =
-        QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf;
+    const bool withReport = run.request.withReport;
+    const QString lookup = withReport
+        ? QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf
+        : QString();
     if (row) {
         const double q = tabulatedIntensityLsha(*row);
         requirePositiveIntensity(q, p, t);
@@ -233,6 +239,8 @@ void DesignCalculator::runTableRule(Run &run)
         out.formulaUsed = first;
         out.placeholderLabel = QStringLiteral("直接查表");
         out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
+        if (!withReport)
+            return;
         out.report += lookup;
         out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
         if (first) {
@@ -244,8 +252,10 @@ void DesignCalculator::runTableRule(Run &run)
         appendTableReport(run, q);
         return;
     }
-    out.report += lookup;
-    out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+    if (withReport) {
+        out.report += lookup;
+        out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+    }
     FormulaRecord *formula = chooseByConditions(run);
     if (!formula) {
         out.report += kNoFittingFormula + kCrLf;
