@@ -236,6 +236,7 @@ private:
     QString m_currentProvince, m_currentCity;
     // The city the formula list was built for: calculations use it, never text being typed.
     QString m_chosenProvince, m_chosenCity;
+    std::optional<AutoCityRule> m_cityRule; // the chosen city's P–t rule, looked up once per city
     QStringList m_customFormulaLines; // the custom formula file as read
     QStringList m_usableCustomLines;  // the same with its bad lines blanked
     std::vector<FormulaRecord> m_cityFormulas;
@@ -248,5 +249,6 @@ private:
 
     bool m_settingsRestored = false;
     bool m_inFullTest = false;
+    bool m_numbersOnly = false; // a sweep or a segment chain: no report text is written
     std::optional<CalcError> m_fullTestError;
 };

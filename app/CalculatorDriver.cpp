@@ -110,9 +110,9 @@ bool Calculator::runDriver()
     request.cityFormulas = &m_cityFormulas;
     request.listFormula = m_listFormulas.value(m_state.formulas.index, nullptr);
     m_lastReport = QStringLiteral("计算过程：\r\n");
-    const std::optional<AutoCityRule> rule = m_catalogue.autoCityRule(d.province, d.city);
-    if (rule && !m_state.mainFormulaOnly)
-        request.rule = rule;
+    if (m_cityRule && !m_state.mainFormulaOnly)
+        request.rule = m_cityRule;
+    request.withReport = !m_numbersOnly;
     const DesignOutcome outcome = m_design.calculate(request, d);
     applyOutcome(outcome);
     // the detailed line calculates segment by segment; the inputs on screen are not its values
@@ -184,11 +184,16 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
     for (int p = 25; p <= 50; p += 5)
         periods << p;
     m_inFullTest = true;
+    m_numbersOnly = true;
     // a catalogue error escaping the run must not leave later calculations silent
     struct EndRun {
-        bool &flag;
-        ~EndRun() { flag = false; }
-    } endRun{m_inFullTest};
+        Calculator &c;
+        ~EndRun()
+        {
+            c.m_inFullTest = false;
+            c.m_numbersOnly = false;
+        }
+    } endRun{*this};
     auto record = [&](int p, int t) {
         ++result.calculations;
         if (!m_fullTestError)
@@ -218,6 +223,7 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
                             continue;
                         st.formulas.index = k;
                     }
+                    const PipeCatalogue::LookupBatch batch(m_pipes);
                     for (int t = 1; t <= 120; ++t) {
                         st.inputs[int(InputBox::StormTime)] = QString::number(t);
                         formulaChanged();
@@ -236,5 +242,9 @@ Calculator::FullTestResult Calculator::runFullTest(const std::function<void(long
             }
         }
     }
+    // the window shows the report of where the run ended, which the sweep did not write
+    m_numbersOnly = false;
+    formulaChanged();
+    m_fullTestError.reset(); // counted above
     return result;
 }

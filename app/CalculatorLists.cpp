@@ -213,6 +213,7 @@ void Calculator::rebuildCityFormulas()
     m_currentFormula = nullptr;
     m_chosenProvince = m_currentProvince;
     m_chosenCity = m_currentCity;
+    m_cityRule.reset();
     if (m_currentCity.isEmpty() || m_currentProvince.isEmpty()) {
         m_chosenProvince.clear();
         m_chosenCity.clear();
@@ -232,7 +233,8 @@ void Calculator::rebuildCityFormulas()
     st.formulaEditingEnabled = true;
     st.notice = QStringLiteral("[%1-%2] 共包括%3个公式").arg(m_currentProvince, m_currentCity).arg(m_cityFormulas.size());
 
-    const std::optional<AutoCityRule> rule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
+    m_cityRule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
+    const std::optional<AutoCityRule> &rule = m_cityRule;
     const int calcType = rule ? rule->calcType : 0;
     if (rule) {
         st.notice += QStringLiteral(" [按P-t自动选择]");

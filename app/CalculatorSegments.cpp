@@ -4,6 +4,8 @@
 
 #include "common/CalcError.h"
 
+#include <utility>
+
 namespace {
 
 // Passes everything on and remembers whether the user was shown anything.
@@ -55,12 +57,14 @@ bool Calculator::calculateSegment(const std::function<void(CalculationRecord &)>
     CalculatorView *const view = m_view;
     m_view = &telling;
     m_state.intensityComputed = false;
+    const bool numbersOnly = std::exchange(m_numbersOnly, true);
     bool ran = false;
     try {
         ran = runDriver();
     } catch (const CalcError &e) {
         telling.showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
     }
+    m_numbersOnly = numbersOnly;
     m_view = view;
     told = telling.told;
     return ran && m_state.intensityComputed;

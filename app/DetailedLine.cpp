@@ -344,6 +344,7 @@ void DetailedLine::runChain(bool recalculation)
     m_checks.clear();
     // the basis as the run reads it: the driver may move the formula list to the formula it chose
     CalculatorDriver driver(m_calculator);
+    const PipeCatalogue::LookupBatch batch(m_calculator.pipeCatalogue());
     ChainRequest request;
     request.recalculation = recalculation;
     request.defaultSlope = m_calculator.input(InputBox::Slope);

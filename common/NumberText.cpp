@@ -2,31 +2,43 @@
 
 #include "common/CalcError.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace {
 
-// Decimal digits of |x| rounded to `precision` significant digits, and the exponent e such that
-// |x| = 0.d1d2d3... x 10^e (the leading digit is d1).
-void decimalDigits(double x, int precision, QByteArray &digits, int &exponent)
+// The significant digits of |x| rounded to at most 17 of them, trailing zeros dropped, and the
+// exponent e such that |x| = 0.d1d2d3... x 10^e. Written without the C library's printf, whose
+// output follows the process locale, and without allocating: every table cell comes through here.
+struct DecimalDigits {
+    char digit[24];
+    int count = 0;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double x, int precision)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(x));
-    // buf: d.ddddde[+-]xx
-    QByteArray s(buf);
-    const int ePos = s.indexOf('e');
-    digits = s.left(ePos);
-    digits.remove(1, 1); // drop the point
-    exponent = std::atoi(s.constData() + ePos + 1) + 1;
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision - 1).ptr;
+    // buf: d.dddde[+-]xx
+    DecimalDigits d;
+    const char *p = buf;
+    d.digit[d.count++] = *p++;
+    if (*p == '.')
+        for (++p; *p != 'e'; ++p)
+            d.digit[d.count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    d.exponent = exponent + 1;
+    while (d.count > 1 && d.digit[d.count - 1] == '0')
+        --d.count;
+    return d;
 }
-
-} // namespace
-
-namespace {
 
 // The 15 significant digits of x as text, in exponent form only when allowed and the number is
 // very large or very small.
@@ -38,35 +50,41 @@ QString fifteenDigitText(double x, bool exponentForm)
         return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (x == 0)
         return QStringLiteral("0");
-    QByteArray digits;
-    int e = 0;
-    decimalDigits(x, 15, digits, e);
-    QString out = x < 0 ? QStringLiteral("-") : QString();
+    const DecimalDigits d = decimalDigits(x, 15);
+    const int e = d.exponent;
+    std::string out = x < 0 ? "-" : "";
     if (exponentForm && (e > 15 || e < -3)) {
-        out += QChar(digits[0]);
-        if (digits.size() > 1) {
-            out += QLatin1Char('.');
-            out += QString::fromLatin1(digits.mid(1));
+        out += d.digit[0];
+        if (d.count > 1) {
+            out += '.';
+            out.append(d.digit + 1, size_t(d.count - 1));
         }
-        out += QLatin1Char('E');
-        out += QString::number(e - 1);
-        return out;
+        out += 'E';
+        out += std::to_string(e - 1);
+    } else if (e <= 0) {
+        out += "0.";
+        out.append(size_t(-e), '0');
+        out.append(d.digit, size_t(d.count));
+    } else if (d.count <= e) {
+        out.append(d.digit, size_t(d.count));
+        out.append(size_t(e - d.count), '0');
+    } else {
+        out.append(d.digit, size_t(e));
+        out += '.';
+        out.append(d.digit + e, size_t(d.count - e));
     }
-    if (e <= 0) {
-        out += QStringLiteral("0.");
-        out += QString(-e, QLatin1Char('0'));
-        out += QString::fromLatin1(digits);
-        return out;
-    }
-    if (digits.size() <= e) {
-        out += QString::fromLatin1(digits);
-        out += QString(e - digits.size(), QLatin1Char('0'));
-        return out;
-    }
-    out += QString::fromLatin1(digits.left(e));
-    out += QLatin1Char('.');
-    out += QString::fromLatin1(digits.mid(e));
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+// Reads a text this file wrote; false when it is out of the range of a double.
+bool readBack(const std::string &text, double &value)
+{
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = v;
+    return true;
 }
 
 } // namespace
@@ -90,64 +108,65 @@ QString decimalText(double x)
 namespace {
 
 // Rounds half away from zero at `decimals` decimals, working on the 15-digit decimal text so that
-// 2.345 (stored as 2.34499999...) rounds as the user sees it.
+// 2.345 (stored as 2.34499999...) rounds as the user sees it. x is finite.
+std::string roundedFixedText(double x, int decimals)
+{
+    const bool negative = x < 0;
+    DecimalDigits d;
+    if (x == 0) {
+        d.digit[0] = '0';
+        d.count = 1;
+        d.exponent = 1;
+    } else {
+        d = decimalDigits(x, 15);
+    }
+    const int e = d.exponent;
+    // the integer digits and the first `decimals` fraction digits in one string, and the digit after
+    std::string all;
+    char next = '0';
+    auto push = [&](char c, int position) { // position: index among integer + fraction digits
+        if (position < std::max(e, 1) + decimals)
+            all += c;
+        else if (position == std::max(e, 1) + decimals)
+            next = c;
+    };
+    int position = 0;
+    if (e <= 0) {
+        push('0', position++);
+        for (int k = 0; k < -e; ++k)
+            push('0', position++);
+    }
+    for (int k = 0; k < d.count; ++k)
+        push(d.digit[k], position++);
+    while (position < std::max(e, 1) + decimals)
+        push('0', position++);
+    if (next >= '5') {
+        int i = int(all.size()) - 1;
+        for (; i >= 0 && all[size_t(i)] == '9'; --i)
+            all[size_t(i)] = '0';
+        if (i < 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[size_t(i)];
+    }
+    const bool allZero = all.find_first_not_of('0') == std::string::npos;
+    std::string ip = all.substr(0, all.size() - size_t(decimals));
+    const size_t lead = std::min(ip.find_first_not_of('0'), ip.size() - 1);
+    std::string out = negative && !allZero ? "-" : "";
+    out.append(ip, lead, std::string::npos);
+    if (decimals > 0) {
+        out += '.';
+        out.append(all, all.size() - size_t(decimals), std::string::npos);
+    }
+    return out;
+}
+
 QString roundedFixed(double x, int decimals)
 {
     if (!std::isfinite(x))
         return generalNumberText(x);
-    const bool negative = x < 0;
-    QByteArray digits;
-    int e = 0;
-    if (x == 0) {
-        digits = "0";
-        e = 1;
-    } else {
-        decimalDigits(x, 15, digits, e);
-    }
-    // integer part and fraction digits as plain strings
-    QByteArray intPart, frac;
-    if (e <= 0) {
-        intPart = "0";
-        frac = QByteArray(-e, '0') + digits;
-    } else if (digits.size() <= e) {
-        intPart = digits + QByteArray(e - digits.size(), '0');
-    } else {
-        intPart = digits.left(e);
-        frac = digits.mid(e);
-    }
-    bool roundUp = frac.size() > decimals && frac[decimals] >= '5';
-    frac = frac.left(decimals);
-    if (frac.size() < decimals)
-        frac += QByteArray(decimals - frac.size(), '0');
-    QByteArray all = intPart + frac;
-    if (roundUp) {
-        int i = all.size() - 1;
-        while (i >= 0) {
-            if (all[i] == '9') {
-                all[i] = '0';
-                --i;
-            } else {
-                all[i] = char(all[i] + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            all.prepend('1');
-    }
-    QByteArray ip = all.left(all.size() - decimals);
-    QByteArray fp = all.right(decimals);
-    while (ip.size() > 1 && ip[0] == '0')
-        ip.remove(0, 1);
-    QString out = QString::fromLatin1(ip);
-    if (decimals > 0)
-        out += QLatin1Char('.') + QString::fromLatin1(fp);
-    bool allZero = true;
-    for (char c : all)
-        if (c != '0')
-            allZero = false;
-    if (negative && !allZero)
-        out.prepend(QLatin1Char('-'));
-    return out;
+    const std::string text = roundedFixedText(x, decimals);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -169,6 +188,32 @@ QString formatMaxDecimals(double x, int maxDecimals)
     if (s == QStringLiteral("-0"))
         s = QStringLiteral("0");
     return s;
+}
+
+double numeralValue(QStringView numeral, bool *ok)
+{
+    // Conversion of a short ASCII numeral without Qt's generic path, which dominates a sweep;
+    // anything else (and a value out of range) goes the generic way, so the results are the same.
+    char buf[64];
+    if (numeral.size() < qsizetype(sizeof buf)) {
+        qsizetype n = 0;
+        for (const QChar c : numeral) {
+            if (c.unicode() > 0x7f)
+                break;
+            buf[n++] = char(c.unicode());
+        }
+        if (n == numeral.size() && n > 0) {
+            const char *first = buf[0] == '+' ? buf + 1 : buf;
+            double v = 0;
+            const auto [end, error] = std::from_chars(first, buf + n, v);
+            if (error == std::errc() && end == buf + n && first != buf + n) {
+                if (ok)
+                    *ok = true;
+                return v;
+            }
+        }
+    }
+    return QLocale::c().toDouble(numeral, ok);
 }
 
 bool parseNumber(const QString &text, double &value)
@@ -202,7 +247,7 @@ bool parseNumber(const QString &text, double &value)
     if (i != n)
         return false;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = numeralValue(t, &ok);
     if (!ok)
         return false;
     value = v;
@@ -220,10 +265,21 @@ double numberFromText(const QString &text)
 
 namespace {
 
+// x as its 15-digit text reads back. A normal double's 15 digits read back to the double nearest
+// them, whose own 15 digits are the same again: the text of either is the text of both.
 double roundTripFifteenDigits(double x)
 {
+    if (!std::isfinite(x))
+        return x;
+    if (x == 0)
+        return 0; // "0" reads back without the sign of a negative zero
+    const DecimalDigits d = decimalDigits(x, 15);
+    std::string text = x < 0 ? "-" : "";
+    text.append(d.digit, size_t(d.count));
+    text += 'e';
+    text += std::to_string(d.exponent - d.count);
     double v = x;
-    return parseNumber(generalNumberText(x), v) ? v : x;
+    return readBack(text, v) ? v : x;
 }
 
 } // namespace
@@ -231,14 +287,18 @@ double roundTripFifteenDigits(double x)
 double roundDigits(int digits, double x)
 {
     const double v = roundTripFifteenDigits(x);
+    if (!std::isfinite(v))
+        return v;
     double rounded = v;
-    return parseNumber(formatFixedDecimals(v, digits), rounded) ? rounded : v;
+    return readBack(roundedFixedText(v, digits), rounded) ? rounded : v;
 }
 
 QString formatDigits(int digits, double x)
 {
     // Rounded on the decimal text, not as s*Int(x/s + 0.5) in binary: the division puts ties
     // such as 1.005 just below the half and would print 1.00 where roundDigits gives 1.01.
+    if (std::isfinite(x) && std::abs(x) >= std::numeric_limits<double>::min())
+        return roundedFixed(x, digits); // the 15 digits of x are those of its round trip
     return formatFixedDecimals(roundTripFifteenDigits(x), digits);
 }
 

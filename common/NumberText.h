@@ -24,6 +24,10 @@ QString formatMaxDecimals(double x, int maxDecimals);
 // Exactly `decimals` decimals, rounded half away from zero ("0.00" pattern).
 QString formatFixedDecimals(double x, int decimals);
 
+// The value of a decimal numeral (ASCII digits, optional sign, point and exponent) as
+// QLocale::c().toDouble reads it; *ok false when it is no number or out of range.
+double numeralValue(QStringView numeral, bool *ok);
+
 // Strict decimal reading of a box or file value: optional blanks around, optional sign,
 // digits with one optional ".", optional exponent. Returns false for anything else.
 bool parseNumber(const QString &text, double &value);

@@ -7,6 +7,7 @@
 #include "drainage/Hydraulics.h"
 #include "drainage/PipeCatalogue.h"
 #include "drainage/RoofSizing.h"
+#include "design/SizingReport.h"
 #include "intensity/Strategies.h"
 
 #include <cmath>
@@ -14,6 +15,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Pixels the first column of a tabulated city's report takes in the window font.
+constexpr int kTableReportColumnWidth = 220;
 const QString kNoFittingFormula = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
 
 SizingKind sizingKindOf(CalcMode mode)
@@ -96,6 +99,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     } catch (const CalcError &e) {
         outcome.error = e;
     }
+    if (!request.withReport)
+        return outcome;
     double maxVelocity = 0;
     if (run.sized && !isDitch(record.material)) {
         try {
@@ -150,7 +155,8 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     d.flowPerPipe = Flow{};
     d.flowPerPipe.ls = d.totalFlow.ls / d.pipeCount;
     fillFlowUnits(d.flowPerPipe);
-    appendFormulaBlock(*formula, out.report);
+    if (run.request.withReport)
+        appendFormulaBlock(*formula, out.report);
 
     SizingRequest sizing;
     sizing.kind = sizingKindOf(run.request.mode);
@@ -165,8 +171,11 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     sizing.intensity = d.intensity;
     sizing.totalFlow = d.totalFlow;
     sizing.flowPerPipe = d.flowPerPipe;
-    sizeRoofAndEstimate(sizing, m_pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, out.report, m_textWidth);
+    const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser};
+    sizeRoofAndEstimate(sizing, m_pipes, runs);
     run.sized = true;
+    if (run.request.withReport)
+        appendSizingReport(sizing, runs, out.report, m_textWidth);
 }
 
 void DesignCalculator::runConditionRule(Run &run)
@@ -215,19 +224,25 @@ void DesignCalculator::runTableRule(Run &run)
     const double p = d.returnPeriod, t = d.duration;
     const std::optional<TabulatedIntensity> row =
         m_catalogue.tabulatedIntensity(run.request.rule->autoCityId, int(p), int(t));
-    const QString lookup =
-        QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf;
+    const bool withReport = run.request.withReport;
+    const QString lookup = withReport
+        ? QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf
+        : QString();
     if (row) {
         const double q = tabulatedIntensityLsha(*row);
         requirePositiveIntensity(q, p, t);
         d.intensity = Intensity{q, 0, 0};
         fillIntensityUnits(d.intensity);
         out.intensityComputed = true;
-        out.report += lookup;
-        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
         // the source and area of a tabulated city are those of its first formula
         FormulaRecord *first = run.formulas.empty() ? nullptr : &run.formulas.front();
         out.formulaUsed = first;
+        out.placeholderLabel = QStringLiteral("直接查表");
+        out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
+        if (!withReport)
+            return;
+        out.report += lookup;
+        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
         if (first) {
             if (!first->source.trimmed().isEmpty())
                 out.report += QStringLiteral("数据出处：") + first->source + kCrLf;
@@ -235,12 +250,12 @@ void DesignCalculator::runTableRule(Run &run)
                 out.report += QStringLiteral("适用地区：") + first->area + kCrLf;
         }
         appendTableReport(run, q);
-        out.placeholderLabel = QStringLiteral("直接查表");
-        out.plainPanelText = QStringLiteral("q = %1 (L/s.ha)").arg(formatG(q));
         return;
     }
-    out.report += lookup;
-    out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+    if (withReport) {
+        out.report += lookup;
+        out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+    }
     FormulaRecord *formula = chooseByConditions(run);
     if (!formula) {
         out.report += kNoFittingFormula + kCrLf;
@@ -252,7 +267,7 @@ void DesignCalculator::runTableRule(Run &run)
 void DesignCalculator::appendTableReport(Run &run, double q)
 {
     const CalculationRecord &d = run.record;
-    auto pad = [this](const QString &s) { return padToWidth(s, 220, m_textWidth); };
+    auto pad = [this](const QString &s) { return padToWidth(s, kTableReportColumnWidth, m_textWidth); };
     QString &r = run.outcome.report;
     r += QStringLiteral("其中：\r\n");
     r += pad(QStringLiteral("      重现期         P = %1年").arg(formatG(d.returnPeriod))) +

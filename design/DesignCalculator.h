@@ -23,6 +23,9 @@ struct DesignRequest {
     FormulaRecord *listFormula = nullptr;
     // The city's P–t rule, when it applies (not when the user prefers the main formula).
     std::optional<AutoCityRule> rule;
+    // Off where only the numbers are read (a sweep, curves, the segment chain): no formula block,
+    // sizing or table lines and no warnings are written.
+    bool withReport = true;
 };
 
 struct DesignOutcome {

@@ -5,7 +5,7 @@
 
 QString segmentLabel(int index)
 {
-    return QStringLiteral("%1-%2").arg(index + 1).arg(index + 2);
+    return QString::number(index + 1) + QLatin1Char('-') + QString::number(index + 2);
 }
 
 namespace {

@@ -160,7 +160,32 @@ QStringList PipeCatalogue::customFileProblems() const
     return problems;
 }
 
+PipeCatalogue::LookupBatch::LookupBatch(const PipeCatalogue &pipes) : m_pipes(pipes)
+{
+    ++m_pipes.m_openBatches;
+}
+
+PipeCatalogue::LookupBatch::~LookupBatch()
+{
+    if (--m_pipes.m_openBatches == 0) {
+        m_pipes.m_batchMaterials.clear();
+        m_pipes.m_batchRisers.clear();
+    }
+}
+
 PipeMaterial PipeCatalogue::readMaterial(const QString &name) const
+{
+    if (m_openBatches == 0)
+        return lookUpMaterial(name);
+    const auto found = m_batchMaterials.constFind(name);
+    if (found != m_batchMaterials.constEnd())
+        return found.value();
+    const PipeMaterial m = lookUpMaterial(name); // a database fault throws and is not kept
+    m_batchMaterials.insert(name, m);
+    return m;
+}
+
+PipeMaterial PipeCatalogue::lookUpMaterial(const QString &name) const
 {
     CustomPipeTexts texts;
     // a section with bad data is no material: the catalogue's row, if any, stands
@@ -198,15 +223,33 @@ PipeMaterial PipeCatalogue::readDatabaseMaterial(const QString &name) const
 
 RiserRun PipeCatalogue::findRiser(const QString &material, double flowLs) const
 {
-    const QueryResult pipe = m_db.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {material});
-    const QString pipeClass = pipe.isEmpty() ? QString() : pipe.text(0, QStringLiteral("PipeType"));
     // Compared as the flow shows with two decimals: 10.004 L/s is taken as 10.00.
     double shown = flowLs;
     parseNumber(formatFixedDecimals(flowLs, 2), shown);
-    const QueryResult g = m_db.query(
-        QStringLiteral("SELECT * FROM Table_G WHERE pipename=? and flow>=? ORDER BY flow"), {pipeClass, shown});
-    if (g.isEmpty())
-        return {};
-    return {g.text(0, QStringLiteral("pre")) + g.text(0, QStringLiteral("diameter")),
-            g.value(0, QStringLiteral("flow")).toDouble()};
+    const QList<RiserRow> rows = riserRows(material);
+    for (const RiserRow &row : rows)
+        if (row.flow >= shown)
+            return row.run;
+    return {};
+}
+
+QList<PipeCatalogue::RiserRow> PipeCatalogue::riserRows(const QString &material) const
+{
+    if (m_openBatches > 0) {
+        const auto found = m_batchRisers.constFind(material);
+        if (found != m_batchRisers.constEnd())
+            return found.value();
+    }
+    const QueryResult pipe = m_db.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {material});
+    const QString pipeClass = pipe.isEmpty() ? QString() : pipe.text(0, QStringLiteral("PipeType"));
+    const QueryResult g =
+        m_db.query(QStringLiteral("SELECT * FROM Table_G WHERE pipename=? ORDER BY flow"), {pipeClass});
+    QList<RiserRow> rows;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const double flow = g.value(r, QStringLiteral("flow")).toDouble();
+        rows.append({flow, {g.text(r, QStringLiteral("pre")) + g.text(r, QStringLiteral("diameter")), flow}});
+    }
+    if (m_openBatches > 0)
+        m_batchRisers.insert(material, rows);
+    return rows;
 }

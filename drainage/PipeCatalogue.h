@@ -1,6 +1,8 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class FormulaDatabase;
 class IniFile;
@@ -42,6 +44,20 @@ double pipeSizeNumber(const QString &text);
 // user's custom pipe file, which is read afresh at every lookup so an edit counts at once.
 class PipeCatalogue {
 public:
+    // While a batch is open (a whole line of segments, a sweep, a set of curves), each material
+    // and riser table is read once: the batch computes with one state of the file and the
+    // catalogue instead of reading them thousands of times. Batches may nest.
+    class LookupBatch {
+    public:
+        explicit LookupBatch(const PipeCatalogue &pipes);
+        ~LookupBatch();
+        LookupBatch(const LookupBatch &) = delete;
+        LookupBatch &operator=(const LookupBatch &) = delete;
+
+    private:
+        const PipeCatalogue &m_pipes;
+    };
+
     PipeCatalogue(const FormulaDatabase &db, QString customPipeFile);
 
     // Catalogue names in table order, then the names only the custom file knows.
@@ -68,8 +84,17 @@ public:
     void setCustomPipeFile(const QString &path) { m_customPipeFile = path; }
 
 private:
+    struct RiserRow {
+        double flow = 0;
+        RiserRun run;
+    };
     static PipeMaterial materialFromTexts(const QString &name, const CustomPipeTexts &texts);
+    PipeMaterial lookUpMaterial(const QString &name) const;
+    QList<RiserRow> riserRows(const QString &material) const;
 
     const FormulaDatabase &m_db;
     QString m_customPipeFile;
+    mutable int m_openBatches = 0;
+    mutable QHash<QString, PipeMaterial> m_batchMaterials;
+    mutable QHash<QString, QList<RiserRow>> m_batchRisers;
 };

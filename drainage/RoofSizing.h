@@ -1,16 +1,12 @@
 #pragma once
 // Roof drainage (riser, suspended pipe, discharge pipe) and the one pipe or ditch of the outdoor
-// estimate, sized from a design flow, with the sizing lines of the report.
-#include "common/ReportText.h"
+// estimate, sized from a design flow. Numbers only: the report is written from them elsewhere.
 #include "common/Units.h"
 #include "drainage/PipeCatalogue.h"
 
 #include <QString>
 
 class PipeCatalogue;
-
-// Pixels a report column takes in the window font before the next item starts.
-constexpr int kReportColumnWidth = 145;
 
 // A pipe run: its slope is an input, the rest what sizing found.
 struct PipeRun {
@@ -59,7 +55,5 @@ struct SizingTargets {
     RiserRun &riser;        // 立管, roofs
 };
 
-// Sizes the runs of the request's kind and appends the sizing lines to report. Throws CalcError
-// when the riser lookup hits a database fault.
-void sizeRoofAndEstimate(const SizingRequest &request, const PipeCatalogue &pipes, const SizingTargets &runs,
-                         QString &report, const TextWidth &textWidth);
+// Sizes the runs of the request's kind. Throws CalcError when the riser lookup hits a database fault.
+void sizeRoofAndEstimate(const SizingRequest &request, const PipeCatalogue &pipes, const SizingTargets &runs);

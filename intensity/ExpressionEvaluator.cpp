@@ -1,6 +1,7 @@
 #include "intensity/ExpressionEvaluator.h"
 
 #include "common/CalcError.h"
+#include "common/NumberText.h"
 
 #include <QLocale>
 #include <QStack>
@@ -219,7 +220,7 @@ double ExpressionEvaluator::operandValue(const QString &token) const
 {
     if (isNumber(token)) {
         bool ok = false;
-        const double value = QLocale::c().toDouble(token, &ok);
+        const double value = numeralValue(token, &ok);
         if (!ok && std::isinf(value))
             overflow();
         return value; // a numeral too small for a double reads as 0

@@ -1,6 +1,7 @@
 #include "common/NumberText.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(GeneralNumberText, ShortestFifteenDigitForms)
 {
@@ -46,4 +47,18 @@ TEST(ParseNumber, AcceptsOnlyDecimalNumerals)
     EXPECT_TRUE(parseNumber(".5", v));
     for (const char *bad : {"", "abc", "1,5", "1.2.3", "5a", "--1"})
         EXPECT_FALSE(parseNumber(bad, v)) << bad;
+}
+
+TEST(FormatDigits, TiesRoundAsTheFifteenDigitsReadAndAgreeWithRoundDigits)
+{
+    const struct { double x; int digits; const char *text; } cases[] = {
+        {1.005, 2, "1.01"}, {2.675, 2, "2.68"}, {-1.005, 2, "-1.01"}, {0.0049999, 2, "0.00"}, {-0.001, 2, "0.00"},
+        {1e-310, 2, "0.00"}, {99.995, 2, "100.00"}, {123456.5, 0, "123457"}, {0, 3, "0.000"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(formatDigits(c.digits, c.x).toStdString(), c.text) << c.x;
+        EXPECT_EQ(formatDigits(c.digits, roundDigits(c.digits, c.x)).toStdString(), c.text) << c.x;
+    }
+    EXPECT_EQ(formatDigits(2, std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(formatDigits(0, 1.7976931348623157e308).size(), 309);
 }

@@ -6,6 +6,7 @@
 #include "drainage/PipeCatalogue.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(DitchNames, ClassifyByKindSubstrings)
 {
@@ -163,11 +164,32 @@ TEST_F(PipeCatalogueTest, RiserIsTheSmallestOfThePipeClassAtTwoDecimals)
         {"只在文件里", 1, "", 0}, // no catalogue row, no pipe class
         {"不存在", 1, "", 0},
     };
-    for (const auto &c : cases) {
-        const RiserRun riser = pipes->findRiser(QString::fromUtf8(c.material), c.flow);
-        EXPECT_EQ(riser.size.toStdString(), c.size) << c.material << " " << c.flow;
-        EXPECT_DOUBLE_EQ(riser.capacityLs, c.capacity) << c.material << " " << c.flow;
+    // a batch keeps the riser tables it read: the same answers as a query per lookup
+    for (const bool inBatch : {false, true}) {
+        std::optional<PipeCatalogue::LookupBatch> batch;
+        if (inBatch)
+            batch.emplace(*pipes);
+        for (const auto &c : cases) {
+            const RiserRun riser = pipes->findRiser(QString::fromUtf8(c.material), c.flow);
+            EXPECT_EQ(riser.size.toStdString(), c.size) << c.material << " " << c.flow << " batch " << inBatch;
+            EXPECT_DOUBLE_EQ(riser.capacityLs, c.capacity) << c.material << " " << c.flow << " batch " << inBatch;
+        }
     }
+}
+
+TEST_F(PipeCatalogueTest, ABatchComputesWithOneStateOfTheCustomFileAndLaterLookupsSeeEdits)
+{
+    WriteCustom({{"PVC管", {{"Diamter", "63|90"}, {"InnerDiamter", "58|83"}, {"CrudeRadio", "0.011"}}}});
+    {
+        const PipeCatalogue::LookupBatch outer(*pipes);
+        EXPECT_EQ(pipes->readMaterial(QStringLiteral("PVC管")).diameters, QStringList({"63", "90"}));
+        WriteCustom({{"PVC管", {{"Diamter", "75"}, {"InnerDiamter", "70"}, {"CrudeRadio", "0.011"}}}});
+        {
+            const PipeCatalogue::LookupBatch inner(*pipes);
+        }
+        EXPECT_EQ(pipes->readMaterial(QStringLiteral("PVC管")).diameters, QStringList({"63", "90"}));
+    }
+    EXPECT_EQ(pipes->readMaterial(QStringLiteral("PVC管")).diameters, QStringList({"75"}));
 }
 
 TEST_F(PipeCatalogueTest, DatabaseFaultsReachTheCaller)

@@ -2,9 +2,15 @@
 // printed and its exit code. The test runs every command of a file again, all in one
 // `yusuan-cli --script` process (each command as if run alone), and compares the whole file byte for
 // byte. With YUSUAN_GOLDEN_RECORD=1 it rewrites the files instead (then review the diff).
+// Reports pad their columns by text widths in the window font, so the files hold the outputs of
+// one font: report-font.txt names it, and another font fails once with that reason.
+#include "app/font/ReportFont.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QStringList>
@@ -122,11 +128,49 @@ QByteArray runCases(const QList<QByteArray> &commandLines)
     return all;
 }
 
+// The font the tool measures report texts in, as fontconfig resolves the window font here.
+QByteArray reportFont()
+{
+    const QFontInfo info(mainWindowFont());
+    return info.family().toUtf8() + ' ' + QByteArray::number(info.pixelSize()) + "px\n";
+}
+
+QString reportFontFile() { return goldenFolder() + QStringLiteral("/report-font.txt"); }
+
+bool recording() { return qEnvironmentVariableIntValue("YUSUAN_GOLDEN_RECORD") == 1; }
+
+// Empty when the files were recorded in the font the tool measures with now.
+std::string fontMismatch()
+{
+    QFile file(reportFontFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return "report-font.txt is missing";
+    const QByteArray recorded = file.readAll();
+    if (recorded == reportFont())
+        return {};
+    return "the golden files were recorded with the report font " + recorded.trimmed().toStdString() +
+           " but texts are measured in " + reportFont().trimmed().toStdString() +
+           " here: report columns pad differently (install the recorded font, or re-record on purpose)";
+}
+
+TEST(GoldenFont, AsRecorded)
+{
+    if (recording()) {
+        QFile file(reportFontFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reportFont());
+        return;
+    }
+    EXPECT_EQ(fontMismatch(), "");
+}
+
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputUnchanged)
 {
     SCOPED_TRACE(GetParam());
+    if (!recording() && !fontMismatch().empty())
+        GTEST_SKIP() << fontMismatch(); // GoldenFont.AsRecorded fails with the reason
     QFile file(goldenFolder() + QLatin1Char('/') + QString::fromStdString(GetParam()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
@@ -137,7 +181,7 @@ TEST_P(Golden, OutputUnchanged)
             commandLines << line;
     ASSERT_FALSE(commandLines.isEmpty());
     const QByteArray actual = runCases(commandLines);
-    if (qEnvironmentVariableIntValue("YUSUAN_GOLDEN_RECORD") == 1) {
+    if (recording()) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(actual);
         return;
@@ -165,3 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenFiles()),
                          });
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // the tool's own setting: fonts without a display
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

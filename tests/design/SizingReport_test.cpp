@@ -1,6 +1,7 @@
 #include "tests/drainage/DrainageFixture.h"
 
 #include "common/CalcError.h"
+#include "design/SizingReport.h"
 #include "drainage/RoofSizing.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ struct RoofCase : SizingRequest {
 void sizeInto(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes, QString &report)
 {
     d.kind = kind;
-    sizeRoofAndEstimate(d, pipes, {d.mainPipe, d.suspendedPipe, d.ditch, d.riser}, report, eightPx);
+    const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser};
+    sizeRoofAndEstimate(d, pipes, runs);
+    appendSizingReport(d, runs, report, eightPx);
 }
 
 QString sizeOf(RoofCase &d, SizingKind kind, const PipeCatalogue &pipes)
