@@ -1,7 +1,7 @@
 #include "app/AreaPicture.h"
 
 #include "catalogue/Catalogue.h"
-#include "common/CalcError.h"
+#include "catalogue/FormulaCondition.h"
 #include "common/NumberText.h"
 #include "intensity/Strategies.h"
 
@@ -30,41 +30,12 @@ bool staysInFolder(const QString &fileName)
            !fileName.contains(QLatin1Char(':')) && !fileName.startsWith(QLatin1Char('.'));
 }
 
-// One condition item such as P≥2 or T≤120.
-struct ConditionItem {
-    bool period = true; // P, else T
-    QChar op;
-    double number = 0;
-};
-
-std::optional<ConditionItem> parseItem(const QString &item)
-{
-    const QString u = item.toUpper();
-    static const QString ops = QStringLiteral("=>≥<≤");
-    if (u.size() < 3 || (u[0] != QLatin1Char('P') && u[0] != QLatin1Char('T')) || !ops.contains(u[1]))
-        return std::nullopt;
-    ConditionItem c;
-    c.period = u[0] == QLatin1Char('P');
-    c.op = u[1];
-    if (!parseNumber(u.mid(2), c.number))
-        return std::nullopt;
-    return c;
-}
-
-QStringList conditionItems(const QString &condition)
-{
-    return condition.isEmpty() ? QStringList() : condition.split(QLatin1Char('|'));
-}
-
 // "P≥1|P<10|T≤180" as designers read it: "P≥1，P<10，t≤180".
 QString readableCondition(const QString &condition)
 {
     QStringList out;
-    for (const QString &item : conditionItems(condition)) {
-        const std::optional<ConditionItem> c = parseItem(item);
-        out << (c ? QString(c->period ? QLatin1Char('P') : QLatin1Char('t')) + c->op + generalNumberText(c->number)
-                  : item.trimmed());
-    }
+    for (const ConditionItem &item : FormulaCondition::parse(condition).items)
+        out << item.readableText();
     return out.join(QStringLiteral("，"));
 }
 
@@ -252,11 +223,10 @@ std::optional<PtDiagram> conditionDiagram(const std::vector<FormulaRecord> &form
 {
     QVector<double> periodMarks, durationMarks;
     for (const FormulaRecord &f : formulas) {
-        for (const QString &item : conditionItems(f.condition)) {
-            const std::optional<ConditionItem> c = parseItem(item);
-            if (!c)
+        for (const ConditionItem &item : FormulaCondition::parse(f.condition).items) {
+            if (!item.isReadable())
                 return std::nullopt;
-            (c->period ? periodMarks : durationMarks) << c->number;
+            (*item.variable == ConditionItem::Variable::ReturnPeriod ? periodMarks : durationMarks) << *item.bound;
         }
     }
     PtDiagram d;
@@ -264,14 +234,10 @@ std::optional<PtDiagram> conditionDiagram(const std::vector<FormulaRecord> &form
     d.durations = axisThrough(durationMarks);
     if (d.periods.marks.size() > kMaxPeriodMarks || d.durations.marks.size() > kMaxDurationMarks)
         return std::nullopt;
-    try {
-        // the calculation's own choice, at one value of each cell
-        for (const PtAxis::Part &p : std::as_const(d.periods.parts))
-            for (const PtAxis::Part &t : std::as_const(d.durations.parts))
-                d.choice << formulaMeetingConditions(formulas, sampleOf(p), sampleOf(t));
-    } catch (const CalcError &) {
-        return std::nullopt;
-    }
+    // the calculation's own choice, at one value of each cell; every number was read, so it cannot fail
+    for (const PtAxis::Part &p : std::as_const(d.periods.parts))
+        for (const PtAxis::Part &t : std::as_const(d.durations.parts))
+            d.choice << formulaMeetingConditions(formulas, sampleOf(p), sampleOf(t));
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Calculator.h"
 
 #include "catalogue/CustomFormulaLines.h"
+#include "catalogue/FormulaCondition.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
@@ -280,7 +281,7 @@ void Calculator::rebuildCityFormulas()
         periods.items.clear();
         periods.index = -1;
         for (const FormulaRecord &f : m_cityFormulas)
-            periods.items << generalNumberText(numberFromText(f.condition.mid(2)));
+            periods.items << generalNumberText(conditionReturnPeriod(f.condition));
         if (!periods.items.isEmpty()) {
             periods.index = 0;
             st.inputs[int(InputBox::ReturnPeriod)] = periods.items.first();
