@@ -283,19 +283,19 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
             pic.choiceNote = QStringLiteral("共%1个公式，由设计人在公式列表中选用。").arg(formulas.size());
         return pic;
     }
-    switch (rule->calcType) {
-    case 1:
+    switch (rule->kind) {
+    case CityRule::Interpolation:
         pic.choice = FormulaChoice::Interpolation;
         pic.choiceNote = QStringLiteral("按重现期P选用：P与某公式的条件相同时用该公式，否则在相邻两公式之间按P线性插值。");
         break;
-    case 3:
+    case CityRule::Table:
         pic.choice = FormulaChoice::TableLookup;
         pic.choiceNote = QStringLiteral("按重现期P与降雨历时t查暴雨强度表；表中没有时，按下列条件依次选用第一个满足的公式。");
         break;
-    case 2:
-    case 4:
-    case 5:
-    case 6:
+    case CityRule::ConditionsWithMainFormula:
+    case CityRule::ConditionsWithReturnPeriodList:
+    case CityRule::ConditionsReported:
+    case CityRule::ConditionsOnly:
         pic.diagram = conditionDiagram(formulas);
         if (pic.diagram) {
             pic.choice = FormulaChoice::ByConditions;
@@ -308,7 +308,7 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
             pic.choiceNote = QStringLiteral("按重现期P与降雨历时t自动选用：依次检查下列条件，选用第一个满足的公式。");
         }
         break;
-    default:
+    case CityRule::Unsupported:
         pic.choice = FormulaChoice::NotComputed;
         pic.choiceNote = QStringLiteral("目录为该城市指定的自动选用方式（%1）本程序不支持，不计算暴雨强度。").arg(rule->calcType);
         break;

@@ -234,14 +234,13 @@ void Calculator::rebuildCityFormulas()
     st.notice = QStringLiteral("[%1-%2] 共包括%3个公式").arg(m_currentProvince, m_currentCity).arg(m_cityFormulas.size());
 
     const std::optional<AutoCityRule> rule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
-    const int calcType = rule ? rule->calcType : 0;
     if (rule) {
         st.notice += QStringLiteral(" [按P-t自动选择]");
         st.formulas.items << kPlaceholder;
         m_listFormulas << nullptr;
         st.formulas.enabled = false;
         if (st.mainFormulaOnly) {
-            if (calcType == 1 || calcType == 4 || calcType == 5 || calcType == 6) {
+            if (lacksMainFormula(rule->kind)) {
                 const QString province = st.province.selectedText(), city = st.city.selectedText();
                 m_view->focusMainFormulaOption();
                 setMainFormulaOnlyIfChanged(false);
@@ -276,7 +275,7 @@ void Calculator::rebuildCityFormulas()
         }
         st.formulaEditingEnabled = false;
     }
-    if (calcType == 4) {
+    if (rule && rule->kind == CityRule::ConditionsWithReturnPeriodList) {
         ComboState &periods = st.returnPeriods;
         periods.items.clear();
         periods.index = -1;
