@@ -51,6 +51,7 @@ FormulaRecord formulaFromRow(const QueryResult &r, int i)
     f.source = r.text(i, QStringLiteral("source"));
     f.title = r.text(i, QStringLiteral("title"));
     f.condition = r.text(i, QStringLiteral("condition"));
+    f.range = applicabilityRange(f.title, f.condition);
     return f;
 }
 

@@ -50,6 +50,7 @@ FormulaRecord interpolatedFormula(const FormulaRecord &lower, const FormulaRecor
     s.area = lower.area;
     s.title = QStringLiteral("P=%1").arg(formatG(p));
     s.condition = s.title;
+    s.range = applicabilityRange(s.title, s.condition);
     const double p1 = conditionReturnPeriod(lower.condition);
     const double p2 = conditionReturnPeriod(upper.condition);
     s.a1 = interpolateParameter(p1, p2, p, numberFromText(lower.a1), numberFromText(upper.a1));

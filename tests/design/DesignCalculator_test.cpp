@@ -177,3 +177,21 @@ TEST_F(DesignTest, ACalcTypeOutsideOneToSixComputesNothing)
         EXPECT_EQ(record.intensity.lsha, 123) << c.calcType;
     }
 }
+
+// Parameters written as expressions are evaluated into a copy; the warnings check that copy
+// against the range the catalogue read for the formula.
+TEST_F(DesignTest, AFormulaWithParameterExpressionsKeepsItsRange)
+{
+    FormulaRecord f = formulas.front();
+    f.a1 = QStringLiteral("(2001+0*P)");
+    f.b = QStringLiteral("(8)");
+    f.n = QStringLiteral("(0.711)");
+    f.title = QStringLiteral("P=1~10年区间公式");
+    f.range = applicabilityRange(f.title, f.condition);
+    std::vector<FormulaRecord> list{f};
+    record.returnPeriod = 20;
+    const DesignOutcome out = run(CalcMode::RoofSingle, list);
+    ASSERT_TRUE(out.intensityComputed);
+    EXPECT_TRUE(out.report.contains(QStringLiteral("区间变量计算")));
+    EXPECT_EQ(out.warnings.value(0), QStringLiteral("警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年"));
+}

@@ -1,4 +1,4 @@
-#include "design/FormulaRange.h"
+#include "catalogue/FormulaRange.h"
 
 #include "catalogue/FormulaCondition.h"
 #include "common/NumberText.h"
@@ -285,4 +285,9 @@ FormulaRange rangeFromConditions(const QString &condition)
     if (hasT)
         range.duration = t;
     return range;
+}
+
+ApplicabilityRange applicabilityRange(const QString &title, const QString &condition)
+{
+    return {rangeFromTitle(title), rangeFromConditions(condition)};
 }
