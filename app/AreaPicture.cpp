@@ -1,7 +1,7 @@
 #include "app/AreaPicture.h"
 
 #include "catalogue/Catalogue.h"
-#include "common/CalcError.h"
+#include "catalogue/FormulaCondition.h"
 #include "common/NumberText.h"
 #include "intensity/Strategies.h"
 
@@ -30,41 +30,12 @@ bool staysInFolder(const QString &fileName)
            !fileName.contains(QLatin1Char(':')) && !fileName.startsWith(QLatin1Char('.'));
 }
 
-// One condition item such as P≥2 or T≤120.
-struct ConditionItem {
-    bool period = true; // P, else T
-    QChar op;
-    double number = 0;
-};
-
-std::optional<ConditionItem> parseItem(const QString &item)
-{
-    const QString u = item.toUpper();
-    static const QString ops = QStringLiteral("=>≥<≤");
-    if (u.size() < 3 || (u[0] != QLatin1Char('P') && u[0] != QLatin1Char('T')) || !ops.contains(u[1]))
-        return std::nullopt;
-    ConditionItem c;
-    c.period = u[0] == QLatin1Char('P');
-    c.op = u[1];
-    if (!parseNumber(u.mid(2), c.number))
-        return std::nullopt;
-    return c;
-}
-
-QStringList conditionItems(const QString &condition)
-{
-    return condition.isEmpty() ? QStringList() : condition.split(QLatin1Char('|'));
-}
-
 // "P≥1|P<10|T≤180" as designers read it: "P≥1，P<10，t≤180".
 QString readableCondition(const QString &condition)
 {
     QStringList out;
-    for (const QString &item : conditionItems(condition)) {
-        const std::optional<ConditionItem> c = parseItem(item);
-        out << (c ? QString(c->period ? QLatin1Char('P') : QLatin1Char('t')) + c->op + generalNumberText(c->number)
-                  : item.trimmed());
-    }
+    for (const ConditionItem &item : FormulaCondition::parse(condition).items)
+        out << item.readableText();
     return out.join(QStringLiteral("，"));
 }
 
@@ -252,11 +223,10 @@ std::optional<PtDiagram> conditionDiagram(const std::vector<FormulaRecord> &form
 {
     QVector<double> periodMarks, durationMarks;
     for (const FormulaRecord &f : formulas) {
-        for (const QString &item : conditionItems(f.condition)) {
-            const std::optional<ConditionItem> c = parseItem(item);
-            if (!c)
+        for (const ConditionItem &item : FormulaCondition::parse(f.condition).items) {
+            if (!item.isReadable())
                 return std::nullopt;
-            (c->period ? periodMarks : durationMarks) << c->number;
+            (*item.variable == ConditionItem::Variable::ReturnPeriod ? periodMarks : durationMarks) << *item.bound;
         }
     }
     PtDiagram d;
@@ -264,14 +234,10 @@ std::optional<PtDiagram> conditionDiagram(const std::vector<FormulaRecord> &form
     d.durations = axisThrough(durationMarks);
     if (d.periods.marks.size() > kMaxPeriodMarks || d.durations.marks.size() > kMaxDurationMarks)
         return std::nullopt;
-    try {
-        // the calculation's own choice, at one value of each cell
-        for (const PtAxis::Part &p : std::as_const(d.periods.parts))
-            for (const PtAxis::Part &t : std::as_const(d.durations.parts))
-                d.choice << formulaMeetingConditions(formulas, sampleOf(p), sampleOf(t));
-    } catch (const CalcError &) {
-        return std::nullopt;
-    }
+    // the calculation's own choice, at one value of each cell; every number was read, so it cannot fail
+    for (const PtAxis::Part &p : std::as_const(d.periods.parts))
+        for (const PtAxis::Part &t : std::as_const(d.durations.parts))
+            d.choice << formulaMeetingConditions(formulas, sampleOf(p), sampleOf(t));
     return d;
 }
 
@@ -317,19 +283,19 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
             pic.choiceNote = QStringLiteral("共%1个公式，由设计人在公式列表中选用。").arg(formulas.size());
         return pic;
     }
-    switch (rule->calcType) {
-    case 1:
+    switch (rule->kind) {
+    case CityRule::Interpolation:
         pic.choice = FormulaChoice::Interpolation;
         pic.choiceNote = QStringLiteral("按重现期P选用：P与某公式的条件相同时用该公式，否则在相邻两公式之间按P线性插值。");
         break;
-    case 3:
+    case CityRule::Table:
         pic.choice = FormulaChoice::TableLookup;
         pic.choiceNote = QStringLiteral("按重现期P与降雨历时t查暴雨强度表；表中没有时，按下列条件依次选用第一个满足的公式。");
         break;
-    case 2:
-    case 4:
-    case 5:
-    case 6:
+    case CityRule::ConditionsWithMainFormula:
+    case CityRule::ConditionsWithReturnPeriodList:
+    case CityRule::ConditionsReported:
+    case CityRule::ConditionsOnly:
         pic.diagram = conditionDiagram(formulas);
         if (pic.diagram) {
             pic.choice = FormulaChoice::ByConditions;
@@ -342,7 +308,7 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
             pic.choiceNote = QStringLiteral("按重现期P与降雨历时t自动选用：依次检查下列条件，选用第一个满足的公式。");
         }
         break;
-    default:
+    case CityRule::Unsupported:
         pic.choice = FormulaChoice::NotComputed;
         pic.choiceNote = QStringLiteral("目录为该城市指定的自动选用方式（%1）本程序不支持，不计算暴雨强度。").arg(rule->calcType);
         break;

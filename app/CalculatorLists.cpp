@@ -3,6 +3,7 @@
 #include "app/Calculator.h"
 
 #include "catalogue/CustomFormulaLines.h"
+#include "catalogue/FormulaCondition.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
@@ -235,14 +236,13 @@ void Calculator::rebuildCityFormulas()
 
     m_cityRule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
     const std::optional<AutoCityRule> &rule = m_cityRule;
-    const int calcType = rule ? rule->calcType : 0;
     if (rule) {
         st.notice += QStringLiteral(" [按P-t自动选择]");
         st.formulas.items << kPlaceholder;
         m_listFormulas << nullptr;
         st.formulas.enabled = false;
         if (st.mainFormulaOnly) {
-            if (calcType == 1 || calcType == 4 || calcType == 5 || calcType == 6) {
+            if (lacksMainFormula(rule->kind)) {
                 const QString province = st.province.selectedText(), city = st.city.selectedText();
                 m_view->focusMainFormulaOption();
                 setMainFormulaOnlyIfChanged(false);
@@ -277,12 +277,12 @@ void Calculator::rebuildCityFormulas()
         }
         st.formulaEditingEnabled = false;
     }
-    if (calcType == 4) {
+    if (rule && rule->kind == CityRule::ConditionsWithReturnPeriodList) {
         ComboState &periods = st.returnPeriods;
         periods.items.clear();
         periods.index = -1;
         for (const FormulaRecord &f : m_cityFormulas)
-            periods.items << generalNumberText(numberFromText(f.condition.mid(2)));
+            periods.items << generalNumberText(conditionReturnPeriod(f.condition));
         if (!periods.items.isEmpty()) {
             periods.index = 0;
             st.inputs[int(InputBox::ReturnPeriod)] = periods.items.first();

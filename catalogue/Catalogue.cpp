@@ -51,6 +51,7 @@ FormulaRecord formulaFromRow(const QueryResult &r, int i)
     f.source = r.text(i, QStringLiteral("source"));
     f.title = r.text(i, QStringLiteral("title"));
     f.condition = r.text(i, QStringLiteral("condition"));
+    f.range = applicabilityRange(f.title, f.condition);
     return f;
 }
 
@@ -78,6 +79,32 @@ FormulaRecord formulaFromCustomLine(const QStringList &g)
 }
 
 } // namespace
+
+CityRule cityRuleOf(int calcType)
+{
+    switch (calcType) {
+    case 1:
+        return CityRule::Interpolation;
+    case 2:
+        return CityRule::ConditionsWithMainFormula;
+    case 3:
+        return CityRule::Table;
+    case 4:
+        return CityRule::ConditionsWithReturnPeriodList;
+    case 5:
+        return CityRule::ConditionsReported;
+    case 6:
+        return CityRule::ConditionsOnly;
+    default:
+        return CityRule::Unsupported;
+    }
+}
+
+bool lacksMainFormula(CityRule rule)
+{
+    return rule == CityRule::Interpolation || rule == CityRule::ConditionsWithReturnPeriodList ||
+           rule == CityRule::ConditionsReported || rule == CityRule::ConditionsOnly;
+}
 
 CatalogueInfo Catalogue::info() const
 {
@@ -147,8 +174,8 @@ std::optional<AutoCityRule> Catalogue::autoCityRule(const QString &province, con
         {city, province});
     if (a.isEmpty())
         return std::nullopt;
-    return AutoCityRule{int(a.value(0, QStringLiteral("calc_type")).toLongLong()),
-                        int(a.value(0, QStringLiteral("autocityid")).toLongLong())};
+    const int calcType = int(a.value(0, QStringLiteral("calc_type")).toLongLong());
+    return AutoCityRule{cityRuleOf(calcType), int(a.value(0, QStringLiteral("autocityid")).toLongLong()), calcType};
 }
 
 std::optional<TabulatedIntensity> Catalogue::tabulatedIntensity(int autoCityId, int returnPeriod, int duration) const

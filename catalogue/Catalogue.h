@@ -17,10 +17,28 @@ struct CatalogueInfo {
     QString formulaCount;
 };
 
+// How a city with a rule gets its intensity: the catalogue's calc_type (1 to 6), decoded by
+// cityRuleOf only. The choice by conditions takes the first formula whose condition P and t meet.
+enum class CityRule {
+    Interpolation,                  // 1: by conditions, else interpolated by P between two formulas
+    ConditionsWithMainFormula,      // 2: by conditions; "总公式优先" may pick a main formula instead
+    Table,                          // 3: the tabulated intensity, else by conditions
+    ConditionsWithReturnPeriodList, // 4: by conditions, P picked from the formulas' return periods
+    ConditionsReported,             // 5: by conditions; the report says when none fits
+    ConditionsOnly,                 // 6: by conditions
+    Unsupported,                    // any other number: nothing is computed
+};
+
+CityRule cityRuleOf(int calcType);
+
+// A city has no main formula to fall back on for these: "总公式优先" is cancelled.
+bool lacksMainFormula(CityRule rule);
+
 // A city whose intensity comes from a rule instead of one chosen formula (table autocity).
 struct AutoCityRule {
-    int calcType = 0;   // 1 interpolation, 2/4/6 conditions only, 3 table, 5 conditions
+    CityRule kind = CityRule::Unsupported;
     int autoCityId = 0; // key of the city's tabulated intensities
+    int calcType = 0;   // as stored, named when the rule is unsupported
 };
 
 // One tabulated intensity (table substorm), in the unit of its type word.

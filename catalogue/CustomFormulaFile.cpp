@@ -194,5 +194,6 @@ FormulaRecord customFormulaRecord(const CustomFormulaFields &f)
     r.b = f.b;
     r.n = f.n;
     r.title = QStringLiteral("自定义");
+    r.range = applicabilityRange(r.title, r.condition);
     return r;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "catalogue/FormulaRange.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -31,4 +33,5 @@ struct FormulaRecord {
     QString condition;      // P–t condition items such as P≥2|T≤120, "|"-separated
     QString displayText;    // the formula as people read it
     QString evaluationText; // the formula in evaluator notation
+    ApplicabilityRange range; // applicabilityRange(title, condition), set wherever a record is made
 };

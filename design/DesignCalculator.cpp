@@ -66,22 +66,22 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     outcome.report = QStringLiteral("计算过程：") + kCrLf;
     try {
         if (request.rule) {
-            switch (request.rule->calcType) {
-            case 1:
+            switch (request.rule->kind) {
+            case CityRule::Interpolation:
                 runInterpolationRule(run);
                 break;
-            case 2:
-            case 4:
-            case 6:
+            case CityRule::ConditionsWithMainFormula:
+            case CityRule::ConditionsWithReturnPeriodList:
+            case CityRule::ConditionsOnly:
                 runConditionOnlyRule(run);
                 break;
-            case 3:
+            case CityRule::Table:
                 runTableRule(run);
                 break;
-            case 5:
+            case CityRule::ConditionsReported:
                 runConditionRule(run);
                 break;
-            default:
+            case CityRule::Unsupported:
                 break; // an unknown rule computes nothing
             }
         } else {

@@ -1,7 +1,6 @@
 #include "design/DesignWarnings.h"
 
 #include "common/NumberText.h"
-#include "design/FormulaRange.h"
 #include "drainage/DitchKinds.h"
 
 namespace {
@@ -25,8 +24,8 @@ std::optional<ValueRange> exceededRange(double x, const std::optional<ValueRange
 
 void checkFormulaRange(const FormulaRecord &formula, const CalculationRecord &d, QStringList &warnings)
 {
-    const FormulaRange title = rangeFromTitle(formula.title);
-    const FormulaRange conditions = rangeFromConditions(formula.condition);
+    const FormulaRange &title = formula.range.title;
+    const FormulaRange &conditions = formula.range.conditions;
     if (const auto r = exceededRange(d.returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
         warnings << QStringLiteral("警告：重现期 P=%1 年超出公式适用范围 %2 年")
                         .arg(formatG(d.returnPeriod), r->text(QStringLiteral("P")));

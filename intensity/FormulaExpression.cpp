@@ -214,6 +214,7 @@ FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecor
         scratch.source = current->source;
         scratch.area = current->area;
         scratch.condition = current->condition;
+        scratch.range = current->range;
         current = &scratch;
     }
 

@@ -1,33 +1,11 @@
 #include "intensity/Strategies.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/FormulaCondition.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 
 namespace {
-
-// How many of the variables P and t one condition item such as P≥2 or T≤120 holds for.
-int itemsHolding(const QString &item, double p, double t)
-{
-    const QString u = item.toUpper();
-    const double number = numberFromText(u.mid(2));
-    int count = 0;
-    const struct { QChar symbol; double value; } vars[] = {{QLatin1Char('P'), p}, {QLatin1Char('T'), t}};
-    for (const auto &v : vars) {
-        const QString ops[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"), QStringLiteral("<"),
-                               QStringLiteral("≤")};
-        for (int k = 0; k < 5; ++k) {
-            if (!u.contains(v.symbol + ops[k]))
-                continue;
-            const double x = v.value;
-            const bool holds = k == 0 ? x == number : k == 1 ? x > number : k == 2 ? x >= number
-                             : k == 3 ? x < number : x <= number;
-            count += holds ? 1 : 0;
-            break;
-        }
-    }
-    return count;
-}
 
 QString interpolateParameter(double p1, double p2, double p, double lower, double upper)
 {
@@ -37,24 +15,13 @@ QString interpolateParameter(double p1, double p2, double p, double lower, doubl
     return formatMaxDecimals(lower + (upper - lower) / (p2 - p1) * (p - p1), 5);
 }
 
-double conditionPeriod(const FormulaRecord &f)
-{
-    return numberFromText(f.condition.mid(2));
-}
-
 } // namespace
 
 int formulaMeetingConditions(const std::vector<FormulaRecord> &formulas, double returnPeriod, double duration)
 {
-    for (size_t i = 0; i < formulas.size(); ++i) {
-        const QString &condition = formulas[i].condition;
-        const QStringList items = condition.isEmpty() ? QStringList() : condition.split(QLatin1Char('|'));
-        int holding = 0;
-        for (const QString &item : items)
-            holding += itemsHolding(item, returnPeriod, duration);
-        if (holding == items.size())
+    for (size_t i = 0; i < formulas.size(); ++i)
+        if (FormulaCondition::parse(formulas[i].condition).isMetBy(returnPeriod, duration))
             return int(i);
-    }
     return -1;
 }
 
@@ -63,7 +30,7 @@ std::optional<InterpolationPair> interpolationPair(const std::vector<FormulaReco
     const int count = int(formulas.size());
     if (count < 2)
         return std::nullopt;
-    auto pk = [&](int k) { return conditionPeriod(formulas[k]); };
+    auto pk = [&](int k) { return conditionReturnPeriod(formulas[k].condition); };
     for (int i = 0; i + 1 < count; ++i)
         if (pk(i) < p && p < pk(i + 1))
             return InterpolationPair{i, i + 1};
@@ -83,8 +50,9 @@ FormulaRecord interpolatedFormula(const FormulaRecord &lower, const FormulaRecor
     s.area = lower.area;
     s.title = QStringLiteral("P=%1").arg(formatG(p));
     s.condition = s.title;
-    const double p1 = conditionPeriod(lower);
-    const double p2 = conditionPeriod(upper);
+    s.range = applicabilityRange(s.title, s.condition);
+    const double p1 = conditionReturnPeriod(lower.condition);
+    const double p2 = conditionReturnPeriod(upper.condition);
     s.a1 = interpolateParameter(p1, p2, p, numberFromText(lower.a1), numberFromText(upper.a1));
     s.b = interpolateParameter(p1, p2, p, numberFromText(lower.b), numberFromText(upper.b));
     s.n = interpolateParameter(p1, p2, p, numberFromText(lower.n), numberFromText(upper.n));

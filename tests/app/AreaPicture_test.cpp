@@ -2,6 +2,7 @@
 // and what the picture drawn from the catalogue says for a one-formula city, the 广州 districts
 // and a 深圳 zone — checked against the catalogue and the calculation itself.
 #include "app/AreaPicture.h"
+#include "catalogue/Catalogue.h"
 #include "intensity/Strategies.h"
 #include "tests/app/CalculatorFixture.h"
 
@@ -361,6 +362,17 @@ TEST_F(CalculatorTest, EveryWayOfChoosingIsNamed)
     const AreaPicture none = c.areaPicture(QStringLiteral("江苏"), QStringLiteral("无公式市"));
     EXPECT_EQ(none.formulas[0].condition, QStringLiteral("P>100"));
     EXPECT_EQ(none.formulas[1].condition, QStringLiteral("P>100，t≤5"));
+}
+
+TEST(AreaPictureRule, AnUnsupportedRuleIsNamedByItsNumber)
+{
+    QTemporaryDir dir;
+    FormulaDatabase db;
+    db.open(makeTestCatalogue(dir, fixtureCatalogueSql() + QStringLiteral("INSERT INTO autocity VALUES('四川','成都',NULL,9,8);")),
+            catalogueKey());
+    const AreaPicture pic = buildAreaPicture(Catalogue(db), {}, QStringLiteral("四川"), QStringLiteral("成都"));
+    EXPECT_EQ(pic.choice, FormulaChoice::NotComputed);
+    EXPECT_EQ(pic.choiceNote, QStringLiteral("目录为该城市指定的自动选用方式（9）本程序不支持，不计算暴雨强度。"));
 }
 
 TEST_F(CalculatorTest, CustomFormulasHaveNoAreaAndAreChosenWhereNothingElseFits)

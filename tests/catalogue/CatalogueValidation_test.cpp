@@ -1,6 +1,7 @@
 // The delivered catalogue: every formula computes over the whole range the program offers,
 // gives intensities that behave physically, reproduces the published values, and the strategy
 // cities pick the right formula on both sides of each boundary.
+#include "catalogue/FormulaCondition.h"
 #include "common/NumberText.h"
 #include "tests/test_support.h"
 
@@ -41,42 +42,6 @@ QTemporaryDir *DeliveredCatalogue::dir = nullptr;
 RecordingView *DeliveredCatalogue::view = nullptr;
 Calculator *DeliveredCatalogue::calculator = nullptr;
 
-// The P and t range a formula states in its condition, within what the program offers.
-struct Range {
-    double pLow = 1, pHigh = 100, tLow = 1, tHigh = 1440;
-    bool pLowOpen = false, pHighOpen = false, tLowOpen = false, tHighOpen = false;
-    bool contains(double p, double t) const
-    {
-        return (pLowOpen ? p > pLow : p >= pLow) && (pHighOpen ? p < pHigh : p <= pHigh) &&
-               (tLowOpen ? t > tLow : t >= tLow) && (tHighOpen ? t < tHigh : t <= tHigh);
-    }
-};
-
-Range statedRange(const QString &condition)
-{
-    Range r;
-    for (const QString &item : condition.split('|', Qt::SkipEmptyParts)) {
-        const QString u = item.toUpper();
-        double v = 0;
-        if (!parseNumber(u.mid(2), v))
-            continue;
-        const bool isP = u.startsWith('P');
-        double &low = isP ? r.pLow : r.tLow, &high = isP ? r.pHigh : r.tHigh;
-        bool &lowOpen = isP ? r.pLowOpen : r.tLowOpen, &highOpen = isP ? r.pHighOpen : r.tHighOpen;
-        const QChar op = u[1];
-        if (op == '=') {
-            low = high = v;
-        } else if (op == '>' || op == QChar(0x2265)) {
-            low = v;
-            lowOpen = op == '>';
-        } else {
-            high = v;
-            highOpen = op == '<';
-        }
-    }
-    return r;
-}
-
 } // namespace
 
 TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
@@ -98,7 +63,7 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
         for (const QString &city : cities) {
             select(province, city);
             for (const FormulaRecord &f : calculator->cityFormulas()) {
-                const Range range = statedRange(f.condition);
+                const FormulaCondition condition = FormulaCondition::parse(f.condition);
                 const std::string who = (province + "-" + city + " " + f.title).toStdString();
                 ++formulas;
                 double previousP = -1;
@@ -106,7 +71,7 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
                     double previousT = std::numeric_limits<double>::infinity();
                     double atFirstT = -1;
                     for (double t : ts) {
-                        if (!range.contains(p, t))
+                        if (!condition.isMetBy(p, t))
                             continue;
                         const double q = evaluateFormula(f, p, t);
                         EXPECT_GT(q, 0) << who << " P=" << p << " t=" << t;

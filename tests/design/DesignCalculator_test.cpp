@@ -135,7 +135,7 @@ TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
 TEST_F(DesignTest, RulesSayWhatTheListsShowInsteadOfMovingThem)
 {
     std::vector<FormulaRecord> none;
-    const DesignOutcome noFormula = run(CalcMode::RoofSingle, none, AutoCityRule{2, 0});
+    const DesignOutcome noFormula = run(CalcMode::RoofSingle, none, AutoCityRule{CityRule::ConditionsWithMainFormula, 0});
     EXPECT_TRUE(noFormula.completed);
     EXPECT_EQ(noFormula.placeholderLabel, QStringLiteral("没有对应的公式"));
     EXPECT_EQ(noFormula.plainPanelText, QStringLiteral("没有对应的公式"));
@@ -145,9 +145,53 @@ TEST_F(DesignTest, RulesSayWhatTheListsShowInsteadOfMovingThem)
     std::vector<FormulaRecord> two = catalogue.cityFormulas(QStringLiteral("重庆"), QStringLiteral("条件市"), {});
     ASSERT_EQ(two.size(), 2u);
     record.returnPeriod = 20;
-    const DesignOutcome chosen = run(CalcMode::RoofSingle, two, AutoCityRule{5, 1});
+    const DesignOutcome chosen = run(CalcMode::RoofSingle, two, AutoCityRule{CityRule::ConditionsReported, 1});
     EXPECT_EQ(chosen.chosenFormula, 1);
     ASSERT_TRUE(chosen.formulaUsed);
     EXPECT_EQ(*chosen.formulaUsed, &two[1]);
     EXPECT_FALSE(chosen.placeholderLabel);
+}
+
+TEST_F(DesignTest, ACalcTypeOutsideOneToSixComputesNothing)
+{
+    const struct {
+        int calcType;
+        CityRule rule;
+    } cases[] = {{1, CityRule::Interpolation},
+                 {2, CityRule::ConditionsWithMainFormula},
+                 {3, CityRule::Table},
+                 {4, CityRule::ConditionsWithReturnPeriodList},
+                 {5, CityRule::ConditionsReported},
+                 {6, CityRule::ConditionsOnly},
+                 {0, CityRule::Unsupported},
+                 {-1, CityRule::Unsupported},
+                 {7, CityRule::Unsupported}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(cityRuleOf(c.calcType), c.rule) << c.calcType;
+        if (c.rule != CityRule::Unsupported)
+            continue;
+        record.intensity.lsha = 123;
+        const DesignOutcome out = run(CalcMode::RoofSingle, formulas, AutoCityRule{c.rule, 0, c.calcType});
+        EXPECT_EQ(out.report, "计算过程：\r\n") << c.calcType;
+        EXPECT_FALSE(out.intensityComputed || out.formulaUsed) << c.calcType;
+        EXPECT_EQ(record.intensity.lsha, 123) << c.calcType;
+    }
+}
+
+// Parameters written as expressions are evaluated into a copy; the warnings check that copy
+// against the range the catalogue read for the formula.
+TEST_F(DesignTest, AFormulaWithParameterExpressionsKeepsItsRange)
+{
+    FormulaRecord f = formulas.front();
+    f.a1 = QStringLiteral("(2001+0*P)");
+    f.b = QStringLiteral("(8)");
+    f.n = QStringLiteral("(0.711)");
+    f.title = QStringLiteral("P=1~10年区间公式");
+    f.range = applicabilityRange(f.title, f.condition);
+    std::vector<FormulaRecord> list{f};
+    record.returnPeriod = 20;
+    const DesignOutcome out = run(CalcMode::RoofSingle, list);
+    ASSERT_TRUE(out.intensityComputed);
+    EXPECT_TRUE(out.report.contains(QStringLiteral("区间变量计算")));
+    EXPECT_EQ(out.warnings.value(0), QStringLiteral("警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年"));
 }

@@ -12,6 +12,7 @@ FormulaRecord formula(const char *title, const char *condition = "")
     FormulaRecord f;
     f.title = QString::fromUtf8(title);
     f.condition = QString::fromUtf8(condition);
+    f.range = applicabilityRange(f.title, f.condition);
     return f;
 }
 

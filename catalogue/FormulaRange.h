@@ -3,8 +3,6 @@
 // states them ("P=1~10年区间公式(2022,t≤180min)", "1≤P≤10年分公式", "P=2~100a") and as its
 // selection conditions do ("P≥1|P<10|T≤180"). What cannot be read plainly is left unstated:
 // a range read wrongly would warn about a sound calculation.
-#include "catalogue/FormulaRecord.h"
-
 #include <QString>
 #include <optional>
 
@@ -41,3 +39,12 @@ FormulaRange rangeFromTitle(const QString &title);
 // The ranges the condition items bound; all unstated when an item cannot be read or the items
 // contradict each other.
 FormulaRange rangeFromConditions(const QString &condition);
+
+// The range of a formula as the range warnings read it, worked out once when the record is made
+// (from the catalogue, the custom formula lines, or by interpolation), not on every calculation.
+struct ApplicabilityRange {
+    FormulaRange title;      // as the title, which the user reads in the list, names it
+    FormulaRange conditions; // as the condition items bound it
+};
+
+ApplicabilityRange applicabilityRange(const QString &title, const QString &condition);

@@ -1,5 +1,6 @@
-#include "design/FormulaRange.h"
+#include "catalogue/FormulaRange.h"
 
+#include "catalogue/FormulaCondition.h"
 #include "common/NumberText.h"
 
 #include <QRegularExpression>
@@ -249,37 +250,31 @@ FormulaRange rangeFromTitle(const QString &title)
 
 FormulaRange rangeFromConditions(const QString &condition)
 {
-    if (condition.isEmpty())
+    const FormulaCondition c = FormulaCondition::parse(condition);
+    if (!c.isReadable())
         return {};
     ValueRange p, t;
     bool hasP = false, hasT = false;
-    for (const QString &item : condition.split(QLatin1Char('|'))) {
-        if (item.size() < 3)
+    for (const ConditionItem &item : c.items) {
+        const double value = *item.bound;
+        if (!std::isfinite(value))
             return {};
-        const QChar letter = item[0].toUpper();
-        const QChar op = item[1];
-        double value = 0;
-        if (!parseNumber(item.mid(2), value) || !std::isfinite(value))
-            return {};
-        ValueRange *r = nullptr;
-        if (letter == QLatin1Char('P')) {
-            r = &p;
-            hasP = true;
-        } else if (letter == QLatin1Char('T')) {
-            r = &t;
-            hasT = true;
-        } else {
-            return {};
-        }
-        if (op == QLatin1Char('=')) {
-            narrowLower(*r, {value, true});
-            narrowUpper(*r, {value, true});
-        } else if (op == QLatin1Char('>') || op == QChar(0x2265)) {
-            narrowLower(*r, {value, op == QChar(0x2265)});
-        } else if (op == QLatin1Char('<') || op == QChar(0x2264)) {
-            narrowUpper(*r, {value, op == QChar(0x2264)});
-        } else {
-            return {};
+        const bool period = *item.variable == ConditionItem::Variable::ReturnPeriod;
+        ValueRange &r = period ? p : t;
+        (period ? hasP : hasT) = true;
+        switch (*item.comparison) {
+        case ConditionItem::Comparison::Equal:
+            narrowLower(r, {value, true});
+            narrowUpper(r, {value, true});
+            break;
+        case ConditionItem::Comparison::Above:
+        case ConditionItem::Comparison::AtLeast:
+            narrowLower(r, {value, *item.comparison == ConditionItem::Comparison::AtLeast});
+            break;
+        case ConditionItem::Comparison::Below:
+        case ConditionItem::Comparison::AtMost:
+            narrowUpper(r, {value, *item.comparison == ConditionItem::Comparison::AtMost});
+            break;
         }
     }
     if ((hasP && isEmptyRange(p)) || (hasT && isEmptyRange(t)))
@@ -290,4 +285,9 @@ FormulaRange rangeFromConditions(const QString &condition)
     if (hasT)
         range.duration = t;
     return range;
+}
+
+ApplicabilityRange applicabilityRange(const QString &title, const QString &condition)
+{
+    return {rangeFromTitle(title), rangeFromConditions(condition)};
 }

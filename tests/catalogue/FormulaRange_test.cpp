@@ -1,6 +1,6 @@
 // Reading the range a formula was published for out of its title and its conditions: every title
 // form of the catalogue, forms users write, and texts that must give no range rather than a wrong one.
-#include "design/FormulaRange.h"
+#include "catalogue/FormulaRange.h"
 
 #include <gtest/gtest.h>
 
