@@ -3,6 +3,7 @@
 #include "common/CalcError.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
+#include "common/QuotedFields.h"
 #include "catalogue/FormulaDatabase.h"
 #include "drainage/DitchKinds.h"
 
@@ -98,7 +99,7 @@ QStringList splitPipeList(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return text.split(QLatin1Char('|'));
+    return splitQuotedFields(text, QLatin1Char('|'));
 }
 
 double pipeSizeNumber(const QString &text)

@@ -33,7 +33,8 @@ bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTe
 // that are not positive numbers, size and inner lists of unequal length, a roughness that is no
 // Manning n); empty when it can.
 QString customPipeProblem(const QString &name, const CustomPipeTexts &texts);
-// "|"-separated list as stored; an empty text is an empty list.
+// "|"-separated list as stored, an item the pipe editor quoted unquoted; an empty text is an
+// empty list.
 QStringList splitPipeList(const QString &text);
 // A size or diameter text as a number; throws CalcError when it is not one.
 double pipeSizeNumber(const QString &text);
