@@ -301,12 +301,13 @@ void Calculator::shutdown()
 
 void Calculator::loadPipeMaterials()
 {
-    const QStringList problems = m_pipes.customFileProblems();
+    const PipeCatalogue::MaterialList materials = m_pipes.listMaterials();
+    const QStringList &problems = materials.customFileProblems;
     if (!problems.isEmpty())
         m_view->showMessage(QStringLiteral("自定义管道文件%1中的以下管材数据有误，已忽略：\r\n%2")
                                 .arg(QDir::toNativeSeparators(m_paths.customPipeFile), problems.join(QStringLiteral("\r\n"))),
                             QStringLiteral("注意"), MessageIcon::Warning);
-    m_state.pipes.items = m_pipes.materialNames();
+    m_state.pipes.items = materials.names;
     m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
 }
 

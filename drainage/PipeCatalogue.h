@@ -51,6 +51,11 @@ public:
     void addCustomNames(QStringList &items) const;
     // "[name]：reason" of each section that is left out, or why the file cannot be read.
     QStringList customFileProblems() const;
+    struct MaterialList {
+        QStringList names, customFileProblems;
+    };
+    // Both of the above from one reading of the custom file.
+    MaterialList listMaterials() const;
 
     // Custom section first (when its data can serve), then the catalogue row. Throws CalcError on
     // a database fault.
@@ -69,6 +74,7 @@ public:
     void setCustomPipeFile(const QString &path) { m_customPipeFile = path; }
 
 private:
+    QStringList databaseNames() const;
     static PipeMaterial materialFromTexts(const QString &name, const CustomPipeTexts &texts);
 
     const FormulaDatabase &m_db;
