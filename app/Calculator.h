@@ -218,7 +218,9 @@ private:
     void restoreLastInputs();
     void saveLastInputs() const;
 
-    bool runDriver();
+    // How a run of the driver ended: with its outcome, or stopped, told to the user or not.
+    enum class DriverEnd { Completed, Stopped, Told };
+    DriverEnd runDriver();
     bool readInput(InputBox box, double &target, bool zeroNotAllowed, const QString &displayName);
     void applyOutcome(const DesignOutcome &outcome);
     // During the full test run errors are collected for its list instead of shown.
