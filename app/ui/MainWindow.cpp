@@ -725,7 +725,6 @@ void MainWindow::showState()
     }
     showFormulaCommands();
     m_showAreaPictureAction->setChecked(c.showAreaPicture);
-    // the first city of start-up shows its picture before the stored option is read
     if (!c.showAreaPicture)
         closeAreaPicture();
     m_scrollReportAction->setChecked(c.scrollReportToEnd);
