@@ -199,7 +199,6 @@ private:
     ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
     AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use
     QAction *m_visitSiteAction = nullptr, *m_formulaListAction = nullptr, *m_qqGroupAction = nullptr;
-    QList<QAction *> m_customFormulaActions; // enabled with the custom formula dialog
     QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
     QList<QWidget *> m_tabChain; // as last ordered
     bool m_startupScheduled = false;

@@ -232,6 +232,16 @@ TEST_F(FormulaWindowTest, AddModifyAndDeleteThroughTheWindow)
     };
     action("menu_modify")->trigger();
     EXPECT_EQ(fileLines(), QStringList{QStringLiteral("50001|新省|新市|4402|90|0.811||8|0.711")});
+    // the formula display's own 编辑公式 opens the same modify dialog
+    window->fillDialog = [](FormulaDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("修改"));
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit_a1_1")->text(), QStringLiteral("90"));
+        setText(&d, "Edit_a1_1", QStringLiteral("95"));
+        child<QCheckBox>(&d, "CheckBoxShare")->setChecked(false);
+    };
+    ASSERT_TRUE(action("Menu_EditCurrentFormula")->isEnabled());
+    action("Menu_EditCurrentFormula")->trigger();
+    EXPECT_EQ(fileLines(), QStringList{QStringLiteral("50001|新省|新市|4402|95|0.811||8|0.711")});
 
     // delete, after a question that names the formula; Cancel keeps it
     window->answer = false;
