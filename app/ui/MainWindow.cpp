@@ -568,6 +568,7 @@ void MainWindow::deferredStartup()
     run([this] { m_calculator.start(); });
     if (m_calculator.state().terminated)
         QTimer::singleShot(0, this, &QWidget::close);
+    emit startedUp();
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)

@@ -57,6 +57,11 @@ public:
     // the applicability picture beside the window (MainWindowAreaPicture.cpp)
     void showAreaPicture(const QString &province, const QString &city) override;
 
+signals:
+    // The deferred start-up is over: the catalogue, the settings and the first calculation are
+    // shown (or the window is about to close).
+    void startedUp();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
