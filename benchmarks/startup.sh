@@ -22,7 +22,8 @@ done
 # a per-user folder of its own, holding the settings a previous run left, as a user's next start finds them
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # microseconds from the start of the process to the moment it reports being painted
 elapsed() {
