@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QtGlobal>
+#include <algorithm>
+#include <iterator>
 
 // The enciphered catalogue is a resource of this library; naming it keeps the linker from
 // dropping it from a static build.
@@ -150,6 +152,8 @@ void Calculator::start()
     m_state.calculationsSuspended = true;
     m_state.province.enabled = true;
     m_state.city.enabled = true;
+    setMode(CalcMode::RoofSingle);
+    const CalculatorState modeOne = m_state; // the window design's values with mode 1's
     LastSettings settings;
     bool restored = true;
     try {
@@ -168,6 +172,17 @@ void Calculator::start()
     // exist only because loading failed must not replace the user's
     m_settingsRestored = restored && catalogueLoaded;
     m_state.calculationsSuspended = false;
+    if (m_state.mode == CalcMode::OutdoorDetailed) {
+        // The detailed mode calculates the window's formula with the values the record keeps from
+        // the last calculation of another mode; a start always left one of mode 1 with the window
+        // design's values, and a start in the detailed mode still does.
+        const CalculatorState shown = m_state;
+        m_state.mode = modeOne.mode;
+        std::copy(std::begin(modeOne.inputs), std::end(modeOne.inputs), std::begin(m_state.inputs));
+        m_state.pipes = modeOne.pipes;
+        recalculate();
+        m_state = shown;
+    }
     recalculate();
 }
 

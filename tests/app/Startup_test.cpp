@@ -61,16 +61,11 @@ TEST_F(CalculatorTest, NextStartRestoresModeInputsProvinceCityAndFormula)
 }
 
 namespace {
-void appendBytes(const QString &path, const QByteArray &bytes, bool prepend = false)
+void appendBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QByteArray all;
-    if (f.open(QIODevice::ReadOnly))
-        all = f.readAll();
-    f.close();
-    all = prepend ? bytes + all : all + bytes;
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(all);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(bytes);
 }
 
 QByteArray customPipe(const char *name)
@@ -120,9 +115,10 @@ TEST_F(CalculatorTest, FormulaAndMaterialAreRestoredByIdentityWhenTheListsGrow)
     EXPECT_TRUE(d.state().intensityComputed);
 
     // an older version chose by index since: its choice stands
+    const QString settingsFile = d.paths().settingsFile;
     d.shutdown();
     calculator.reset();
-    IniFile older(d.paths().settingsFile);
+    IniFile older(settingsFile);
     older.load();
     older.writeInteger("LASTDATA", "公式编号", 1);
     older.writeInteger("LASTDATA", "管材序号", 2);
