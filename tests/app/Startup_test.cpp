@@ -147,6 +147,20 @@ TEST_F(CalculatorTest, StartUpShowsOneCityChange)
     EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
 }
 
+// The detailed mode calculates with what an earlier calculation left in the record; a start in
+// it has such a calculation too.
+TEST_F(CalculatorTest, AStartInTheDetailedModeCalculatesWithoutComplaint)
+{
+    Calculator &c = start();
+    c.setMode(CalcMode::OutdoorDetailed);
+    select("湖北", "武汉");
+    view.messages.clear();
+    Calculator &d = start();
+    EXPECT_EQ(d.state().mode, CalcMode::OutdoorDetailed);
+    EXPECT_EQ(d.state().city.selectedText(), "武汉");
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+}
+
 TEST_F(CalculatorTest, NonsenseSettingsFallBackToDefaults)
 {
     start().shutdown();
