@@ -3,7 +3,6 @@
 
 #include "common/CalcError.h"
 #include "common/FileErrors.h"
-#include "common/IniFile.h"
 #include "drainage/DitchKinds.h"
 
 #include <QDir>
@@ -12,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QtGlobal>
+#include <algorithm>
+#include <iterator>
 
 // The enciphered catalogue is a resource of this library; naming it keeps the linker from
 // dropping it from a static build.
@@ -21,11 +22,6 @@ static void registerCatalogueResource()
 }
 
 namespace {
-const QString kOptions = QStringLiteral("OPTIONS");
-const QString kLast = QStringLiteral("LASTDATA");
-const QString kRecent = QStringLiteral("RECENTFILES"); // 室外详算 data files
-constexpr int kRecentDataFiles = 5;
-
 QString withSeparator(QString path)
 {
     if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
@@ -142,12 +138,13 @@ void Calculator::start()
 {
     bool catalogueLoaded = false;
     try {
-        if (!loadCatalogue())
+        // the lists only: the first city change shown is the one the settings choose
+        openCatalogue();
+        if (m_state.terminated)
             return;
+        loadProvinceList(false);
+        loadPipeMaterials();
         catalogueLoaded = true;
-        setMode(CalcMode::RoofSingle);
-        m_state.calculationsSuspended = false;
-        recalculate();
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
     }
@@ -155,9 +152,18 @@ void Calculator::start()
     m_state.calculationsSuspended = true;
     m_state.province.enabled = true;
     m_state.city.enabled = true;
+    setMode(CalcMode::RoofSingle);
+    const CalculatorState modeOne = m_state; // the window design's values with mode 1's
+    LastSettings settings;
     bool restored = true;
     try {
-        restoreLastInputs();
+        settings = SettingsFile(m_paths.settingsFile).read();
+    } catch (const CalcError &e) {
+        restored = false;
+        m_view->showMessage(e.message(), QStringLiteral("澜禾雨算"), MessageIcon::Error);
+    }
+    try {
+        applySettings(restored ? settings : LastSettings());
     } catch (const CalcError &e) {
         restored = false;
         m_view->showMessage(e.message(), QStringLiteral("澜禾雨算"), MessageIcon::Error);
@@ -166,8 +172,18 @@ void Calculator::start()
     // exist only because loading failed must not replace the user's
     m_settingsRestored = restored && catalogueLoaded;
     m_state.calculationsSuspended = false;
-    if (restored)
+    if (m_state.mode == CalcMode::OutdoorDetailed) {
+        // The detailed mode calculates the window's formula with the values the record keeps from
+        // the last calculation of another mode; a start always left one of mode 1 with the window
+        // design's values, and a start in the detailed mode still does.
+        const CalculatorState shown = m_state;
+        m_state.mode = modeOne.mode;
+        std::copy(std::begin(modeOne.inputs), std::end(modeOne.inputs), std::begin(m_state.inputs));
+        m_state.pipes = modeOne.pipes;
         recalculate();
+        m_state = shown;
+    }
+    recalculate();
 }
 
 namespace {
@@ -180,100 +196,82 @@ int indexOfText(const QStringList &items, const QString &text)
 }
 } // namespace
 
-void Calculator::restoreLastInputs()
+void Calculator::applySettings(const LastSettings &s)
 {
     CalculatorState &st = m_state;
-    IniFile ini(m_paths.settingsFile);
-    ini.load();
-    if (!ini.loadProblem().isEmpty())
-        throw CalcError(QStringLiteral("设置文件%1%2，本次使用默认设置，退出时也不改写它。")
-                            .arg(QDir::toNativeSeparators(m_paths.settingsFile), ini.loadProblem()));
-    st.showAreaPicture = ini.readBool(kOptions, QStringLiteral("显示适用范围图示"), true);
-    st.scrollReportToEnd = ini.readBool(kOptions, QStringLiteral("计算书滚动至末尾"), false);
-    st.recentDataFiles.clear();
-    for (int i = 1; i <= kRecentDataFiles; ++i) {
-        const QString path = ini.readString(kRecent, QStringLiteral("文件%1").arg(i), QString());
-        if (!path.isEmpty())
-            st.recentDataFiles << path;
-    }
-    const int mode = ini.readInteger(kLast, QStringLiteral("计算类型序号"), 1);
-    if (mode >= 1 && mode <= 4)
-        setMode(CalcMode(mode));
-    setMainFormulaOnlyIfChanged(ini.readBool(kLast, QStringLiteral("只显示总公式"), false));
-    const bool inner = ini.readBool(kLast, QStringLiteral("按内径计算"), true);
-    if (inner != st.byInnerDiameter)
-        setByInnerDiameter(inner);
-    const struct { const char *key; InputBox box; } texts[] = {
-        {"重现期", InputBox::ReturnPeriod},      {"降雨历时", InputBox::StormTime},
-        {"流量校正系数", InputBox::FlowFactor},  {"汇水面积", InputBox::Area},
-        {"综合径流系数", InputBox::RunoffCoefficient}, {"横管坡度", InputBox::Slope},
-        {"悬吊管坡度", InputBox::SuspendedSlope}, {"管道数量", InputBox::PipeCount},
-    };
-    for (const auto &t : texts) {
-        const QString v = ini.readString(kLast, QString::fromUtf8(t.key), QString());
-        if (!v.trimmed().isEmpty())
-            st.inputs[int(t.box)] = v;
-    }
-    const QString p = ini.readString(kLast, QStringLiteral("重现期"), QString());
-    if (!p.trimmed().isEmpty())
-        st.returnPeriods.index = indexOfText(st.returnPeriods.items, p);
-    st.inputs[int(InputBox::DitchWidth)] = ini.readString(kLast, QStringLiteral("明沟宽"), QStringLiteral("0.40"));
-    st.inputs[int(InputBox::DitchRoughness)] =
-        ini.readString(kLast, QStringLiteral("明沟粗糙系数"), QStringLiteral("0.013"));
-    const int material = ini.readInteger(kLast, QStringLiteral("管材序号"), -1);
-    if (material != -1)
-        selectPipe(material >= 0 && material < st.pipes.items.size() ? material : -1);
-    const QString province = ini.readString(kLast, QStringLiteral("省"), QString());
-    if (!province.trimmed().isEmpty())
-        st.province.index = indexOfText(st.province.items, province);
-    if (st.province.index < 0) {
-        st.province.items = m_provinceIndex.names();
+    st.showAreaPicture = s.showAreaPicture;
+    st.scrollReportToEnd = s.scrollReportToEnd;
+    st.recentDataFiles = s.recentDataFiles;
+    setMode(s.mode >= 1 && s.mode <= 4 ? CalcMode(s.mode) : CalcMode::RoofSingle);
+    // no city is listed yet: the option counts from the city change below
+    st.mainFormulaOnly = s.mainFormulaOnly;
+    if (s.byInnerDiameter != st.byInnerDiameter)
+        setByInnerDiameter(s.byInnerDiameter);
+    for (int i = 0; i < InputBoxCount; ++i)
+        if (s.inputs[i])
+            st.inputs[i] = *s.inputs[i];
+    if (s.inputs[int(InputBox::ReturnPeriod)])
+        st.returnPeriods.index = indexOfText(st.returnPeriods.items, *s.inputs[int(InputBox::ReturnPeriod)]);
+    // a material added to the custom pipe file moves the ones after it
+    const int byName = s.materialName.isEmpty() ? -1 : int(st.pipes.items.indexOf(s.materialName));
+    if (byName >= 0)
+        selectPipe(byName);
+    else if (s.materialIndex != -1)
+        selectPipe(s.materialIndex >= 0 && s.materialIndex < st.pipes.items.size() ? s.materialIndex : -1);
+
+    // a blank name keeps the first entry and goes on; an unknown one stops at the first entry
+    st.province.items = m_provinceIndex.names();
+    st.province.index = st.province.items.isEmpty() ? -1 : 0;
+    if (!s.province.trimmed().isEmpty())
+        st.province.index = indexOfText(st.province.items, s.province);
+    const bool provinceKnown = st.province.index >= 0;
+    if (!provinceKnown)
         st.province.index = st.province.items.isEmpty() ? -1 : 0;
+    if (st.province.index < 0) {
         provinceChanged();
         return;
     }
-    provinceChanged();
-    const QString city = ini.readString(kLast, QStringLiteral("市"), QString());
-    if (!city.trimmed().isEmpty())
-        st.city.index = indexOfText(st.city.items, city);
-    if (st.city.index < 0) {
-        st.city.index = st.city.items.isEmpty() ? -1 : 0;
-        cityChanged();
-        return;
+    fillCityList();
+    bool cityKnown = provinceKnown;
+    if (provinceKnown && !s.city.trimmed().isEmpty()) {
+        st.city.index = indexOfText(st.city.items, s.city);
+        cityKnown = st.city.index >= 0;
+        if (!cityKnown)
+            st.city.index = st.city.items.isEmpty() ? -1 : 0;
     }
     cityChanged();
-    const int formula = ini.readInteger(kLast, QStringLiteral("公式编号"), 0);
-    st.formulas.index = formula >= 0 && formula < st.formulas.items.size() ? formula : -1;
+    if (!cityKnown)
+        return;
+    // a formula added to the catalogue or the custom file moves the ones after it
+    for (int k = 0; k < m_listFormulas.size() && !s.formulaId.isEmpty(); ++k)
+        if (m_listFormulas[k] && m_listFormulas[k]->id.trimmed() == s.formulaId) {
+            st.formulas.index = k;
+            return;
+        }
+    st.formulas.index = s.formulaIndex >= 0 && s.formulaIndex < st.formulas.items.size() ? s.formulaIndex : -1;
 }
 
-void Calculator::saveLastInputs() const
+LastSettings Calculator::lastSettings() const
 {
     const CalculatorState &st = m_state;
-    IniFile ini(m_paths.settingsFile);
-    ini.load(); // keeps keys of other versions
-    auto text = [&st](InputBox b) { return st.inputs[int(b)]; };
-    ini.writeBool(kLast, QStringLiteral("只显示总公式"), st.mainFormulaOnly);
-    ini.writeBool(kLast, QStringLiteral("按内径计算"), st.byInnerDiameter);
-    ini.writeString(kLast, QStringLiteral("省"), st.province.selectedText());
-    ini.writeString(kLast, QStringLiteral("市"), st.city.selectedText());
-    ini.writeInteger(kLast, QStringLiteral("公式编号"), st.formulas.index);
-    ini.writeString(kLast, QStringLiteral("重现期"), text(InputBox::ReturnPeriod));
-    ini.writeString(kLast, QStringLiteral("降雨历时"), text(InputBox::StormTime));
-    ini.writeString(kLast, QStringLiteral("流量校正系数"), text(InputBox::FlowFactor));
-    ini.writeString(kLast, QStringLiteral("汇水面积"), text(InputBox::Area));
-    ini.writeString(kLast, QStringLiteral("综合径流系数"), text(InputBox::RunoffCoefficient));
-    ini.writeBool(kOptions, QStringLiteral("显示适用范围图示"), st.showAreaPicture);
-    ini.writeBool(kOptions, QStringLiteral("计算书滚动至末尾"), st.scrollReportToEnd);
-    ini.writeString(kLast, QStringLiteral("横管坡度"), text(InputBox::Slope));
-    ini.writeString(kLast, QStringLiteral("悬吊管坡度"), text(InputBox::SuspendedSlope));
-    ini.writeString(kLast, QStringLiteral("管道数量"), text(InputBox::PipeCount));
-    ini.writeInteger(kLast, QStringLiteral("管材序号"), st.pipes.index);
-    ini.writeString(kLast, QStringLiteral("明沟宽"), text(InputBox::DitchWidth));
-    ini.writeString(kLast, QStringLiteral("明沟粗糙系数"), text(InputBox::DitchRoughness));
-    ini.writeInteger(kLast, QStringLiteral("计算类型序号"), int(st.mode));
-    for (int i = 1; i <= kRecentDataFiles; ++i)
-        ini.writeString(kRecent, QStringLiteral("文件%1").arg(i), st.recentDataFiles.value(i - 1));
-    ini.save();
+    LastSettings s;
+    s.showAreaPicture = st.showAreaPicture;
+    s.scrollReportToEnd = st.scrollReportToEnd;
+    s.recentDataFiles = st.recentDataFiles;
+    s.mode = int(st.mode);
+    s.mainFormulaOnly = st.mainFormulaOnly;
+    s.byInnerDiameter = st.byInnerDiameter;
+    for (int i = 0; i < InputBoxCount; ++i)
+        if (InputBox(i) != InputBox::SideSlope) // never stored
+            s.inputs[i] = st.inputs[i];
+    s.province = st.province.selectedText();
+    s.city = st.city.selectedText();
+    s.formulaIndex = st.formulas.index;
+    if (const FormulaRecord *f = listFormula(st.formulas.index))
+        s.formulaId = f->id.trimmed();
+    s.materialIndex = st.pipes.index;
+    s.materialName = st.pipes.selectedText();
+    return s;
 }
 
 void Calculator::rememberDataFile(const QString &path)
@@ -281,7 +279,7 @@ void Calculator::rememberDataFile(const QString &path)
     QStringList &recent = m_state.recentDataFiles;
     recent.removeAll(path);
     recent.prepend(path);
-    while (recent.size() > kRecentDataFiles)
+    while (recent.size() > SettingsFile::kRecentDataFiles)
         recent.removeLast();
 }
 
@@ -290,7 +288,7 @@ void Calculator::shutdown()
     m_database.close();
     try {
         if (!m_paths.userDataFolder.isEmpty() && m_settingsRestored)
-            saveLastInputs();
+            SettingsFile(m_paths.settingsFile).write(lastSettings());
     } catch (const CalcError &) {
         // a settings file that cannot be written must not keep the program from closing
     }
@@ -301,12 +299,13 @@ void Calculator::shutdown()
 
 void Calculator::loadPipeMaterials()
 {
-    const QStringList problems = m_pipes.customFileProblems();
+    const PipeCatalogue::MaterialList materials = m_pipes.listMaterials();
+    const QStringList &problems = materials.customFileProblems;
     if (!problems.isEmpty())
         m_view->showMessage(QStringLiteral("自定义管道文件%1中的以下管材数据有误，已忽略：\r\n%2")
                                 .arg(QDir::toNativeSeparators(m_paths.customPipeFile), problems.join(QStringLiteral("\r\n"))),
                             QStringLiteral("注意"), MessageIcon::Warning);
-    m_state.pipes.items = m_pipes.materialNames();
+    m_state.pipes.items = materials.names;
     m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
 }
 

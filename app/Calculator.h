@@ -2,6 +2,7 @@
 // The main window's state and what a user can do with it, without widgets. The window and the
 // command-line tool both drive it through its intents and show the state it returns.
 #include "app/CalculatorView.h"
+#include "app/SettingsFile.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/FormulaRecord.h"
@@ -89,7 +90,8 @@ public:
     // ---- start and end
     // First phase: paths, folders, pending pictures of an update, the catalogue's work file.
     void initialise(const QString &programFolder, const QString &userDataFolder);
-    // Second phase: catalogue, lists, mode 1, first calculation, last inputs, second calculation.
+    // Second phase: catalogue and lists, the stored settings (or the defaults), one city change
+    // and one calculation.
     void start();
     // Opens the catalogue and fills the province and pipe lists, without calculating. False when
     // the catalogue cannot serve this program.
@@ -206,19 +208,26 @@ public:
 
 private:
     void openCatalogue();
-    void loadProvinceList();
+    // Lists the provinces; changeProvince: the first one is chosen and its change runs.
+    void loadProvinceList(bool changeProvince = true);
     void loadCityList(const QString &province);
     void loadPipeMaterials();
     void provinceChanged();
+    // The chosen province's cities with the first one chosen, without running the city change.
+    void fillCityList();
     void cityChanged();
     void rebuildCityFormulas();
     void formulaChanged();
     void pipeChanged();
     void setMainFormulaOnlyIfChanged(bool on);
-    void restoreLastInputs();
-    void saveLastInputs() const;
+    // Puts stored settings into the state, then lists the stored city once: by identity first,
+    // then by index, the stored formula and material are chosen.
+    void applySettings(const LastSettings &settings);
+    LastSettings lastSettings() const;
 
-    bool runDriver();
+    // How a run of the driver ended: with its outcome, or stopped, told to the user or not.
+    enum class DriverEnd { Completed, Stopped, Told };
+    DriverEnd runDriver();
     bool readInput(InputBox box, double &target, bool zeroNotAllowed, const QString &displayName);
     void applyOutcome(const DesignOutcome &outcome);
     // During the full test run errors are collected for its list instead of shown.

@@ -57,30 +57,32 @@ void Calculator::recalculate()
     }
 }
 
-bool Calculator::runDriver()
+Calculator::DriverEnd Calculator::runDriver()
 {
+    // a stop the user was not told of: the full test run lists it instead
+    const DriverEnd stopped = m_inFullTest ? DriverEnd::Stopped : DriverEnd::Told;
     CalculationRecord &d = m_record;
     const CalcMode mode = m_state.mode;
     d.pipeCount = 1;
     d.flowFactor = 1;
     if (!readInput(InputBox::StormTime, d.inletTime, true, nameFromCaption(stormTimeCaption())))
-        return false;
+        return stopped;
     if (mode != CalcMode::OutdoorDetailed &&
         !readInput(InputBox::Slope, d.mainPipe.slope, true, nameFromCaption(slopeCaption())))
-        return false;
+        return stopped;
     if (mode != CalcMode::OutdoorDetailed) {
         if (!readInput(InputBox::ReturnPeriod, d.returnPeriod, true, QStringLiteral("[重现期P]")) ||
             !readInput(InputBox::Area, d.area, true, QStringLiteral("[汇水面积F]")) ||
             !readInput(InputBox::StormTime, d.duration, true, nameFromCaption(stormTimeCaption())) ||
             !readInput(InputBox::RunoffCoefficient, d.runoffCoefficient, true, QStringLiteral("[综合径流系数ψ]")) ||
             !readInput(InputBox::PipeCount, d.pipeCount, true, QStringLiteral("[管道数量]")))
-            return false;
+            return stopped;
         if (mode == CalcMode::RoofMulti &&
             !readInput(InputBox::SuspendedSlope, d.suspendedPipe.slope, true, QStringLiteral("[悬吊管坡度]")))
-            return false;
+            return stopped;
         if ((mode == CalcMode::RoofSingle || mode == CalcMode::RoofMulti) &&
             !readInput(InputBox::FlowFactor, d.flowFactor, true, QStringLiteral("[流量校正系数k]")))
-            return false;
+            return stopped;
         d.material = selectedMaterial();
         if (d.material.contains(QStringLiteral("明沟")) || d.material.contains(QStringLiteral("暗沟"))) {
             const QString kind = d.material.contains(QStringLiteral("明沟")) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
@@ -88,7 +90,7 @@ bool Calculator::runDriver()
                 !readInput(InputBox::DitchRoughness, d.ditch.roughness, true,
                            QLatin1Char('[') + kind + QStringLiteral("粗糙系数]")) ||
                 !readInput(InputBox::SideSlope, d.ditch.sideSlope, true, QStringLiteral("[边坡系数]")))
-                return false;
+                return stopped;
             if (d.material.contains(QStringLiteral("矩形")))
                 d.ditch.sideSlope = 0;
             d.ditch.depth = 0;
@@ -102,7 +104,7 @@ bool Calculator::runDriver()
         const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");
         if (!collectInFullTest(QStringLiteral("EInputError"), text))
             m_view->showMessage(text, QStringLiteral("错误"), MessageIcon::Error);
-        return false;
+        return stopped;
     }
 
     DesignRequest request;
@@ -122,14 +124,16 @@ bool Calculator::runDriver()
         if (!collectInFullTest(outcome.error->className(), outcome.error->message()))
             m_view->showMessage(QStringLiteral("出错：") + outcome.error->message(), QStringLiteral("错误"),
                                 MessageIcon::Error);
-        return false;
+        return stopped;
     }
-    if (!outcome.completed || mode == CalcMode::OutdoorDetailed)
-        return outcome.completed;
+    if (!outcome.completed)
+        return DriverEnd::Stopped;
+    if (mode == CalcMode::OutdoorDetailed)
+        return DriverEnd::Completed;
     m_state.report = m_lastReport;
     if (m_state.scrollReportToEnd)
         m_view->scrollReportToEnd();
-    return true;
+    return DriverEnd::Completed;
 }
 
 void Calculator::applyOutcome(const DesignOutcome &outcome)

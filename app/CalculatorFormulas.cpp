@@ -103,10 +103,13 @@ void Calculator::reloadCatalogue(const QString &province, const QString &city, c
     openCatalogue();
     if (m_state.terminated)
         return;
-    loadProvinceList();
+    loadProvinceList(false);
     const int p = int(m_state.province.items.indexOf(province));
-    if (p < 0)
+    if (p < 0) {
+        if (!m_state.province.items.isEmpty())
+            provinceChanged(); // the first province, as listed
         return;
+    }
     selectProvince(p);
     const int c = int(m_state.city.items.indexOf(city));
     if (c < 0) {

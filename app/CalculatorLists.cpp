@@ -57,7 +57,7 @@ void Calculator::openCatalogue()
     m_state.formulaCount = info.formulaCount;
 }
 
-void Calculator::loadProvinceList()
+void Calculator::loadProvinceList(bool changeProvince)
 {
     QStringList lines;
     QString fileProblem;
@@ -75,7 +75,7 @@ void Calculator::loadProvinceList()
                             QStringLiteral("注意"), MessageIcon::Warning);
     m_provinceIndex = NameIndex(m_catalogue.provinces(m_usableCustomLines));
     showAllChoosingFirst(m_state.province, m_provinceIndex);
-    if (!m_state.province.items.isEmpty())
+    if (changeProvince && !m_state.province.items.isEmpty())
         provinceChanged();
 }
 
@@ -85,9 +85,6 @@ void Calculator::loadCityList(const QString &province)
         return;
     m_cityIndex = NameIndex(); // a failing query leaves no stale cities behind
     m_cityIndex = NameIndex(m_catalogue.cities(province, m_usableCustomLines));
-    showAllChoosingFirst(m_state.city, m_cityIndex);
-    if (!m_state.city.items.isEmpty())
-        cityChanged();
 }
 
 QString Calculator::unknownPlace(const QString &province, const QString &city) const
@@ -167,20 +164,28 @@ bool Calculator::takeListOpenRequest(SearchBox box)
 void Calculator::provinceChanged()
 {
     ComboState &box = m_state.province;
-    m_currentProvince.clear();
-    m_currentCity.clear();
     if (box.index < 0) {
+        m_currentProvince.clear();
+        m_currentCity.clear();
         narrowToTyped(box, m_provinceIndex);
         m_provinceListRequested = true;
         return;
     }
+    fillCityList();
+    cityChanged();
+}
+
+void Calculator::fillCityList()
+{
+    ComboState &box = m_state.province;
+    m_currentProvince.clear();
+    m_currentCity.clear();
     const QString name = box.selectedText().trimmed();
     box.text = box.selectedText();
     if (m_provinceIndex.contains(name))
         m_currentProvince = name;
     loadCityList(name);
     showAllChoosingFirst(m_state.city, m_cityIndex);
-    cityChanged();
 }
 
 void Calculator::cityChanged()

@@ -6,34 +6,6 @@
 
 #include <utility>
 
-namespace {
-
-// Passes everything on and remembers whether the user was shown anything.
-class TellingView : public CalculatorView {
-public:
-    explicit TellingView(CalculatorView *view) : m_view(view) {}
-    void showMessage(const QString &text, const QString &caption, MessageIcon icon) override
-    {
-        told = true;
-        m_view->showMessage(text, caption, icon);
-    }
-    void showBalloon(InputBox box, const QString &text) override
-    {
-        told = true;
-        m_view->showBalloon(box, text);
-    }
-    void hideBalloon() override { m_view->hideBalloon(); }
-    int reportTextWidth(const QString &text) override { return m_view->reportTextWidth(text); }
-    void processEvents() override { m_view->processEvents(); }
-
-    bool told = false;
-
-private:
-    CalculatorView *m_view;
-};
-
-} // namespace
-
 bool Calculator::readDetailedInputs()
 {
     m_view->hideBalloon();
@@ -53,19 +25,15 @@ bool Calculator::calculateSegment(const std::function<void(CalculationRecord &)>
     if (m_state.calculationsSuspended)
         return false;
     setInputs(m_record);
-    TellingView telling(m_view);
-    CalculatorView *const view = m_view;
-    m_view = &telling;
     m_state.intensityComputed = false;
     const bool numbersOnly = std::exchange(m_numbersOnly, true);
-    bool ran = false;
+    DriverEnd end = DriverEnd::Told;
     try {
-        ran = runDriver();
+        end = runDriver();
     } catch (const CalcError &e) {
-        telling.showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
+        m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
     }
     m_numbersOnly = numbersOnly;
-    m_view = view;
-    told = telling.told;
-    return ran && m_state.intensityComputed;
+    told = end == DriverEnd::Told;
+    return end == DriverEnd::Completed && m_state.intensityComputed;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/FormulaRecord.h"
 #include "common/CalcError.h"
+#include "common/QuotedFields.h"
 
 #include <QDir>
 
@@ -13,43 +14,7 @@ bool isCommentOrBlank(const QString &line)
 
 QStringList splitCustomFields(const QString &line)
 {
-    QStringList fields;
-    QString field;
-    int i = 0;
-    const int n = line.size();
-    while (i <= n) {
-        field.clear();
-        if (i < n && line[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (line[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-            // text after the closing quote up to the next bar belongs to the field
-            while (i < n && line[i] != QLatin1Char('|'))
-                field += line[i++];
-        } else {
-            while (i < n && line[i] != QLatin1Char('|'))
-                field += line[i++];
-        }
-        fields << field;
-        if (i >= n)
-            break;
-        ++i; // the bar
-        if (i == n) {
-            fields << QString();
-            break;
-        }
-    }
-    return fields;
+    return splitQuotedFields(line, QLatin1Char('|'));
 }
 
 QStringList hiddenFormulaIds(const QStringList &lines)
@@ -83,41 +48,13 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
 
 namespace {
 
-// A field that opens with a quote and never closes it swallows the rest of the line.
-bool hasUnclosedQuote(const QString &line)
-{
-    const QChar quote = QLatin1Char('"'), bar = QLatin1Char('|');
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n) {
-        if (line[i] == quote) {
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    return true;
-                if (line[i] == quote) {
-                    if (i + 1 < n && line[i + 1] == quote) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        }
-        while (i < n && line[i] != bar)
-            ++i;
-        ++i; // the bar
-    }
-    return false;
-}
-
 QString lineProblem(const QString &line)
 {
-    if (hasUnclosedQuote(line))
+    // a field that opens with a quote and never closes it swallows the rest of the line
+    bool unclosedQuote = false;
+    const QStringList f = splitQuotedFields(line, QLatin1Char('|'), &unclosedQuote);
+    if (unclosedQuote)
         return QStringLiteral("引号没有配对");
-    const QStringList f = splitCustomFields(line);
     if (f.value(0).trimmed() == QLatin1String("0"))
         return {}; // the hidden-formula line lists any ids
     if (f.size() < 9)

@@ -2,6 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
+#include "common/QuotedFields.h"
 #include "common/TextFiles.h"
 #include "drainage/DitchKinds.h"
 
@@ -40,45 +41,6 @@ QString rowText(const QString &text)
     q.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
-
-// Items separated by `sep`; an item starting with a double quote runs to its closing quote, and
-// a doubled quote inside stands for one.
-QStringList splitQuoted(const QString &text, QChar sep)
-{
-    QStringList items;
-    QString item;
-    int i = 0;
-    const int n = int(text.size());
-    while (true) {
-        item.clear();
-        if (i < n && text[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-            while (i < n && text[i] != sep)
-                item += text[i++];
-        } else {
-            while (i < n && text[i] != sep)
-                item += text[i++];
-        }
-        items << item;
-        if (i >= n)
-            break;
-        ++i; // the separator
-    }
-    return items;
-}
-
 
 QString digitsOf(const QString &text, bool keepDigits)
 {
@@ -258,7 +220,7 @@ DetailFile parseVersion120(const QStringList &lines, bool converted)
         };
         Segment s;
         try {
-            s = segmentFromItems(splitQuoted(row.value, QLatin1Char('|')), converted);
+            s = segmentFromItems(splitQuotedFields(row.value, QLatin1Char('|')), converted);
         } catch (const CalcError &e) {
             throw fault(e.message());
         }
@@ -280,7 +242,7 @@ QStringList convertOldVersion(const QStringList &lines, bool version100)
     QVector<QStringList> cols;
     QVector<int> lineOf;
     for (int k = 0; k < columns; ++k) {
-        cols << splitQuoted(lines[2 + k], QLatin1Char(','));
+        cols << splitQuotedFields(lines[2 + k], QLatin1Char(','));
         lineOf << 3 + k;
     }
     const int n = int(cols[0].size()) - 1;
@@ -342,7 +304,7 @@ QString formatSegmentRow(const Segment &s)
 
 Segment parseSegmentRow(const QString &text)
 {
-    return segmentFromItems(splitQuoted(text, QLatin1Char('|')), false);
+    return segmentFromItems(splitQuotedFields(text, QLatin1Char('|')), false);
 }
 
 QStringList detailFileLines(const DetailFile &file)

@@ -3,6 +3,7 @@
 #include "common/CalcError.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
+#include "common/QuotedFields.h"
 #include "catalogue/FormulaDatabase.h"
 #include "drainage/DitchKinds.h"
 
@@ -98,7 +99,7 @@ QStringList splitPipeList(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return text.split(QLatin1Char('|'));
+    return splitQuotedFields(text, QLatin1Char('|'));
 }
 
 double pipeSizeNumber(const QString &text)
@@ -111,22 +112,11 @@ PipeCatalogue::PipeCatalogue(const FormulaDatabase &db, QString customPipeFile)
 {
 }
 
-QStringList PipeCatalogue::materialNames() const
-{
-    const QueryResult r = m_db.query(QStringLiteral("SELECT * FROM pipe"));
-    QStringList items;
-    for (int row = 0; row < r.rowCount(); ++row)
-        items << r.text(row, QStringLiteral("PipeName"));
-    addCustomNames(items);
-    return items;
-}
+namespace {
 
-void PipeCatalogue::addCustomNames(QStringList &items) const
+// Appends custom-only names (compared without letter case), walking the file backwards.
+void appendCustomNames(const IniFile &ini, QStringList &items)
 {
-    IniFile ini(m_customPipeFile);
-    if (!ini.exists())
-        return;
-    ini.load();
     QSet<QString> listed;
     for (const QString &item : std::as_const(items))
         listed.insert(item.toLower());
@@ -141,12 +131,8 @@ void PipeCatalogue::addCustomNames(QStringList &items) const
     }
 }
 
-QStringList PipeCatalogue::customFileProblems() const
+QStringList problemsOf(const IniFile &ini)
 {
-    IniFile ini(m_customPipeFile);
-    if (!ini.exists())
-        return {};
-    ini.load();
     if (!ini.loadProblem().isEmpty())
         return {ini.loadProblem()};
     QStringList problems;
@@ -158,6 +144,57 @@ QStringList PipeCatalogue::customFileProblems() const
             problems << QStringLiteral("[%1]：%2").arg(name, problem);
     }
     return problems;
+}
+
+} // namespace
+
+QStringList PipeCatalogue::databaseNames() const
+{
+    const QueryResult r = m_db.query(QStringLiteral("SELECT * FROM pipe"));
+    QStringList items;
+    for (int row = 0; row < r.rowCount(); ++row)
+        items << r.text(row, QStringLiteral("PipeName"));
+    return items;
+}
+
+QStringList PipeCatalogue::materialNames() const
+{
+    QStringList items = databaseNames();
+    addCustomNames(items);
+    return items;
+}
+
+void PipeCatalogue::addCustomNames(QStringList &items) const
+{
+    IniFile ini(m_customPipeFile);
+    if (!ini.exists())
+        return;
+    ini.load();
+    appendCustomNames(ini, items);
+}
+
+QStringList PipeCatalogue::customFileProblems() const
+{
+    IniFile ini(m_customPipeFile);
+    if (!ini.exists())
+        return {};
+    ini.load();
+    return problemsOf(ini);
+}
+
+PipeCatalogue::MaterialList PipeCatalogue::listMaterials() const
+{
+    MaterialList list;
+    IniFile ini(m_customPipeFile);
+    const bool custom = ini.exists();
+    if (custom) {
+        ini.load();
+        list.customFileProblems = problemsOf(ini);
+    }
+    list.names = databaseNames();
+    if (custom)
+        appendCustomNames(ini, list.names);
+    return list;
 }
 
 PipeCatalogue::LookupBatch::LookupBatch(const PipeCatalogue &pipes) : m_pipes(pipes)

@@ -35,7 +35,8 @@ bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTe
 // that are not positive numbers, size and inner lists of unequal length, a roughness that is no
 // Manning n); empty when it can.
 QString customPipeProblem(const QString &name, const CustomPipeTexts &texts);
-// "|"-separated list as stored; an empty text is an empty list.
+// "|"-separated list as stored, an item the pipe editor quoted unquoted; an empty text is an
+// empty list.
 QStringList splitPipeList(const QString &text);
 // A size or diameter text as a number; throws CalcError when it is not one.
 double pipeSizeNumber(const QString &text);
@@ -66,6 +67,11 @@ public:
     void addCustomNames(QStringList &items) const;
     // "[name]：reason" of each section that is left out, or why the file cannot be read.
     QStringList customFileProblems() const;
+    struct MaterialList {
+        QStringList names, customFileProblems;
+    };
+    // Both of the above from one reading of the custom file.
+    MaterialList listMaterials() const;
 
     // Custom section first (when its data can serve), then the catalogue row. Throws CalcError on
     // a database fault.
@@ -88,6 +94,7 @@ private:
         double flow = 0;
         RiserRun run;
     };
+    QStringList databaseNames() const;
     static PipeMaterial materialFromTexts(const QString &name, const CustomPipeTexts &texts);
     PipeMaterial lookUpMaterial(const QString &name) const;
     QList<RiserRow> riserRows(const QString &material) const;

@@ -33,7 +33,12 @@ public:
         balloons << text;
     }
     int reportTextWidth(const QString &text) override { return approxTextWidth(text); }
+    void showAreaPicture(const QString &province, const QString &city) override
+    {
+        areaPictures << province + QLatin1Char('-') + city;
+    }
     QStringList messages;
+    QStringList areaPictures; // every applicability picture asked for, in order
     QStringList balloons;
     InputBox balloonBox = InputBox::ReturnPeriod;
 };

@@ -1,6 +1,5 @@
 #include "app/ui/DitchToolWindow.h"
 
-#include "app/font/ReportFont.h"
 #include "app/ui/InputWidgets.h"
 #include "drainage/DitchKinds.h"
 
@@ -42,52 +41,29 @@ constexpr QRect Calc{78, ButtonTop, 90, 28};
 constexpr QRect Close{184, ButtonTop, 90, 28};
 } // namespace Geo
 
-QLabel *fieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(r);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-NumberEdit *numberBox(const char *name, const QString &text, const QRect &r, QWidget *parent)
-{
-    auto *e = new NumberEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
-    e->setText(text);
-    return e;
-}
-
 } // namespace
 
 DitchToolWindow::DitchToolWindow(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, kToolWindowFlags)
 {
-    setObjectName(QStringLiteral("FormRectDitchCalc"));
-    setWindowTitle(QStringLiteral("矩形(梯形)明沟计算"));
-    setFont(mainWindowFont());
-    setFixedSize(Geo::ClientWidth, Geo::ClientHeight);
+    setUpToolWindow(*this, "FormRectDitchCalc", QStringLiteral("矩形(梯形)明沟计算"), {Geo::ClientWidth, Geo::ClientHeight});
     const DitchToolRequest defaults;
 
-    fieldLabel("SpeedButton3", QStringLiteral("明沟样式："), Geo::KindLabel, this);
-    m_kindBox = new QComboBox(this);
-    m_kindBox->setObjectName(QStringLiteral("cbb_GouStyleList"));
-    m_kindBox->setGeometry(Geo::Kind);
+    placeFieldLabel("SpeedButton3", QStringLiteral("明沟样式："), Geo::KindLabel, this);
+    m_kindBox = placeComboBox("cbb_GouStyleList", Geo::Kind, this);
     QStringList kinds;
     toggleDitchKinds(kinds, false);
     m_kindBox->addItems(kinds);
 
-    fieldLabel("btn_Pipe", QStringLiteral("沟底宽(m)："), Geo::WidthLabel, this);
-    m_widthEdit = numberBox("edt_GouKuan", defaults.widthText, Geo::Width, this);
-    fieldLabel("SpeedButton1", QStringLiteral("粗糙系数："), Geo::RoughnessLabel, this);
-    m_roughnessEdit = numberBox("edt_CuCaoXiShu", defaults.roughnessText, Geo::Roughness, this);
-    fieldLabel("btn_Flow", QStringLiteral("水力坡降："), Geo::GradientLabel, this);
-    m_gradientEdit = numberBox("edt_ShuiLiPoJiang", defaults.gradientText, Geo::Gradient, this);
-    m_sideSlopeLabel = fieldLabel("btn_BianPoXiShu", QStringLiteral("边坡系数："), Geo::SideSlopeLabel, this);
+    placeFieldLabel("btn_Pipe", QStringLiteral("沟底宽(m)："), Geo::WidthLabel, this);
+    m_widthEdit = placeNumberBox("edt_GouKuan", defaults.widthText, Geo::Width, this);
+    placeFieldLabel("SpeedButton1", QStringLiteral("粗糙系数："), Geo::RoughnessLabel, this);
+    m_roughnessEdit = placeNumberBox("edt_CuCaoXiShu", defaults.roughnessText, Geo::Roughness, this);
+    placeFieldLabel("btn_Flow", QStringLiteral("水力坡降："), Geo::GradientLabel, this);
+    m_gradientEdit = placeNumberBox("edt_ShuiLiPoJiang", defaults.gradientText, Geo::Gradient, this);
+    m_sideSlopeLabel = placeFieldLabel("btn_BianPoXiShu", QStringLiteral("边坡系数："), Geo::SideSlopeLabel, this);
     m_sideSlopeLabel->setToolTip(QStringLiteral("边坡系数m=B/H"));
-    m_sideSlopeEdit = numberBox("edt_BianPoXiShu", defaults.sideSlopeText, Geo::SideSlope, this);
+    m_sideSlopeEdit = placeNumberBox("edt_BianPoXiShu", defaults.sideSlopeText, Geo::SideSlope, this);
     m_sideSlopeEdit->setToolTip(QStringLiteral("边坡系数m=B/H"));
 
     auto *known = new QButtonGroup(this);
@@ -101,16 +77,14 @@ DitchToolWindow::DitchToolWindow(QWidget *parent)
     known->addButton(m_depthKnown);
     known->addButton(m_flowKnown);
 
-    m_depthLabel = fieldLabel("btn_ShuiShen", QStringLiteral("水深："), Geo::DepthLabel, this);
-    m_depthEdit = numberBox("edt_ShuiShen", defaults.depthText, Geo::Depth, this);
+    m_depthLabel = placeFieldLabel("btn_ShuiShen", QStringLiteral("水深："), Geo::DepthLabel, this);
+    m_depthEdit = placeNumberBox("edt_ShuiShen", defaults.depthText, Geo::Depth, this);
     m_depthUnit = new QLabel(QStringLiteral("m"), this);
     m_depthUnit->setObjectName(QStringLiteral("lbl_ShuiShen"));
     m_depthUnit->setGeometry(Geo::DepthUnit);
-    m_flowLabel = fieldLabel("btn_LiuLiang", QStringLiteral("流量："), Geo::FlowLabel, this);
-    m_flowEdit = numberBox("edt_LiuLiang", defaults.flowText, Geo::Flow, this);
-    m_flowUnitBox = new QComboBox(this);
-    m_flowUnitBox->setObjectName(QStringLiteral("cbb_LiuLiang"));
-    m_flowUnitBox->setGeometry(Geo::FlowUnit);
+    m_flowLabel = placeFieldLabel("btn_LiuLiang", QStringLiteral("流量："), Geo::FlowLabel, this);
+    m_flowEdit = placeNumberBox("edt_LiuLiang", defaults.flowText, Geo::Flow, this);
+    m_flowUnitBox = placeComboBox("cbb_LiuLiang", Geo::FlowUnit, this);
     m_flowUnitBox->addItems(flowUnitNames());
 
     m_resultLine = new QLabel(QStringLiteral("最大流量：100.00 L/s (100.00 m3/h) 流速：100 m/s"), this);
@@ -128,15 +102,12 @@ DitchToolWindow::DitchToolWindow(QWidget *parent)
     close->setObjectName(QStringLiteral("Button1"));
     close->setGeometry(Geo::Close);
 
-    m_balloon = new BalloonHint(this);
-    m_balloon->setObjectName(QStringLiteral("BalloonHint1"));
+    m_balloon = makeToolBalloon(this, {m_widthEdit, m_roughnessEdit, m_gradientEdit, m_sideSlopeEdit, m_depthEdit, m_flowEdit});
 
     connect(m_kindBox, &QComboBox::currentIndexChanged, this, &DitchToolWindow::kindChanged);
     connect(known, &QButtonGroup::buttonClicked, this, &DitchToolWindow::knownChanged);
     connect(calc, &QPushButton::clicked, this, &DitchToolWindow::calculate);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    for (NumberEdit *e : {m_widthEdit, m_roughnessEdit, m_gradientEdit, m_sideSlopeEdit, m_depthEdit, m_flowEdit})
-        connect(e, &NumberEdit::mousePressed, m_balloon, &QWidget::hide);
 
     m_kindBox->setCurrentIndex(0);
     kindChanged();

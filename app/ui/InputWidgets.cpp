@@ -1,6 +1,9 @@
 #include "app/ui/InputWidgets.h"
 
+#include "app/font/ReportFont.h"
+
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -180,4 +183,49 @@ void BalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterM
 QString BalloonHint::text() const
 {
     return m_text->text();
+}
+
+// ---- tool window pieces
+
+void setUpToolWindow(QDialog &window, const char *name, const QString &title, const QSize &size)
+{
+    window.setObjectName(QLatin1String(name));
+    window.setWindowTitle(title);
+    window.setFont(mainWindowFont());
+    window.setFixedSize(size);
+}
+
+QComboBox *placeComboBox(const char *name, const QRect &r, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(r);
+    return box;
+}
+
+QLabel *placeFieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+NumberEdit *placeNumberBox(const char *name, const QString &text, const QRect &r, QWidget *parent)
+{
+    auto *e = new NumberEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setText(text);
+    return e;
+}
+
+BalloonHint *makeToolBalloon(QWidget *window, std::initializer_list<NumberEdit *> boxes)
+{
+    auto *balloon = new BalloonHint(window);
+    balloon->setObjectName(QStringLiteral("BalloonHint1"));
+    for (NumberEdit *e : boxes)
+        QObject::connect(e, &NumberEdit::mousePressed, balloon, &QWidget::hide);
+    return balloon;
 }

@@ -5,7 +5,9 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QTimer>
+#include <initializer_list>
 
+class QDialog;
 class QLabel;
 
 // An input box that takes only digits, "." and backspace from the keyboard; every other typed
@@ -78,3 +80,18 @@ private:
     QLabel *m_text;
     QTimer m_timer;
 };
+
+// The pieces a tool window is built of, placed where its window design puts them.
+// A fixed-size dialog with a title bar and a close button only.
+inline constexpr Qt::WindowFlags kToolWindowFlags =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// Names and titles the window, in the main window's font, at the design's size.
+void setUpToolWindow(QDialog &window, const char *name, const QString &title, const QSize &size);
+// A drop-down list.
+QComboBox *placeComboBox(const char *name, const QRect &r, QWidget *parent);
+// A right-aligned caption of an input.
+QLabel *placeFieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent);
+// A number box with its first text.
+NumberEdit *placeNumberBox(const char *name, const QString &text, const QRect &r, QWidget *parent);
+// The window's balloon ("BalloonHint1"), hidden again when one of the boxes is clicked.
+BalloonHint *makeToolBalloon(QWidget *window, std::initializer_list<NumberEdit *> boxes);

@@ -128,9 +128,6 @@ private:
     QHash<QWidget *, Item> m_items;
 };
 
-// Custom formulas and the formula picture are wired in MainWindowFormulas.cpp.
-constexpr bool kCustomFormulaDialogReady = true;
-
 const char *const kSegmentHeaders[20] = {
     "管段编号", "管段长度m", "本段面积ha", "转输面积ha", "重现期Y", "汇流时间min", "管内时间min",
     "暴雨强度L/s.ha", "径流系数", "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管(沟)材质",
@@ -356,7 +353,6 @@ void MainWindow::buildCatalogueGroup()
     m_shareLink = new QLabel(QStringLiteral(" 我有新公式 "), m_catalogueGroup);
     m_shareLink->setObjectName(QStringLiteral("LabelGoShare"));
     m_shareLink->setGeometry(Geo::GoShareLink);
-    m_shareLink->setEnabled(kCustomFormulaDialogReady);
     QFont link = m_shareLink->font();
     link.setUnderline(true);
     m_shareLink->setFont(link);
@@ -368,10 +364,9 @@ void MainWindow::buildCatalogueGroup()
         const QString format = QString::fromLatin1(name).left(3);
         popup->addAction(QStringLiteral("保存公式图片(%1格式)").arg(format))->setObjectName(QLatin1String(name));
     }
-    popup->addAction(QStringLiteral("编辑公式")); // does nothing, as designed
-    QAction *del = popup->addAction(QStringLiteral("删除公式"));
-    del->setObjectName(QStringLiteral("Menu_DelCurrentFormula"));
-    del->setEnabled(kCustomFormulaDialogReady);
+    // custom formulas and the formula picture are wired in MainWindowFormulas.cpp
+    popup->addAction(QStringLiteral("编辑公式"))->setObjectName(QStringLiteral("Menu_EditCurrentFormula"));
+    popup->addAction(QStringLiteral("删除公式"))->setObjectName(QStringLiteral("Menu_DelCurrentFormula"));
     for (QLabel *l : m_formulaDisplay->textParts()) {
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(l, &QWidget::customContextMenuRequested, popup,
@@ -573,6 +568,7 @@ void MainWindow::deferredStartup()
     run([this] { m_calculator.start(); });
     if (m_calculator.state().terminated)
         QTimer::singleShot(0, this, &QWidget::close);
+    emit startedUp();
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)
@@ -725,7 +721,6 @@ void MainWindow::showState()
     }
     showFormulaCommands();
     m_showAreaPictureAction->setChecked(c.showAreaPicture);
-    // the first city of start-up shows its picture before the stored option is read
     if (!c.showAreaPicture)
         closeAreaPicture();
     m_scrollReportAction->setChecked(c.scrollReportToEnd);

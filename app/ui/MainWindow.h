@@ -57,6 +57,11 @@ public:
     // the applicability picture beside the window (MainWindowAreaPicture.cpp)
     void showAreaPicture(const QString &province, const QString &city) override;
 
+signals:
+    // The deferred start-up is over: the catalogue, the settings and the first calculation are
+    // shown (or the window is about to close).
+    void startedUp();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -199,7 +204,6 @@ private:
     ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
     AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use
     QAction *m_visitSiteAction = nullptr, *m_formulaListAction = nullptr, *m_qqGroupAction = nullptr;
-    QList<QAction *> m_customFormulaActions; // enabled with the custom formula dialog
     QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
     QList<QWidget *> m_tabChain; // as last ordered
     bool m_startupScheduled = false;

@@ -50,6 +50,8 @@ void MainWindow::connectFormulaCommands()
     action("Menu_AddNew")->setEnabled(true);
     connect(m_modifyFormulaAction, &QAction::triggered, this, [this] { editFormula(true); });
     connect(m_deleteFormulaAction, &QAction::triggered, this, &MainWindow::deleteFormula);
+    // the formula display's own menu edits the formula shown, as 修改 does
+    connect(action("Menu_EditCurrentFormula"), &QAction::triggered, this, [this] { editFormula(true); });
     connect(action("Menu_DelCurrentFormula"), &QAction::triggered, this, &MainWindow::deleteFormula);
     m_shareLink->setCursor(Qt::PointingHandCursor);
     m_shareLink->installEventFilter(new ClickFilter(m_shareLink, [this] { editFormula(false); }));
@@ -66,8 +68,9 @@ void MainWindow::showFormulaCommands()
     m_modifyButton->setEnabled(editable);
     m_modifyFormulaAction->setEnabled(editable);
     m_deleteFormulaAction->setEnabled(editable);
-    if (QAction *del = findChild<QAction *>(QStringLiteral("Menu_DelCurrentFormula")))
-        del->setEnabled(editable);
+    for (const char *name : {"Menu_EditCurrentFormula", "Menu_DelCurrentFormula"})
+        if (QAction *a = findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(editable);
     // the picture is drawn from the fraction; a plain text has none
     const FormulaPanel &panel = m_calculator.state().panel;
     const bool picture = panel.visible && !panel.plainText && !panel.top.isEmpty();

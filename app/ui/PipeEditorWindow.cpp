@@ -1,6 +1,6 @@
 #include "app/ui/PipeEditorWindow.h"
 
-#include "app/font/ReportFont.h"
+#include "app/ui/InputWidgets.h"
 #include "common/CalcError.h"
 #include "drainage/DitchKinds.h"
 #include "drainage/PipeCatalogue.h"
@@ -35,15 +35,6 @@ constexpr int CloseTop = GridTop + GridHeight - ButtonH;
 
 enum Tag { Add = 1, Delete, MoveUp, MoveDown, Save, Close };
 
-QLabel *fieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(r);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 // The grid hands over the cell being typed in before it is read.
 class SizeGrid : public QTableWidget {
 public:
@@ -63,34 +54,27 @@ public:
 
 PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList &materials, int selected,
                                    std::function<void()> saved, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, kToolWindowFlags),
       m_pipes(pipes), m_saved(std::move(saved))
 {
-    setObjectName(QStringLiteral("FormPipeInfo"));
-    setWindowTitle(QStringLiteral("编辑管道参数"));
-    setFont(mainWindowFont());
-    setFixedSize(Geo::ClientWidth, Geo::ClientHeight);
+    setUpToolWindow(*this, "FormPipeInfo", QStringLiteral("编辑管道参数"), {Geo::ClientWidth, Geo::ClientHeight});
 
-    fieldLabel("btn_Pipe", QStringLiteral("管道材质："), Geo::MaterialLabel, this);
-    m_materialBox = new QComboBox(this);
-    m_materialBox->setObjectName(QStringLiteral("cbb_Pipe"));
-    m_materialBox->setGeometry(Geo::Material);
+    placeFieldLabel("btn_Pipe", QStringLiteral("管道材质："), Geo::MaterialLabel, this);
+    m_materialBox = placeComboBox("cbb_Pipe", Geo::Material, this);
     m_materialBox->setEditable(true);
     m_materialBox->setInsertPolicy(QComboBox::NoInsert);
     m_materialBox->setCompleter(nullptr); // a new name is typed whole, not completed to a listed one
 
-    fieldLabel("btn_Pre", QStringLiteral("管径符号："), Geo::PrefixLabel, this);
+    placeFieldLabel("btn_Pre", QStringLiteral("管径符号："), Geo::PrefixLabel, this);
     m_prefixEdit = new QLineEdit(QStringLiteral("dn"), this);
     m_prefixEdit->setObjectName(QStringLiteral("edt_Pre"));
     m_prefixEdit->setGeometry(Geo::Prefix);
 
-    fieldLabel("btn_PipeType", QStringLiteral("管道类别："), Geo::ClassLabel, this);
-    m_classBox = new QComboBox(this);
-    m_classBox->setObjectName(QStringLiteral("cbb_PipeType"));
-    m_classBox->setGeometry(Geo::Class);
+    placeFieldLabel("btn_PipeType", QStringLiteral("管道类别："), Geo::ClassLabel, this);
+    m_classBox = placeComboBox("cbb_PipeType", Geo::Class, this);
     m_classBox->addItems(pipeClasses());
 
-    fieldLabel("SpeedButton1", QStringLiteral("海澄威廉系数："), Geo::RoughnessLabel, this);
+    placeFieldLabel("SpeedButton1", QStringLiteral("海澄威廉系数："), Geo::RoughnessLabel, this);
     m_roughnessEdit = new QLineEdit(QStringLiteral("130"), this);
     m_roughnessEdit->setObjectName(QStringLiteral("edt_HW"));
     m_roughnessEdit->setGeometry(Geo::Roughness);

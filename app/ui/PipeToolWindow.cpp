@@ -1,6 +1,5 @@
 #include "app/ui/PipeToolWindow.h"
 
-#include "app/font/ReportFont.h"
 #include "app/ui/InputWidgets.h"
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
@@ -38,40 +37,21 @@ constexpr QRect Calc{70, ButtonTop, 90, 28};
 constexpr QRect Close{176, ButtonTop, 90, 28};
 } // namespace Geo
 
-QLabel *fieldLabel(const char *name, const QString &caption, const QRect &r, QWidget *parent)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(r);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 PipeToolWindow::PipeToolWindow(const PipeCatalogue &pipes, const PipeToolPreset &preset, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, kToolWindowFlags),
       m_pipes(pipes)
 {
-    setObjectName(QStringLiteral("FormPipeCalc"));
-    setWindowTitle(QStringLiteral("雨水管优化计算"));
-    setFont(mainWindowFont());
-    setFixedSize(Geo::ClientWidth, Geo::ClientHeight);
+    setUpToolWindow(*this, "FormPipeCalc", QStringLiteral("雨水管优化计算"), {Geo::ClientWidth, Geo::ClientHeight});
 
-    fieldLabel("btn_Pipe", QStringLiteral("管道材质："), Geo::MaterialLabel, this);
-    m_materialBox = new QComboBox(this);
-    m_materialBox->setObjectName(QStringLiteral("cbb_Pipe"));
-    m_materialBox->setGeometry(Geo::Material);
+    placeFieldLabel("btn_Pipe", QStringLiteral("管道材质："), Geo::MaterialLabel, this);
+    m_materialBox = placeComboBox("cbb_Pipe", Geo::Material, this);
 
-    fieldLabel("btn_Flow", QStringLiteral("雨水流量："), Geo::FlowLabel, this);
-    m_flowEdit = new NumberEdit(this);
-    m_flowEdit->setObjectName(QStringLiteral("edt_Flow"));
-    m_flowEdit->setGeometry(Geo::Flow);
+    placeFieldLabel("btn_Flow", QStringLiteral("雨水流量："), Geo::FlowLabel, this);
+    m_flowEdit = placeNumberBox("edt_Flow", QStringLiteral("10"), Geo::Flow, this);
     m_flowEdit->setToolTip(QStringLiteral("雨水流量"));
-    m_flowEdit->setText(QStringLiteral("10"));
-    m_flowUnitBox = new QComboBox(this);
-    m_flowUnitBox->setObjectName(QStringLiteral("cbb_Flow"));
-    m_flowUnitBox->setGeometry(Geo::FlowUnit);
+    m_flowUnitBox = placeComboBox("cbb_Flow", Geo::FlowUnit, this);
     m_flowUnitBox->addItems(flowUnitNames());
     m_byInnerCheck = new QCheckBox(QStringLiteral("按内径计算"), this);
     m_byInnerCheck->setObjectName(QStringLiteral("chk_CalcByInner"));
@@ -89,20 +69,15 @@ PipeToolWindow::PipeToolWindow(const PipeCatalogue &pipes, const PipeToolPreset 
     known->addButton(m_slopeKnown);
     known->addButton(m_sizeKnown);
 
-    m_slopeLabel = fieldLabel("btn_PoDu", QStringLiteral("管道坡度："), Geo::SlopeLabel, this);
-    m_slopeEdit = new NumberEdit(this);
-    m_slopeEdit->setObjectName(QStringLiteral("edt_PoDu"));
-    m_slopeEdit->setGeometry(Geo::Slope);
+    m_slopeLabel = placeFieldLabel("btn_PoDu", QStringLiteral("管道坡度："), Geo::SlopeLabel, this);
+    m_slopeEdit = placeNumberBox("edt_PoDu", QStringLiteral("10"), Geo::Slope, this);
     m_slopeEdit->setToolTip(QStringLiteral("管道坡度"));
-    m_slopeEdit->setText(QStringLiteral("10"));
     auto *permille = new QLabel(QStringLiteral("‰"), this);
     permille->setObjectName(QStringLiteral("Label2"));
     permille->setGeometry(Geo::Permille);
 
-    m_sizeLabel = fieldLabel("btn_Diameter", QStringLiteral("雨水管径："), Geo::SizeLabel, this);
-    m_sizeBox = new QComboBox(this);
-    m_sizeBox->setObjectName(QStringLiteral("cbb_Diameter"));
-    m_sizeBox->setGeometry(Geo::Size);
+    m_sizeLabel = placeFieldLabel("btn_Diameter", QStringLiteral("雨水管径："), Geo::SizeLabel, this);
+    m_sizeBox = placeComboBox("cbb_Diameter", Geo::Size, this);
 
     m_resultLine = new QLabel(QStringLiteral("雨水管道最大排水量：100.00 L/s (100.00 m3/h)"), this);
     m_resultLine->setObjectName(QStringLiteral("lbl_RealFlow"));
@@ -119,8 +94,7 @@ PipeToolWindow::PipeToolWindow(const PipeCatalogue &pipes, const PipeToolPreset 
     m_closeButton->setObjectName(QStringLiteral("Button1"));
     m_closeButton->setGeometry(Geo::Close);
 
-    m_balloon = new BalloonHint(this);
-    m_balloon->setObjectName(QStringLiteral("BalloonHint1"));
+    m_balloon = makeToolBalloon(this, {m_flowEdit, m_slopeEdit});
 
     // the main window's list, without the ditch kinds; a ditch that was selected leaves the first material
     QStringList materials = preset.materials;
@@ -135,8 +109,6 @@ PipeToolWindow::PipeToolWindow(const PipeCatalogue &pipes, const PipeToolPreset 
     connect(known, &QButtonGroup::buttonClicked, this, &PipeToolWindow::knownChanged);
     connect(m_calcButton, &QPushButton::clicked, this, &PipeToolWindow::calculate);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    for (NumberEdit *e : {m_flowEdit, m_slopeEdit})
-        connect(e, &NumberEdit::mousePressed, m_balloon, &QWidget::hide);
 
     knownChanged();
     materialChanged();

@@ -1,11 +1,8 @@
 #include "app/Calculator.h"
-#include "app/font/ReportFont.h"
-#include "app/ui/ChineseQtTexts.h"
+#include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -38,17 +35,8 @@ int main(int argc, char **argv)
     if (answerInformationOption(argc, argv))
         return 0;
     QApplication app(argc, argv);
-    // the per-user folder becomes <application data>/zantero/Yusuan
-    QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
-    QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(Calculator::kProgramVersion));
-    // the desktop shows the launcher's name and icon for the window (packaging/yusuan.desktop)
-    QGuiApplication::setDesktopFileName(QStringLiteral("yusuan"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("yusuan"), QIcon(QStringLiteral(":/icons/yusuan.svg"))));
-    QApplication::setFont(mainWindowFont());
-    installChineseQtTexts(app);
-    MainWindow window(QCoreApplication::applicationDirPath(),
-                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    window.show();
+    prepareApplication(app);
+    const std::unique_ptr<MainWindow> window = makeMainWindow();
+    window->show();
     return app.exec();
 }

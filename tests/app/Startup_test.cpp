@@ -60,6 +60,107 @@ TEST_F(CalculatorTest, NextStartRestoresModeInputsProvinceCityAndFormula)
     EXPECT_TRUE(d.state().pipes.items.contains("梯形暗沟"));
 }
 
+namespace {
+void appendBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(bytes);
+}
+
+QByteArray customPipe(const char *name)
+{
+    return gbkBytes(QStringLiteral("[%1]\r\nDiamter=50|100\r\nInnerDiamter=46|96\r\nPrefix=De\r\nCrudeRadio=0.009\r\n"
+                                   "PipeType=塑料管\r\n").arg(QString::fromUtf8(name)));
+}
+} // namespace
+
+// A formula and a material added since the last run move the chosen ones down their lists; the
+// next start still chooses them. A file an older version rewrote is restored by its indexes.
+TEST_F(CalculatorTest, FormulaAndMaterialAreRestoredByIdentityWhenTheListsGrow)
+{
+    const QString pipeFile = dir.filePath("program/自定义管道.ini");
+    writeCustomFormulas(gbkBytes("50001|湖北|黄石|4369|3000|0.811||8|0.711\r\n"));
+    appendBytes(pipeFile, customPipe("我的管"));
+    Calculator &c = start();
+    c.setMode(CalcMode::OutdoorEstimate);
+    select("湖北", "黄石");
+    const int custom = int(c.state().formulas.items.size()) - 1;
+    ASSERT_EQ(c.listFormula(custom)->id, "50001");
+    c.selectFormula(custom);
+    const int mine = int(c.state().pipes.items.indexOf("我的管"));
+    ASSERT_GE(mine, 0);
+    c.selectPipe(mine);
+    c.shutdown();
+    IniFile saved(c.paths().settingsFile);
+    saved.load();
+    EXPECT_EQ(saved.readString("OPTIONS", "版本", ""), "2");
+    EXPECT_EQ(saved.readInteger("LASTDATA", "公式编号", -9), custom); // still read by older versions
+    EXPECT_EQ(saved.readInteger("LASTDATA", "管材序号", -9), mine);
+
+    // an update adds a catalogue formula ahead of it; the user adds a formula and a pipe
+    catalogue = makeTestCatalogue(dir, fixtureCatalogueSql() +
+                                           "INSERT INTO storm VALUES(8,'湖北','黄石',NULL,0,4369,'2001','0.811','','8',"
+                                           "'0.711','','','新',''),(9,'湖北','黄石',NULL,0,4369,'2001','0.811','','8',"
+                                           "'0.711','','','又新','');");
+    writeCustomFormulas(gbkBytes("50002|湖北|黄石|4369|2000|0.811||8|0.711\r\n50001|湖北|黄石|4369|3000|0.811||8|0.711\r\n"));
+    appendBytes(pipeFile, customPipe("新管"));
+    Calculator &d = start();
+    EXPECT_EQ(d.state().city.selectedText(), "黄石");
+    ASSERT_NE(d.listFormula(d.state().formulas.index), nullptr);
+    EXPECT_EQ(d.listFormula(d.state().formulas.index)->id, "50001");
+    EXPECT_NE(d.state().formulas.index, custom);
+    EXPECT_EQ(d.state().pipes.selectedText(), "我的管");
+    EXPECT_NE(d.state().pipes.index, mine);
+    EXPECT_TRUE(d.state().intensityComputed);
+
+    // an older version chose by index since: its choice stands
+    const QString settingsFile = d.paths().settingsFile;
+    d.shutdown();
+    calculator.reset();
+    IniFile older(settingsFile);
+    older.load();
+    older.writeInteger("LASTDATA", "公式编号", 1);
+    older.writeInteger("LASTDATA", "管材序号", 2);
+    older.save();
+    Calculator &e = start();
+    EXPECT_EQ(e.state().formulas.index, 1);
+    EXPECT_EQ(e.state().pipes.index, 2);
+}
+
+// Start-up lists the stored city once: one picture, one calculation's report, no picture of
+// the first city that settings replace.
+TEST_F(CalculatorTest, StartUpShowsOneCityChange)
+{
+    start();
+    EXPECT_EQ(view.areaPictures, QStringList{"重庆-条件市"});
+    select("湖北", "黄石");
+    view.areaPictures.clear();
+    Calculator &c = start();
+    EXPECT_EQ(view.areaPictures, QStringList{"湖北-黄石"});
+    EXPECT_TRUE(c.state().intensityComputed);
+
+    c.setShowAreaPicture(false);
+    view.areaPictures.clear();
+    start();
+    EXPECT_TRUE(view.areaPictures.isEmpty());
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+}
+
+// The detailed mode calculates with what an earlier calculation left in the record; a start in
+// it has such a calculation too.
+TEST_F(CalculatorTest, AStartInTheDetailedModeCalculatesWithoutComplaint)
+{
+    Calculator &c = start();
+    c.setMode(CalcMode::OutdoorDetailed);
+    select("湖北", "武汉");
+    view.messages.clear();
+    Calculator &d = start();
+    EXPECT_EQ(d.state().mode, CalcMode::OutdoorDetailed);
+    EXPECT_EQ(d.state().city.selectedText(), "武汉");
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+}
+
 TEST_F(CalculatorTest, NonsenseSettingsFallBackToDefaults)
 {
     start().shutdown();

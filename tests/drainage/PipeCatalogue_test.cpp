@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 #include "drainage/PipeCatalogue.h"
+#include "drainage/PipeMaterialDraft.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -200,11 +201,17 @@ TEST_F(PipeCatalogueTest, DatabaseFaultsReachTheCaller)
     EXPECT_THROW(pipes->materialNames(), CalcError);
 }
 
-TEST(CustomPipeFile, ListsSplitOnBarWithoutQuoteHandling)
+TEST(CustomPipeFile, ListsSplitOnBarAndReadBackWhatTheEditorQuoted)
 {
     EXPECT_TRUE(splitPipeList(QString()).isEmpty());
     EXPECT_EQ(splitPipeList(QStringLiteral("75|100")), QStringList({"75", "100"}));
-    EXPECT_EQ(splitPipeList(QStringLiteral("75||\"1 0\"")), QStringList({"75", "", "\"1 0\""}));
+    EXPECT_EQ(splitPipeList(QStringLiteral("75||\"1 0\"")), QStringList({"75", "", "1 0"}));
+    // every list the editor writes reads back as the items it was given
+    const QStringList lists[] = {
+        {"50", "75", "110"}, {"", "75"}, {"1 0"}, {"a|b", "c"}, {"say \"hi\""}, {"75", "tab\there", "|"},
+    };
+    for (const QStringList &items : lists)
+        EXPECT_EQ(splitPipeList(joinPipeList(items)), items) << joinPipeList(items).toStdString();
     EXPECT_DOUBLE_EQ(pipeSizeNumber(QStringLiteral(" 70.4 ")), 70.4);
     EXPECT_THROW(pipeSizeNumber(QString()), CalcError);
     EXPECT_THROW(pipeSizeNumber(QStringLiteral("DN100")), CalcError);

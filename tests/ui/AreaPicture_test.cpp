@@ -3,7 +3,7 @@
 #include "app/ui/AreaPictureDrawing.h"
 #include "app/ui/AreaPictureWindow.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 #include "common/IniFile.h"
 
 #include <QAction>
@@ -25,23 +25,20 @@ void writeImage(const QString &path, QSize size)
     ASSERT_TRUE(image.save(path)) << path.toStdString();
 }
 
-class AreaPictureTest : public ::testing::Test {
+class AreaPictureTest : public WindowFixture<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(program.isValid() && home.isValid());
+        WindowFixture::SetUp();
         QDir(program.path()).mkdir(QStringLiteral("res"));
     }
-    void TearDown() override { window.reset(); }
-
     QString res(const QString &name) const { return QDir(program.path()).filePath(QStringLiteral("res/") + name); }
 
     RecordingWindow &start()
     {
-        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
-        window->show();
+        WindowFixture::start();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window->findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));
+        EXPECT_TRUE(started);
         return *window;
     }
     AreaPictureWindow *picture() const { return window->findChild<AreaPictureWindow *>(); }
@@ -65,8 +62,6 @@ protected:
         return {f.x() + f.width(), f.y()};
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<RecordingWindow> window;
 };
 
 } // namespace

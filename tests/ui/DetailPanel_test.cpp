@@ -1,7 +1,7 @@
 // The segment panel of the detailed mode as a user drives it: toolbar, dialog, 初算/复算, F11.
 #include "app/ui/DetailPanel.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 #include "app/ui/SegmentDialog.h"
 
 #include <QAction>
@@ -38,7 +38,7 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     RecordingWindow window(program.path(), home.filePath("user"));
     window.resize(1100, 760);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntilStarted(window));
     window.findChild<QRadioButton *>("RadioButton4")->click();
     auto *grid = window.findChild<QTableWidget *>("SG_DetailCalc");
     auto *panel = window.findChild<DetailPanel *>("DetailPanel");
@@ -142,7 +142,7 @@ struct CalculatedLine {
     {
         window.resize(1100, 760);
         window.show();
-        if (!QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000))
+        if (!waitUntilStarted(window))
             return false;
         window.findChild<QRadioButton *>("RadioButton4")->click();
         grid = window.findChild<QTableWidget *>("SG_DetailCalc");
@@ -248,7 +248,7 @@ TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
     QTemporaryDir program, home;
     RecordingWindow window(program.path(), home.filePath("user"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QComboBox *>("cbb_Province")->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntilStarted(window));
     window.findChild<QRadioButton *>("RadioButton4")->click();
     for (const char *name : {"menu_PrintReport", "menu_ExportPdf"}) {
         auto *action = window.findChild<QAction *>(name);

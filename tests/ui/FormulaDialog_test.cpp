@@ -3,6 +3,7 @@
 #include "app/ui/FormulaDialog.h"
 #include "app/ui/FormulaPicture.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/window_fixture.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
 
@@ -27,10 +28,7 @@ namespace {
 
 template <class T> T *child(QWidget *w, const char *name)
 {
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        ADD_FAILURE() << "no control " << name;
-    return c;
+    return findControl<T>(w, name);
 }
 
 void setText(QWidget *dialog, const char *name, const QString &text)
@@ -81,19 +79,20 @@ public:
     ShareSettings share;
 };
 
-class FormulaWindowTest : public ::testing::Test {
+class FormulaWindowTest : public WindowFixture<ScriptedWindow> {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<ScriptedWindow>(program.path(), home.filePath(QStringLiteral("user")));
+        WindowFixture::SetUp();
+        // the sharing settings are in place before the deferred start-up runs
+        window = std::make_unique<ScriptedWindow>(program.path(), userFolder());
         window->share.uploadUrl = QUrl(QStringLiteral("http://127.0.0.1:1/upload.php")); // nobody listens
         window->share.connectTimeoutMs = window->share.responseTimeoutMs = 300;
         window->share.temporaryFolder = home.filePath(QStringLiteral("temp"));
         QDir().mkpath(window->share.temporaryFolder);
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+        ASSERT_TRUE(waitUntilStarted(*window));
     }
-    template <class T> T *get(const char *name) { return child<T>(window.get(), name); }
     QAction *action(const char *name) { return get<QAction>(name); }
     QStringList fileLines() const
     {
@@ -116,8 +115,6 @@ protected:
         };
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<ScriptedWindow> window;
 };
 
 } // namespace
@@ -241,6 +238,16 @@ TEST_F(FormulaWindowTest, AddModifyAndDeleteThroughTheWindow)
     };
     action("menu_modify")->trigger();
     EXPECT_EQ(fileLines(), QStringList{QStringLiteral("50001|新省|新市|4402|90|0.811||8|0.711")});
+    // the formula display's own 编辑公式 opens the same modify dialog
+    window->fillDialog = [](FormulaDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("修改"));
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit_a1_1")->text(), QStringLiteral("90"));
+        setText(&d, "Edit_a1_1", QStringLiteral("95"));
+        child<QCheckBox>(&d, "CheckBoxShare")->setChecked(false);
+    };
+    ASSERT_TRUE(action("Menu_EditCurrentFormula")->isEnabled());
+    action("Menu_EditCurrentFormula")->trigger();
+    EXPECT_EQ(fileLines(), QStringList{QStringLiteral("50001|新省|新市|4402|95|0.811||8|0.711")});
 
     // delete, after a question that names the formula; Cancel keeps it
     window->answer = false;

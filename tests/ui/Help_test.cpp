@@ -5,6 +5,7 @@
 #include "app/ui/HelpLinks.h"
 #include "app/ui/InputExplanations.h"
 #include "app/ui/MainWindow.h"
+#include "tests/ui/window_fixture.h"
 #include "catalogue/FormulaDatabase.h"
 #include "common/IniFile.h"
 #include "tests/test_support.h"
@@ -42,11 +43,8 @@ public:
     QStringList messages, openedFiles, openedAddresses;
 };
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public WindowFixture<HelpWindow> {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
-
-    QString settingsFile() const { return QDir(home.path()).filePath(QStringLiteral("user/options.ini")); }
 
     void writeSettings(const QString &webSite, const QString &qqGroup)
     {
@@ -57,31 +55,12 @@ protected:
         ini.save();
     }
 
-    HelpWindow &start()
-    {
-        window = std::make_unique<HelpWindow>(program.path(), home.filePath(QStringLiteral("user")));
-        window->show();
-        started = QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000);
-        return *window;
-    }
-
-    template <class T> T *get(const char *name)
-    {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            ADD_FAILURE() << "no control " << name;
-        return w;
-    }
-
     void touch(const QString &name)
     {
         QFile f(QDir(program.path()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<HelpWindow> window;
-    bool started = false;
 };
 
 QPoint centreOf(const QWidget *w)

@@ -2,7 +2,7 @@
 // replacing a box's text, the report read and copied by keys, and Qt's own texts in Chinese.
 #include "app/ui/ChineseQtTexts.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 #include "common/NumberText.h"
 
 #include <QAbstractItemView>
@@ -29,30 +29,20 @@
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public WindowFixture<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(program.isValid() && home.isValid());
-        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
-        window->show();
+        WindowFixture::SetUp();
+        start();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+        ASSERT_TRUE(started);
         // a city with one formula: the formula box takes part in the Tab order
         choose(get<QComboBox>("cbb_Province"), QStringLiteral("北京"));
         choose(get<QComboBox>("cbb_City"), QStringLiteral("北京"));
         ASSERT_TRUE(get<QComboBox>("ComboBoxFormulaInCity")->isEnabled());
         activate();
-    }
-    void TearDown() override { window.reset(); }
-
-    template <class T> T *get(const char *name)
-    {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            ADD_FAILURE() << "no control " << name;
-        return w;
     }
     QLineEdit *edit(const char *name) { return get<QLineEdit>(name); }
 
@@ -98,8 +88,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<RecordingWindow> window;
 };
 
 TEST_F(KeyboardTest, TabVisitsWhatTheUserEditsOrChoosesInReadingOrder)

@@ -3,7 +3,7 @@
 #include "common/IniFile.h"
 #include "app/ui/InputWidgets.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 #include "drainage/DitchKinds.h"
 
 #include <QAbstractItemView>
@@ -34,43 +34,8 @@ int bottomEdge(const QWidget *w)
     return w->geometry().bottom() + 1;
 }
 
-int rightEdge(const QWidget *w)
-{
-    return w->geometry().right() + 1;
-}
-
-// The report starts 18 pixels below the control, or below the range warning that stands between.
-int reportTop(const QWidget *above)
-{
-    const QWidget *warning = above->parentWidget()->findChild<QWidget *>(QStringLiteral("RangeWarning"));
-    const int top = bottomEdge(above) + 18;
-    return warning && warning->isVisible() ? qMax(top, bottomEdge(warning) + 4) : top;
-}
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture<> {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
-    void TearDown() override { window.reset(); }
-
-    QString userFolder() const { return home.filePath(QStringLiteral("zantero/Yusuan")); }
-
-    // A new program run over the same folders, shown and past its deferred start-up.
-    RecordingWindow &start()
-    {
-        window.reset();
-        window = std::make_unique<RecordingWindow>(program.path(), userFolder());
-        window->show();
-        started = QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000);
-        return *window;
-    }
-
-    template <class T> T *get(const char *name)
-    {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            ADD_FAILURE() << "no control " << name;
-        return w;
-    }
     QLineEdit *edit(const char *name) { return get<QLineEdit>(name); }
     bool shown(const char *name) { return get<QWidget>(name)->isVisible(); }
 
@@ -93,9 +58,6 @@ protected:
         QTest::keyClicks(box->lineEdit(), letters);
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<RecordingWindow> window;
-    bool started = false;
 };
 
 TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormula)
@@ -108,7 +70,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_EQ(window->windowTitle(), "澜禾雨算");
     EXPECT_EQ(window->centralWidget()->size(), QSize(465, 623));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntilStarted(*window));
 
     const Calculator &calculator = window->calculator();
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
@@ -140,7 +102,6 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
                              "EditBianPoXiShu", "ComboBoxRepeatYear", "Panel_CalcDetail", "Button1", "MemoError"})
         EXPECT_FALSE(shown(name)) << name;
-    EXPECT_EQ(get<QWidget>("Memo_Result")->y(), reportTop(get<QWidget>("btn_FlowK")));
 }
 
 TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCities)
@@ -204,7 +165,6 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_EQ(itemsOf(pipe).mid(pipe->count() - 4), ditches);
     EXPECT_FALSE(shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "坡度(‰)：");
-    EXPECT_EQ(memo->y(), reportTop(pipe));
 
     const struct {
         const char *material;
@@ -216,11 +176,8 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_TRUE(shown("EditGouKuan") && shown("EditGouCuCaoXiShu")) << d.material;
         EXPECT_FALSE(shown("chk_CalcByInner")) << d.material;
         EXPECT_EQ(shown("EditBianPoXiShu"), d.sideSlope) << d.material;
-        EXPECT_EQ(pipe->x(), edit("EditRepeatYear")->x());
-        EXPECT_EQ(rightEdge(pipe), d.sideSlope ? rightEdge(edit("EditRepeatYear")) : rightEdge(get<QWidget>("btn_StormTime")));
         EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "沟渠坡度(‰)：");
         EXPECT_EQ(get<QToolButton>("btn_CalcAreaNum")->text(), "沟渠数量n：");
-        EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_GouKuan"))) << d.material;
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains(d.material));
         // typing in a ditch box recalculates and leaves the caret there
         window->activateWindow();
@@ -230,10 +187,10 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         QTest::keyClicks(edit("EditGouKuan"), "0.55");
         EXPECT_TRUE(edit("EditGouKuan")->hasFocus()) << d.material;
         EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("0.55m")) << d.material;
-        // a taller window keeps the report below the ditch inputs
+        // a taller window gives the report the room
+        const int height = memo->height();
         window->resize(window->width(), window->height() + 40);
-        EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_GouKuan")));
-        EXPECT_EQ(bottomEdge(memo), get<QWidget>("GroupBox2")->height() - 2);
+        EXPECT_EQ(memo->height(), height + 40) << d.material;
     }
 
     clickMode(1);
@@ -247,7 +204,6 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_FALSE(shown("EditGouKuan") || shown("EditGouCuCaoXiShu") || shown("EditBianPoXiShu"));
     EXPECT_TRUE(shown("chk_CalcByInner") && shown("EditFlowK"));
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "排出管坡度(‰)：");
-    EXPECT_EQ(memo->y(), reportTop(get<QWidget>("btn_FlowK")));
 
     clickMode(4);
     for (const char *name : {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK",
@@ -255,18 +211,48 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         EXPECT_FALSE(shown(name)) << name;
     EXPECT_EQ(get<QToolButton>("btn_StormTime")->text(), "地面集水t1(分钟)：");
     EXPECT_EQ(get<QToolButton>("btn_Pipe")->text(), "默认管道材质：");
-    EXPECT_EQ(get<QWidget>("btn_Pipe")->pos(), get<QWidget>("btn_FlowArea")->pos());
-    auto *panel = get<QWidget>("Panel_CalcDetail");
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->y(), bottomEdge(get<QWidget>("btn_HengGuanPoDu")) + 8);
-    for (int tag = 1; tag <= 6; ++tag) {
-        auto *b = get<QPushButton>(QStringLiteral("btn_XiangSuan%1").arg(tag).toLatin1().constData());
-        EXPECT_EQ(b->width(), (panel->width() - 20) / 6);
-        EXPECT_TRUE(b->isEnabled()); // the detailed line is built
-    }
+    EXPECT_TRUE(shown("Panel_CalcDetail"));
+    for (int tag = 1; tag <= 6; ++tag)
+        EXPECT_TRUE(get<QPushButton>(QStringLiteral("btn_XiangSuan%1").arg(tag).toLatin1().constData())->isEnabled())
+            << "the detailed line is built";
 
     clickMode(3);
     EXPECT_EQ(itemsOf(pipe).count("矩形明沟"), 1) << "the ditch kinds are appended once";
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+// Every mode with every material: the visible controls of the input panel stay inside it and
+// apart, and the report (the segment panel in the detailed mode) starts below the last of them.
+TEST_F(WindowTest, InputPanelKeepsControlsApartAndTheReportBelowThem)
+{
+    start();
+    ASSERT_TRUE(started);
+    auto *group = get<QWidget>("GroupBox2");
+    auto *pipe = get<QComboBox>("cbb_Pipe");
+    for (int mode = 1; mode <= 4; ++mode) {
+        clickMode(mode);
+        QWidget *lower = get<QWidget>(mode == 4 ? "Panel_CalcDetail" : "Memo_Result");
+        for (int row = 0; row < pipe->count(); ++row) {
+            pick(pipe, row);
+            const std::string where = QStringLiteral("mode %1, %2").arg(mode).arg(pipe->currentText()).toStdString();
+            ASSERT_TRUE(lower->isVisible()) << where;
+            QList<QWidget *> controls;
+            for (QWidget *w : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && w != lower)
+                    controls << w;
+            int lowest = 0;
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                EXPECT_TRUE(group->rect().contains(controls[i]->geometry())) << where << " " << controls[i]->objectName().toStdString();
+                lowest = qMax(lowest, bottomEdge(controls[i]));
+                for (qsizetype j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                        << where << ": " << controls[i]->objectName().toStdString() << " and "
+                        << controls[j]->objectName().toStdString();
+            }
+            EXPECT_GT(lower->y(), lowest) << where;
+            EXPECT_TRUE(group->rect().contains(lower->geometry())) << where;
+        }
+    }
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 

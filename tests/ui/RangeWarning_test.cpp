@@ -1,7 +1,7 @@
 // The warning line of the main window: shown between the inputs and the report while the
 // calculation has something to warn about, hidden otherwise, and never part of the report.
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,20 +16,17 @@
 
 namespace {
 
-class RangeWarningTest : public ::testing::Test {
+class RangeWarningTest : public WindowFixture<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(program.isValid() && home.isValid());
-        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
+        WindowFixture::SetUp();
+        start();
+        ASSERT_TRUE(started);
         warning = get<QLabel>("RangeWarning");
         report = get<QPlainTextEdit>("Memo_Result");
         ASSERT_TRUE(warning && report);
     }
-
-    template <class T> T *get(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
 
     void pick(QComboBox *box, const QString &text)
     {
@@ -57,8 +54,6 @@ protected:
         QTest::keyClicks(edit, QLatin1String(value));
     }
 
-    QTemporaryDir program, home;
-    std::unique_ptr<RecordingWindow> window;
     QLabel *warning = nullptr;
     QPlainTextEdit *report = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "app/print/ReportDocument.h"
 #include "app/ui/CurveWindow.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 
 #include <QAction>
 #include <QChart>
@@ -46,9 +46,8 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
     QTemporaryDir program, home;
     RecordingWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
     window.show();
+    ASSERT_TRUE(waitUntilStarted(window));
     auto *province = window.findChild<QComboBox *>(QStringLiteral("cbb_Province"));
-    ASSERT_TRUE(province);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return province->isEnabled(); }, 10000));
     const Calculator &calculator = window.calculator();
 
     const struct { const char *province, *city; } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};

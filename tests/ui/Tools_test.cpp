@@ -4,7 +4,7 @@
 #include "app/ui/DitchToolWindow.h"
 #include "app/ui/InputWidgets.h"
 #include "app/ui/MainWindow.h"
-#include "tests/ui/recording_window.h"
+#include "tests/ui/window_fixture.h"
 #include "app/ui/PipeEditorWindow.h"
 #include "app/ui/PipeToolWindow.h"
 #include "common/NumberText.h"
@@ -70,10 +70,7 @@ private:
 
 template <class T> T *child(QWidget *parent, const char *name)
 {
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
+    return findControl<T>(parent, name);
 }
 
 void pick(QComboBox *box, int row)
@@ -111,16 +108,12 @@ QString cliLine(const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public WindowFixture<> {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.isValid() && home.isValid()); }
-    void TearDown() override { window.reset(); }
-
     RecordingWindow &start()
     {
-        window = std::make_unique<RecordingWindow>(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
-        window->show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return child<QComboBox>(window.get(), "cbb_Province")->isEnabled(); }, 10000));
+        WindowFixture::start();
+        EXPECT_TRUE(started);
         return *window;
     }
 
@@ -149,9 +142,6 @@ protected:
     QComboBox *mainMaterials() { return child<QComboBox>(window.get(), "cbb_Pipe"); }
     QString report() { return child<QPlainTextEdit>(window.get(), "Memo_Result")->toPlainText(); }
     QString customPipeFile() const { return window->calculator().paths().customPipeFile; }
-
-    QTemporaryDir program, home;
-    std::unique_ptr<RecordingWindow> window;
 };
 
 // ---------------------------------------------------------------- rain-pipe tool

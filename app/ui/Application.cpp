@@ -1,0 +1,29 @@
+#include "app/ui/Application.h"
+
+#include "app/Calculator.h"
+#include "app/font/ReportFont.h"
+#include "app/ui/ChineseQtTexts.h"
+#include "app/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStandardPaths>
+
+void prepareApplication(QApplication &app)
+{
+    // the per-user folder becomes <application data>/zantero/Yusuan
+    QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
+    QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Calculator::kProgramVersion));
+    // the desktop shows the launcher's name and icon for the window (packaging/yusuan.desktop)
+    QGuiApplication::setDesktopFileName(QStringLiteral("yusuan"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("yusuan"), QIcon(QStringLiteral(":/icons/yusuan.svg"))));
+    QApplication::setFont(mainWindowFont());
+    installChineseQtTexts(app);
+}
+
+std::unique_ptr<MainWindow> makeMainWindow()
+{
+    return std::make_unique<MainWindow>(QCoreApplication::applicationDirPath(),
+                                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
