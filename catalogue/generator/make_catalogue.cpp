@@ -149,16 +149,33 @@ void loadTable(sqlite3 *db, const QString &csvPath)
     sqlite3_finalize(st);
 }
 
+// The program refuses a catalogue made for another version, so the catalogue carries the version
+// of the build that makes it: the options row "version" (the first row) holds no value of its own.
+void stampVersion(sqlite3 *db, const QString &version)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE options SET value = ? WHERE name = 'version'", -1, &st, nullptr) != SQLITE_OK)
+        die(QString::fromUtf8(sqlite3_errmsg(db)));
+    const QByteArray v = version.toUtf8();
+    sqlite3_bind_text(st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        die(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(st);
+    if (sqlite3_changes(db) != 1)
+        die(QStringLiteral("options.csv needs exactly one row named version"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3)
-        die(QStringLiteral("usage: make_catalogue DATA_DIR OUTPUT_FILE"));
+    if (args.size() != 4)
+        die(QStringLiteral("usage: make_catalogue DATA_DIR OUTPUT_FILE PROGRAM_VERSION"));
     const QDir dataDir(args[1]);
     const QString out = args[2];
+    const QString version = args[3];
     const QString tmp = out + QStringLiteral(".tmp");
     QFile::remove(tmp);
     sqlite3 *db = nullptr;
@@ -171,6 +188,7 @@ int main(int argc, char **argv)
     const QStringList files = dataDir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     for (const QString &f : files)
         loadTable(db, dataDir.filePath(f));
+    stampVersion(db, version);
     exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     QFile::remove(out);
