@@ -231,7 +231,7 @@ private:
     bool readInput(InputBox box, double &target, bool zeroNotAllowed, const QString &displayName);
     void applyOutcome(const DesignOutcome &outcome);
     // During the full test run errors are collected for its list instead of shown.
-    bool collectInFullTest(const QString &className, const QString &message);
+    bool collectInFullTest(ErrorKind kind, const QString &message);
 
     CalculatorView *m_view;
     CalculatorState m_state;

@@ -31,7 +31,7 @@ bool Calculator::readInput(InputBox box, double &target, bool zeroNotAllowed, co
     }
     if (!ok) {
         const QString text = QStringLiteral("出错：") + displayName + QStringLiteral("数值有误，请检查！");
-        if (!collectInFullTest(QStringLiteral("EInputError"), text))
+        if (!collectInFullTest(ErrorKind::Input, text))
             m_view->showBalloon(box, text);
     }
     return ok;
@@ -52,7 +52,7 @@ void Calculator::recalculate()
     } catch (const CalcError &e) {
         // a catalogue fault before the calculation proper
         m_state.report = m_lastReport;
-        if (!collectInFullTest(e.className(), e.message()))
+        if (!collectInFullTest(e.kind(), e.message()))
             m_view->showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
     }
 }
@@ -102,7 +102,7 @@ Calculator::DriverEnd Calculator::runDriver()
     if (d.province == QStringLiteral("甘肃") && d.city == QStringLiteral("平凉") &&
         (d.returnPeriod == 1 || d.returnPeriod == 4)) {
         const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");
-        if (!collectInFullTest(QStringLiteral("EInputError"), text))
+        if (!collectInFullTest(ErrorKind::Input, text))
             m_view->showMessage(text, QStringLiteral("错误"), MessageIcon::Error);
         return stopped;
     }
@@ -121,7 +121,7 @@ Calculator::DriverEnd Calculator::runDriver()
     m_state.warnings = mode == CalcMode::OutdoorDetailed ? QStringList() : outcome.warnings;
     if (outcome.error) {
         m_state.report = m_lastReport;
-        if (!collectInFullTest(outcome.error->className(), outcome.error->message()))
+        if (!collectInFullTest(outcome.error->kind(), outcome.error->message()))
             m_view->showMessage(QStringLiteral("出错：") + outcome.error->message(), QStringLiteral("错误"),
                                 MessageIcon::Error);
         return stopped;
@@ -168,11 +168,11 @@ void Calculator::applyOutcome(const DesignOutcome &outcome)
     }
 }
 
-bool Calculator::collectInFullTest(const QString &className, const QString &message)
+bool Calculator::collectInFullTest(ErrorKind kind, const QString &message)
 {
     if (!m_inFullTest)
         return false;
-    m_fullTestError = CalcError(message, className);
+    m_fullTestError = CalcError(message, kind);
     return true;
 }
 

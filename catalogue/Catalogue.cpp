@@ -60,12 +60,12 @@ FormulaRecord formulaFromCustomLine(const QStringList &g)
 {
     if (g.size() < 9)
         throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()),
-                        QStringLiteral("EStringListError"));
+                        ErrorKind::ListIndex);
     bool ok = false;
     const int type = g[3].trimmed().toInt(&ok);
     if (!ok)
         throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()),
-                        QStringLiteral("EConvertError"));
+                        ErrorKind::Convert);
     CustomFormulaFields fields;
     fields.type = type;
     fields.a1 = g[4].trimmed();

@@ -40,7 +40,7 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
             continue;
         if (f.size() < minFields)
             throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
-                             QStringLiteral("EStringListError"));
+                             ErrorKind::ListIndex);
         records << f;
     }
     return records;

@@ -13,7 +13,7 @@ QVariant QueryResult::value(int row, const QString &column) const
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
             return rows.at(row).at(i);
-    throw CalcError(QStringLiteral("Field '%1' not found").arg(column), QStringLiteral("EDatabaseError"));
+    throw CalcError(QStringLiteral("Field '%1' not found").arg(column), ErrorKind::Database);
 }
 
 QString QueryResult::text(int row, const QString &column) const
@@ -45,7 +45,7 @@ void FormulaDatabase::open(const QString &path, const QByteArray &key)
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : what;
         if (db)
             sqlite3_close_v2(db);
-        throw CalcError(msg.isEmpty() ? what : msg, QStringLiteral("ESQLiteNativeException"));
+        throw CalcError(msg.isEmpty() ? what : msg, ErrorKind::DatabaseEngine);
     };
     if (rc != SQLITE_OK)
         fail(QStringLiteral("unable to open database file"));
@@ -64,12 +64,12 @@ void FormulaDatabase::open(const QString &path, const QByteArray &key)
 QueryResult FormulaDatabase::query(const QString &sql, const QVariantList &params) const
 {
     if (!m_db)
-        throw CalcError(QStringLiteral("数据库未连接"), QStringLiteral("EDatabaseError"));
+        throw CalcError(QStringLiteral("数据库未连接"), ErrorKind::Database);
     sqlite3_stmt *st = m_statements.value(sql, nullptr);
     if (!st) {
         const QByteArray s = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK)
-            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), ErrorKind::DatabaseEngine);
         m_statements.insert(sql, st);
     }
     // leaves the statement ready for its next use, also when reading fails half-way
@@ -100,7 +100,7 @@ QueryResult FormulaDatabase::query(const QString &sql, const QVariantList &param
         }
         }
         if (rc != SQLITE_OK)
-            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), ErrorKind::DatabaseEngine);
     }
     QueryResult result;
     const int n = sqlite3_column_count(st);
@@ -111,7 +111,7 @@ QueryResult FormulaDatabase::query(const QString &sql, const QVariantList &param
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESQLiteNativeException"));
+            throw CalcError(QString::fromUtf8(sqlite3_errmsg(m_db)), ErrorKind::DatabaseEngine);
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {

@@ -259,7 +259,7 @@ double numberFromText(const QString &text)
     double v = 0;
     if (!parseNumber(text, v))
         throw CalcError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
-                         QStringLiteral("EConvertError"));
+                         ErrorKind::Convert);
     return v;
 }
 

@@ -104,9 +104,9 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw CalcError(fileErrorReason(f), QStringLiteral("EFCreateError"));
+        throw CalcError(fileErrorReason(f), ErrorKind::FileCreate);
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw CalcError(fileErrorReason(f), QStringLiteral("EWriteError"));
+        throw CalcError(fileErrorReason(f), ErrorKind::FileWrite);
 }
 
 QByteArray joinGbkLines(const QStringList &lines)

@@ -39,7 +39,7 @@ void requirePositiveIntensity(double lsha, double returnPeriod, double duration)
     throw CalcError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时算得暴雨强度q=%3(L/s.ha)，不是正数，"
                                    "请检查公式及其适用范围")
                         .arg(formatG(returnPeriod), formatG(duration), formatG(lsha)),
-                    QStringLiteral("EIntensityError"));
+                    ErrorKind::Intensity);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     out.captions = buildFormulaExpression(*formula);
     if (formulaUnitField(formula->type) == 0)
         throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算").arg(formula->type),
-                        QStringLiteral("EFormulaType"));
+                        ErrorKind::FormulaType);
     const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
     Intensity q;
     setIntensityFromValue(q, formula->type, value);

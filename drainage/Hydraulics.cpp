@@ -33,7 +33,7 @@ SectionResult manning(double A, double P, double n, double gradient)
 double innerDiameterAt(const PipeMaterial &m, qsizetype k)
 {
     if (k >= m.innerDiameters.size())
-        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(k), QStringLiteral("EStringListError"));
+        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(k), ErrorKind::ListIndex);
     return pipeSizeNumber(m.innerDiameters[k]);
 }
 

@@ -16,27 +16,27 @@ const QString OperatorChars = QStringLiteral("+-*/^g");
 
 [[noreturn]] void invalidOperation()
 {
-    throw CalcError(QStringLiteral("无效的浮点运算（如负数的对数、负数的非整数次幂）"), QStringLiteral("EInvalidOp"));
+    throw CalcError(QStringLiteral("无效的浮点运算（如负数的对数、负数的非整数次幂）"), ErrorKind::InvalidOperation);
 }
 
 [[noreturn]] void overflow()
 {
-    throw CalcError(QStringLiteral("浮点运算溢出（结果过大）"), QStringLiteral("EOverflow"));
+    throw CalcError(QStringLiteral("浮点运算溢出（结果过大）"), ErrorKind::Overflow);
 }
 
 [[noreturn]] void zeroDivide()
 {
-    throw CalcError(QStringLiteral("浮点运算除以零（如零的对数、以1为底的对数）"), QStringLiteral("EZeroDivide"));
+    throw CalcError(QStringLiteral("浮点运算除以零（如零的对数、以1为底的对数）"), ErrorKind::ZeroDivide);
 }
 
 [[noreturn]] void zeroToNegativePower()
 {
-    throw CalcError(QStringLiteral("零不能取负数次幂"), QStringLiteral("EZeroDivide"));
+    throw CalcError(QStringLiteral("零不能取负数次幂"), ErrorKind::ZeroDivide);
 }
 
 [[noreturn]] void unbalancedBracket()
 {
-    throw CalcError(QStringLiteral("括号不配对"), QStringLiteral("EInvalidExpression"));
+    throw CalcError(QStringLiteral("括号不配对"), ErrorKind::InvalidExpression);
 }
 
 // Operands are always finite, so a non-finite result is the operation's own fault.
@@ -155,7 +155,7 @@ void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) cons
             if (depth == 0)
                 unbalancedBracket();
             if (before == QLatin1Char('('))
-                throw CalcError(QStringLiteral("括号中没有内容"), QStringLiteral("EInvalidExpression"));
+                throw CalcError(QStringLiteral("括号中没有内容"), ErrorKind::InvalidExpression);
             --depth;
             while (!operators.isEmpty()) {
                 const QChar top = operators.pop();
@@ -195,7 +195,7 @@ double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
     QStack<double> values;
     auto pop = [&values] {
         if (values.isEmpty())
-            throw CalcError(QStringLiteral("运算符缺少运算数"), QStringLiteral("EStackUnderflow"));
+            throw CalcError(QStringLiteral("运算符缺少运算数"), ErrorKind::StackUnderflow);
         return values.pop();
     };
     double last = 0;
@@ -242,7 +242,7 @@ double ExpressionEvaluator::applyOperator(QChar op, double left, double right)
         return checked(left * right);
     case '/':
         if (right == 0)
-            throw CalcError(QStringLiteral("除数为零"), QStringLiteral("EZeroDivide"));
+            throw CalcError(QStringLiteral("除数为零"), ErrorKind::ZeroDivide);
         return checked(left / right);
     case '^':
         return power(left, right);

@@ -152,12 +152,12 @@ double evaluateFormula(FormulaRecord &current, double returnPeriod, double durat
     } catch (const CalcError &e) {
         // The user typed numbers, not operators, so "an operator lacks an operand" needs the
         // formula, P and t, and the parameter that caused it.
-        if (e.className() != QLatin1String("EStackUnderflow"))
+        if (e.kind() != ErrorKind::StackUnderflow)
             throw;
         throw CalcError(QStringLiteral("公式%1在P=%2、t=%3时无法计算：%4%5")
                             .arg(current.displayText, decimalText(returnPeriod), decimalText(duration), e.message(),
                                  negativeParameterNote(current)),
-                        e.className());
+                        e.kind());
     }
 }
 

@@ -11,7 +11,7 @@ QString interpolateParameter(double p1, double p2, double p, double lower, doubl
 {
     if (p2 == p1)
         throw CalcError(QStringLiteral("用于插值的两个公式重现期相同（P=%1），无法插值").arg(decimalText(p1)),
-                        QStringLiteral("EZeroDivide"));
+                        ErrorKind::ZeroDivide);
     return formatMaxDecimals(lower + (upper - lower) / (p2 - p1) * (p - p1), 5);
 }
 

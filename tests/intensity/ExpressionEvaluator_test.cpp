@@ -177,3 +177,25 @@ TEST(ExpressionEvaluator, IntegralPowersAreExact)
     EXPECT_EQ(f.evaluate(QStringLiteral("10^(0-3)")), 1.0 / 1000);
     EXPECT_EQ(f.evaluate(QStringLiteral("2^1000")), std::ldexp(1.0, 1000));
 }
+
+// The full test run prints the kind's name beside each message: math faults keep the names
+// maintainers compare runs by.
+TEST(ExpressionEvaluator, FaultsCarryTheirKindAndPrintedName)
+{
+    const struct { const char *expr; ErrorKind kind; const char *name; } cases[] = {
+        {"1/0", ErrorKind::ZeroDivide, "EZeroDivide"},
+        {"(0-8)g2", ErrorKind::InvalidOperation, "EInvalidOp"},
+        {"10^400", ErrorKind::Overflow, "EOverflow"},
+        {"(1+2", ErrorKind::InvalidExpression, "EInvalidExpression"},
+        {"2*", ErrorKind::StackUnderflow, "EStackUnderflow"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ExpressionEvaluator().evaluate(QString::fromUtf8(c.expr));
+            ADD_FAILURE() << c.expr << " gave a value";
+        } catch (const CalcError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.expr;
+            EXPECT_EQ(e.className().toStdString(), c.name) << c.expr;
+        }
+    }
+}
