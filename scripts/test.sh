@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUSUAN_SANITIZE=ON \
-  -DYUSUAN_BUILD_TESTS=ON -DYUSUAN_BUILD_BENCHMARKS=ON >/dev/null
+  -DYUSUAN_BUILD_TESTS=ON -DYUSUAN_BUILD_BENCHMARKS=ON -DYUSUAN_WERROR=ON >/dev/null
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0

@@ -102,8 +102,9 @@ TEST_F(CalculatorTest, DamagedCustomFilesAreReportedByLineAndTheRestLoads)
                   (QStringLiteral("注意: 自定义公式文件") + file + QString::fromUtf8(c.message)).toStdString())
             << c.what;
         EXPECT_TRUE(calc.provinceNames().contains("河北")) << c.what; // the catalogue's own
-        if (c.bytes.contains("拉萨"))
+        if (c.bytes.contains("拉萨")) {
             EXPECT_TRUE(calc.provinceNames().contains("西藏")) << c.what; // the good line
+        }
         EXPECT_FALSE(calc.state().pipes.items.isEmpty()) << c.what;
         EXPECT_FALSE(calc.state().report.isEmpty()) << c.what;
     }

@@ -84,10 +84,12 @@ TEST_F(IntensityCurvesTest, CurvesRiseWithReturnPeriodAndFallWithDuration)
         for (int i = 0; i < table.returnPeriods.size(); ++i)
             for (int j = 0; j < table.durations.size(); ++j) {
                 ASSERT_TRUE(table.cells[i][j].has_value()) << c.city << ' ' << i << ' ' << j;
-                if (j > 0)
+                if (j > 0) {
                     EXPECT_LT(table.cells[i][j]->lsha, table.cells[i][j - 1]->lsha) << c.city << ' ' << i << ' ' << j;
-                if (i > 0)
+                }
+                if (i > 0) {
                     EXPECT_GT(table.cells[i][j]->lsha, table.cells[i - 1][j]->lsha) << c.city << ' ' << i << ' ' << j;
+                }
             }
     }
 }

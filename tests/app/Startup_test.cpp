@@ -313,8 +313,9 @@ TEST(EmbeddedCatalogue, IsEncipheredAndOpensOnlyWithTheKey)
             wrong.open(path, c.key);
             ADD_FAILURE() << c.name << " opened the catalogue";
         } catch (const CalcError &e) {
-            if (c.message)
+            if (c.message) {
                 EXPECT_EQ(e.message(), c.message) << c.name;
+            }
         }
         EXPECT_FALSE(wrong.isOpen()) << c.name;
     }

@@ -7,6 +7,16 @@
 
 namespace {
 
+// A run that sizing found, at 10 ‰ and the given velocity.
+PipeRun sizedRun(double velocity)
+{
+    PipeRun run;
+    run.sized = true;
+    run.slope = 10;
+    run.velocity = velocity;
+    return run;
+}
+
 FormulaRecord formula(const char *title, const char *condition = "")
 {
     FormulaRecord f;
@@ -106,8 +116,8 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
     for (const auto &c : cases) {
         CalculationRecord d = inputs(5, 5);
         d.material = c.material;
-        d.mainPipe = {true, 10, c.mainVelocity};
-        d.suspendedPipe = {true, 10, c.suspendedVelocity};
+        d.mainPipe = sizedRun(c.mainVelocity);
+        d.suspendedPipe = sizedRun(c.suspendedVelocity);
         d.ditch.velocity = c.ditchVelocity;
         EXPECT_EQ(designWarnings({c.mode, &d, &f, true}), c.expected) << c.material.toStdString() << " " << int(c.mode);
     }
@@ -129,15 +139,15 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
     for (const auto &c : fast) {
         CalculationRecord d = inputs(5, 5);
         d.material = pipe;
-        d.mainPipe = {true, 10, c.mainVelocity};
-        d.suspendedPipe = {true, 10, c.suspendedVelocity > 0 ? c.suspendedVelocity : 1.0};
+        d.mainPipe = sizedRun(c.mainVelocity);
+        d.suspendedPipe = sizedRun(c.suspendedVelocity > 0 ? c.suspendedVelocity : 1.0);
         EXPECT_EQ(designWarnings({c.mode, &d, &f, true, c.maximum}), c.expected) << c.mainVelocity;
     }
 
     // results a calculation did not write this time, or a size that was not found, are not checked
     CalculationRecord d = inputs(5, 5);
     d.material = pipe;
-    d.mainPipe = {true, 10, 0.1};
+    d.mainPipe = sizedRun(0.1);
     EXPECT_TRUE(designWarnings({CalcMode::RoofSingle, &d, &f, false}).isEmpty());
     d.mainPipe.sized = false;
     EXPECT_TRUE(designWarnings({CalcMode::RoofSingle, &d, &f, true}).isEmpty());

@@ -360,8 +360,9 @@ TEST(DetailWorkbook, ReplacesAnOldWorkbookOnlyWithACompleteNewOne)
         EXPECT_TRUE(QDir(dir.filePath("current")).isEmpty()) << c.name;
         if (c.old == Old::File && !*c.message) { // the old workbook can be taken back from the trash
             QFile trashed(dir.filePath("home/share/Trash/files/表.xlsx"));
-            if (trashed.open(QIODevice::ReadOnly))
+            if (trashed.open(QIODevice::ReadOnly)) {
                 EXPECT_EQ(trashed.readAll(), oldBytes) << c.name;
+            }
         }
     }
     if (savedData.isNull())

@@ -53,7 +53,8 @@ protected:
     void moveWindow(QPoint to)
     {
         window->move(to);
-        QTest::qWaitFor([&] { return window->pos() == to; }, 2000);
+        // a window manager may refuse the move: the tests compare positions afterwards
+        (void)QTest::qWaitFor([&] { return window->pos() == to; }, 2000);
         QCoreApplication::processEvents();
     }
     QPoint rightOfWindow() const
@@ -180,7 +181,7 @@ TEST_F(AreaPictureTest, FollowsTheRightEdgeWhenTheWindowIsResized)
     moveWindow({0, 0});
     ASSERT_TRUE(picture());
     window->resize(window->width() + 120, window->height());
-    QTest::qWaitFor([&] { return picture()->pos() == rightOfWindow(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture()->pos() == rightOfWindow(); }, 2000));
     EXPECT_EQ(picture()->pos(), rightOfWindow());
 }
 

@@ -131,8 +131,9 @@ TEST_F(KeyboardTest, TabVisitsWhatTheUserEditsOrChoosesInReadingOrder)
               "EditFlowArea EditStormTime EditRepeatYear RadioButton1");
     // the label buttons stay clickable, but never take the focus
     for (QToolButton *label : window->findChildren<QToolButton *>())
-        if (label->objectName().startsWith("btn_"))
+        if (label->objectName().startsWith("btn_")) {
             EXPECT_EQ(label->focusPolicy(), Qt::NoFocus) << label->objectName().toStdString();
+        }
 }
 
 TEST_F(KeyboardTest, EnterGoesOnToTheNextInputAfterTheValueCounts)
@@ -294,8 +295,9 @@ TEST_F(ChineseTextsTest, TheChineseLocaleLeavesNumbersAlone)
     for (const auto &c : cases) {
         double v = 0;
         EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), v), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(generalNumberText(12345.5), "12345.5");
 }

@@ -106,7 +106,7 @@ public:
         QByteArray body;
         int status = 200;
         Mode mode = Mode::Full;
-        QByteArray location; // a redirect's target
+        QByteArray location = {}; // a redirect's target
     };
 
     TestHttpsServer()
