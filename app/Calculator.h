@@ -189,8 +189,9 @@ public:
     // The delete question for editableFormula(), naming the list formula when it stands in for
     // a computed copy.
     QString deleteQuestion() const;
-    // Why a formula cannot be computed at P = 2, t = 10 through the calculation's own path;
-    // empty when it gives a positive finite intensity.
+    // Why a formula cannot be computed somewhere on a grid over its stated P and t range (P 1–100,
+    // t 1–180 where it states none), naming the first P and t that fail, through the
+    // calculation's own path; empty when it gives a positive finite intensity everywhere.
     QString trialCalculation(const FormulaRecord &formula) const;
     // Writes the formula into the custom formula file: a new id when adding, the id of
     // editableFormula() when modifying. Returns the fields as saved (with the id).

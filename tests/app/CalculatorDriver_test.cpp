@@ -75,7 +75,7 @@ TEST_F(CalculatorTest, EvaluatorErrorShowsTheReportSoFar)
     c.selectFormula(3);
     ASSERT_EQ(view.messages.size(), 1);
     EXPECT_EQ(view.messages[0], "错误: 出错：无法识别的数值!");
-    EXPECT_EQ(c.state().report, "计算过程：\r\n");
+    EXPECT_EQ(c.state().report, "计算过程：\r\n出错：无法识别的数值!\r\n");
 }
 
 TEST_F(CalculatorTest, RectangularDitchForcesSideSlopeZeroAndModeThreeIgnoresK)
