@@ -136,6 +136,8 @@ public:
     const FormulaRecord &scratchFormula() const { return m_design.scratchFormula(); }
 
     // ---- inputs
+    // Puts the mode's starting values into the boxes; ψ comes back as last typed in a roof mode
+    // or an outdoor mode, a roof's ψ being no ground's.
     void setMode(CalcMode mode);
     // Changes a box's text; the calculation follows at recalculate().
     void setInput(InputBox box, const QString &text);
@@ -256,6 +258,11 @@ private:
     CalculationRecord m_record;
     FormulaRecord *m_currentFormula = nullptr;
     QString m_lastReport;
+
+    // 综合径流系数 ψ as last left in the roof modes and in the outdoor modes; empty until a mode
+    // of the kind was left.
+    QString m_roofRunoff, m_outdoorRunoff;
+    bool m_modeSet = false; // the boxes hold a mode's values, not only the window design's
 
     bool m_settingsRestored = false;
     bool m_inFullTest = false;
