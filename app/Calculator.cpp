@@ -326,6 +326,13 @@ void Calculator::setMode(CalcMode mode)
     const int tag = int(mode);
     if (tag < 1 || tag > 4)
         return;
+    const auto runoffOfKind = [this](CalcMode m) -> QString & {
+        return m == CalcMode::RoofSingle || m == CalcMode::RoofMulti ? m_roofRunoff : m_outdoorRunoff;
+    };
+    QString &runoff = m_state.inputs[int(InputBox::RunoffCoefficient)];
+    if (m_modeSet)
+        runoffOfKind(m_state.mode) = runoff;
+    m_modeSet = true;
     m_state.mode = mode;
     const ModeValues &v = kModeValues[tag - 1];
     auto put = [this](InputBox b, const char *text) {
@@ -334,7 +341,8 @@ void Calculator::setMode(CalcMode mode)
     };
     put(InputBox::ReturnPeriod, v.returnPeriod);
     put(InputBox::StormTime, v.stormTime);
-    put(InputBox::RunoffCoefficient, v.runoff);
+    const QString &kept = runoffOfKind(mode);
+    runoff = kept.isEmpty() ? QString::fromUtf8(v.runoff) : kept;
     put(InputBox::Slope, v.slope);
     put(InputBox::SuspendedSlope, v.suspendedSlope);
     put(InputBox::PipeCount, v.pipeCount);

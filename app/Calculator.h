@@ -136,6 +136,8 @@ public:
     const FormulaRecord &scratchFormula() const { return m_design.scratchFormula(); }
 
     // ---- inputs
+    // Puts the mode's starting values into the boxes; ψ comes back as last typed in a roof mode
+    // or an outdoor mode, a roof's ψ being no ground's.
     void setMode(CalcMode mode);
     // Changes a box's text; the calculation follows at recalculate().
     void setInput(InputBox box, const QString &text);
@@ -189,8 +191,9 @@ public:
     // The delete question for editableFormula(), naming the list formula when it stands in for
     // a computed copy.
     QString deleteQuestion() const;
-    // Why a formula cannot be computed at P = 2, t = 10 through the calculation's own path;
-    // empty when it gives a positive finite intensity.
+    // Why a formula cannot be computed somewhere on a grid over its stated P and t range (P 1–100,
+    // t 1–180 where it states none), naming the first P and t that fail, through the
+    // calculation's own path; empty when it gives a positive finite intensity everywhere.
     QString trialCalculation(const FormulaRecord &formula) const;
     // Writes the formula into the custom formula file: a new id when adding, the id of
     // editableFormula() when modifying. Returns the fields as saved (with the id).
@@ -255,6 +258,11 @@ private:
     CalculationRecord m_record;
     FormulaRecord *m_currentFormula = nullptr;
     QString m_lastReport;
+
+    // 综合径流系数 ψ as last left in the roof modes and in the outdoor modes; empty until a mode
+    // of the kind was left.
+    QString m_roofRunoff, m_outdoorRunoff;
+    bool m_modeSet = false; // the boxes hold a mode's values, not only the window design's
 
     bool m_settingsRestored = false;
     bool m_inFullTest = false;

@@ -120,10 +120,10 @@ Calculator::DriverEnd Calculator::runDriver()
     // the detailed line calculates segment by segment; the inputs on screen are not its values
     m_state.warnings = mode == CalcMode::OutdoorDetailed ? QStringList() : outcome.warnings;
     if (outcome.error) {
-        m_state.report = m_lastReport;
+        const QString text = QStringLiteral("出错：") + outcome.error->message();
+        m_state.report = m_lastReport + text + QStringLiteral("\r\n");
         if (!collectInFullTest(outcome.error->kind(), outcome.error->message()))
-            m_view->showMessage(QStringLiteral("出错：") + outcome.error->message(), QStringLiteral("错误"),
-                                MessageIcon::Error);
+            m_view->showCalculationError(text);
         return stopped;
     }
     if (!outcome.completed)

@@ -4,12 +4,70 @@
 
 #include "catalogue/CustomFormulaLines.h"
 #include "common/CalcError.h"
+#include "common/NumberText.h"
 #include "intensity/FormulaExpression.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// A typical design point: a formula that fails here would fail every calculation of its city.
-constexpr double kTrialReturnPeriod = 2, kTrialDuration = 10;
+// Where a formula states no range, the periods and durations designers use (P 1–100 years,
+// t 1–180 minutes): a formula that fails anywhere there fails some calculation of its city.
+constexpr double kDefaultLowestPeriod = 1, kDefaultHighestPeriod = 100;
+constexpr double kDefaultShortestDuration = 1, kDefaultLongestDuration = 180;
+// Enough durations that a failure between steps (b < 0 gives t + b ≤ 0 below |b|) is found.
+constexpr int kDurationSteps = 180;
+
+struct Span {
+    double low, high;
+};
+
+Span spanOf(const FormulaRange &title, const FormulaRange &conditions, bool period, Span fallback)
+{
+    const auto stated = [period](const FormulaRange &r) -> const std::optional<ValueRange> & {
+        static const std::optional<ValueRange> unclear;
+        if (period ? r.returnPeriodUnclear : r.durationUnclear)
+            return unclear;
+        return period ? r.returnPeriod : r.duration;
+    };
+    const std::optional<ValueRange> &range = stated(title) ? stated(title) : stated(conditions);
+    if (!range)
+        return fallback;
+    Span s = fallback;
+    if (range->lower)
+        s.low = range->lower->value;
+    if (range->upper)
+        s.high = range->upper->value;
+    // one open bound beyond the other's default
+    if (!range->lower)
+        s.low = std::min(s.low, s.high);
+    if (!range->upper)
+        s.high = std::max(s.high, s.low);
+    return s;
+}
+
+std::vector<double> periodGrid(Span s)
+{
+    std::vector<double> grid{s.low};
+    for (double p : {1.0, 2.0, 3.0, 5.0, 10.0, 20.0, 30.0, 50.0, 100.0})
+        if (p > s.low && p < s.high)
+            grid.push_back(p);
+    if (s.high > s.low)
+        grid.push_back(s.high);
+    return grid;
+}
+
+std::vector<double> durationGrid(Span s)
+{
+    std::vector<double> grid{s.low};
+    const double step = std::max(1.0, (s.high - s.low) / kDurationSteps);
+    for (double t = std::floor(s.low / step) * step + step; t < s.high; t += step)
+        grid.push_back(t);
+    if (s.high > s.low)
+        grid.push_back(s.high);
+    return grid;
+}
 
 } // namespace
 
@@ -40,24 +98,39 @@ QString Calculator::deleteQuestion() const
 
 QString Calculator::trialCalculation(const FormulaRecord &formula) const
 {
-    std::vector<FormulaRecord> formulas{formula};
-    CalculationRecord record;
-    record.returnPeriod = kTrialReturnPeriod;
-    record.duration = kTrialDuration;
-    record.flowFactor = 1;
-    record.runoffCoefficient = 1;
-    record.area = 10000;
-    record.pipeCount = 1;
-    DesignRequest request;
-    request.mode = CalcMode::OutdoorDetailed; // intensity and flow only, no sizing
-    request.cityFormulas = &formulas;
-    request.listFormula = &formulas.front();
+    const ApplicabilityRange &range = formula.range;
+    const std::vector<double> periods =
+        periodGrid(spanOf(range.title, range.conditions, true, {kDefaultLowestPeriod, kDefaultHighestPeriod}));
+    const std::vector<double> durations =
+        durationGrid(spanOf(range.title, range.conditions, false, {kDefaultShortestDuration, kDefaultLongestDuration}));
     DesignCalculator trial(m_catalogue, m_pipes, [](const QString &text) { return int(text.size()); });
-    const DesignOutcome outcome = trial.calculate(request, record);
-    if (outcome.error)
-        return outcome.error->message();
-    if (!outcome.intensityComputed)
-        return QStringLiteral("公式无法计算");
+    for (double p : periods) {
+        for (double t : durations) {
+            std::vector<FormulaRecord> formulas{formula};
+            CalculationRecord record;
+            record.returnPeriod = p;
+            record.duration = t;
+            record.flowFactor = 1;
+            record.runoffCoefficient = 1;
+            record.area = 10000;
+            record.pipeCount = 1;
+            DesignRequest request;
+            request.mode = CalcMode::OutdoorDetailed; // intensity and flow only, no sizing
+            request.cityFormulas = &formulas;
+            request.listFormula = &formulas.front();
+            request.withReport = false;
+            const DesignOutcome outcome = trial.calculate(request, record);
+            if (!outcome.error && outcome.intensityComputed)
+                continue;
+            const QString problem = outcome.error ? outcome.error->message() : QStringLiteral("公式无法计算");
+            // a non-positive intensity, and an operator left without its operand, are reported
+            // with their P and t already
+            const QString kind = outcome.error ? outcome.error->className() : QString();
+            if (kind == QLatin1String("EIntensityError") || kind == QLatin1String("EStackUnderflow"))
+                return problem;
+            return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时公式无法计算：%3").arg(formatG(p), formatG(t), problem);
+        }
+    }
     return {};
 }
 

@@ -26,6 +26,12 @@ public:
     virtual ~CalculatorView() = default;
     virtual void showMessage(const QString &text, const QString &caption, MessageIcon icon) = 0;
     virtual void showBalloon(InputBox box, const QString &text) = 0;
+    // A calculation that failed on the current inputs; the report ends with the same text.
+    // The window, recalculating on every keystroke, must not answer it with a box each time.
+    virtual void showCalculationError(const QString &text)
+    {
+        showMessage(text, QStringLiteral("错误"), MessageIcon::Error);
+    }
     virtual void hideBalloon() {}
     // Width of a report text in the main window's font, in pixels.
     virtual int reportTextWidth(const QString &text) = 0;

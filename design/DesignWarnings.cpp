@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
+#include "drainage/Hydraulics.h"
 
 namespace {
 
@@ -94,6 +95,16 @@ QString pipeVelocityTooHigh(const QString &run, double shown, double maximum)
     return QStringLiteral("%1流速 v=%2 m/s 高于%3最大设计流速 %4 m/s（%5）")
         .arg(run, formatG(shown), maximum > 5 ? QStringLiteral("金属管") : QStringLiteral("非金属管"), formatG(maximum),
              kMaximumVelocitySource);
+}
+
+QString ditchVelocityTooHigh(double velocity)
+{
+    const double shown = roundDigits(2, velocity);
+    if (!(shown > kMaxNonMetalVelocity))
+        return {};
+    // the channel table by lining is lower still; its rows are not ours to quote
+    return QStringLiteral("沟渠流速 v=%1 m/s 高于非金属管最大设计流速 %2 m/s（%3）；明沟的最大设计流速还应按铺砌材料与水深核对（第5.2.6条）")
+        .arg(formatG(shown), formatG(kMaxNonMetalVelocity), kMaximumVelocitySource);
 }
 
 QStringList designWarnings(const DesignCheck &check)

@@ -29,3 +29,6 @@ QString pipeVelocityTooLow(const QString &run, double shown);
 QString openDitchVelocityTooLow(const QString &run, double shown);
 // maximum: the material's limit (maximumPipeVelocity).
 QString pipeVelocityTooHigh(const QString &run, double shown, double maximum);
+// A ditch (the ditch tool's) faster than any non-metal conduit may run; empty when it is not.
+// velocity: m/s as computed; the text names it as printed.
+QString ditchVelocityTooHigh(double velocity);

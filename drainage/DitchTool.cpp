@@ -51,6 +51,8 @@ DitchToolResult runDitchTool(const DitchToolRequest &q)
         return refused(DitchToolInput::Roughness, "[粗糙系数]");
     if (!readPositiveInput(q.gradientText, i))
         return refused(DitchToolInput::Gradient, "[水力坡降]");
+    if (!q.gradientIsFraction)
+        i /= 1000;
     // a rectangular ditch has no side slope, whatever its box holds
     if (isTrapezoidDitch(q.kind) && !readPositiveInput(q.sideSlopeText, m))
         return refused(DitchToolInput::SideSlope, "[边坡系数]");

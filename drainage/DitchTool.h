@@ -6,12 +6,13 @@
 
 #include <QString>
 
-// The boxes as the tool opens: a rectangular open ditch 0.40 m wide, n 0.013, i 0.005, 0.20 m deep.
+// The boxes as the tool opens: a rectangular open ditch 0.40 m wide, n 0.013, i 5 ‰, 0.20 m deep.
 struct DitchToolRequest {
     QString kind = QStringLiteral("矩形明沟");       // one of ditchKinds()
     QString widthText = QStringLiteral("0.40");      // 沟底宽 B, m
     QString roughnessText = QStringLiteral("0.013"); // 粗糙系数 n
-    QString gradientText = QStringLiteral("0.005");  // 水力坡降 i, a fraction
+    QString gradientText = QStringLiteral("5");      // 水力坡降 i, ‰ like every slope of the program
+    bool gradientIsFraction = false;                 // the text is a fraction (the command line's --slope)
     QString sideSlopeText = QStringLiteral("2.00");  // 边坡系数 m, trapezoidal kinds only
     bool depthKnown = true;                          // 已知水深; otherwise 已知流量
     QString depthText = QStringLiteral("0.20");      // 水深 h, m

@@ -193,7 +193,7 @@ DitchDepthResult solveDitchDepth(bool open, double m, double i, double n, double
 
 double maximumPipeVelocity(const PipeMaterial &material)
 {
-    return material.pipeClass.trimmed() == QStringLiteral("塑料管") ? 5.0 : 10.0;
+    return material.pipeClass.trimmed() == QStringLiteral("塑料管") ? kMaxNonMetalVelocity : kMaxMetalVelocity;
 }
 
 PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,

@@ -43,8 +43,10 @@ struct PipeSizeResult {
     double velocity = 0;
 };
 
-// Highest design velocity of a pipe material, m/s: 5 for non-metal pipe (class "塑料管"), 10 for
-// metal pipe.
+// Highest design velocities, m/s: non-metal and metal conduits.
+constexpr double kMaxNonMetalVelocity = 5.0, kMaxMetalVelocity = 10.0;
+// Highest design velocity of a pipe material, m/s: kMaxNonMetalVelocity for non-metal pipe (class
+// "塑料管"), kMaxMetalVelocity for metal pipe.
 double maximumPipeVelocity(const PipeMaterial &material);
 
 // First catalogue size (custom pipe file first) carrying the flow (m³/s). On failure the values

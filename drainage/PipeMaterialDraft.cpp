@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kNominalColumn = QStringLiteral("管径");
+const QString kNominalColumn = QStringLiteral("管径(mm)");
 const QString kInnerColumn = QStringLiteral("计算内径(mm)");
 
 QString cellProblem(int row, const QString &column, const QString &text, double &value)
@@ -118,11 +118,11 @@ QString pipeDraftProblem(const PipeMaterialDraft &draft)
     const QString sizes = pipeSizeListProblem(nominals, inners);
     if (!sizes.isEmpty())
         return sizes;
-    // The value is Manning's n (0.009 plastic, 0.013 cast iron), whatever the caption says; a
-    // Hazen-Williams C such as 130 would make every pipe carry a thousandth of its flow.
+    // Manning's n (0.009 plastic, 0.013 cast iron); a Hazen-Williams C such as 130, typed out of
+    // habit, would make every pipe carry a thousandth of its flow.
     double n = 0;
     if (!parseNumber(draft.roughness, n) || !(n > 0) || !(n < 1))
-        return QStringLiteral("“海澄威廉系数”的值“%1”有误：此处按曼宁粗糙系数n计算，应大于0且小于1（如塑料管0.009、铸铁管0.013）")
+        return QStringLiteral("“粗糙系数n”的值“%1”有误：曼宁粗糙系数n应大于0且小于1（如塑料管0.009、铸铁管0.013）")
             .arg(draft.roughness.trimmed());
     if (!pipeClasses().contains(draft.pipeClass))
         return QStringLiteral("管道类别“%1”不是塑料管、铸铁管或钢管").arg(draft.pipeClass);

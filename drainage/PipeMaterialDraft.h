@@ -15,7 +15,7 @@ struct PipeSizeRow {
 struct PipeMaterialDraft {
     QString name;      // section name: the material as the lists offer it
     QString prefix;    // 管径符号
-    QString roughness; // Manning n, as typed (the editor labels it 海澄威廉系数)
+    QString roughness; // 粗糙系数 n (Manning), as typed
     QString pipeClass; // 管道类别
     QList<PipeSizeRow> rows;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Calculator.h"
 #include "common/NumberText.h"
+#include "design/DesignWarnings.h"
 #include "drainage/DitchKinds.h"
 #include "drainage/DitchTool.h"
 #include "drainage/PipeTool.h"
@@ -107,6 +108,7 @@ ExitCode ditchTool(const QMap<QString, QString> &o)
     request.widthText = o.value(QStringLiteral("width"));
     request.roughnessText = o.value(QStringLiteral("n"));
     request.gradientText = o.value(QStringLiteral("slope"));
+    request.gradientIsFraction = true; // as documented; scripts written for it keep their meaning
     request.sideSlopeText = o.value(QStringLiteral("side-slope"), request.sideSlopeText);
     request.depthKnown = o.contains(QStringLiteral("depth"));
     request.depthText = o.value(QStringLiteral("depth"));
@@ -117,6 +119,9 @@ ExitCode ditchTool(const QMap<QString, QString> &o)
     switch (r.outcome) {
     case ToolOutcome::Result:
         printOut(r.resultLine);
+        // beside the result, as the window shows it
+        if (const QString tooFast = ditchVelocityTooHigh(r.velocity); !tooFast.isEmpty())
+            printErr(QStringLiteral("警告：") + tooFast);
         return ExitCode::Ok;
     case ToolOutcome::InputRefused:
         printErr(r.message);

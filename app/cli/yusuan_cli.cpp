@@ -40,6 +40,11 @@ public:
         if (icon == MessageIcon::Error)
             failed = true;
     }
+    void showCalculationError(const QString &text) override
+    {
+        calculationError = text;
+        showMessage(text, QString(), MessageIcon::Error);
+    }
     void showBalloon(InputBox, const QString &text) override
     {
         messages << text;
@@ -48,6 +53,7 @@ public:
     int reportTextWidth(const QString &text) override { return m_widths.width(text); }
 
     QStringList messages;
+    QString calculationError; // also the report's last line; stderr says it once
     bool failed = false;
 
 private:
@@ -191,7 +197,11 @@ ExitCode prepareCalc(Session &s, const Options &o, int mode)
     c.resumeCalculations();
     c.recalculate();
     if (s.view.failed) {
-        out(c.state().report);
+        QString report = c.state().report;
+        if (const QString last = s.view.calculationError + QStringLiteral("\r\n");
+            !s.view.calculationError.isEmpty() && report.endsWith(last))
+            report.chop(last.size());
+        out(report);
         err(s.view.messages.join(QLatin1Char('\n')));
         return ExitCode::NoResult;
     }

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -21,10 +23,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 const char *kUnitNames[] = {"L/s·ha", "mm/min", "mm/h"};
+
+// One colour per return period, told apart in print as on screen; red is left to the mark of
+// the current P and t.
+const QColor kCurveColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+                                QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2),
+                                QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22), QColor(0x17, 0xbe, 0xcf),
+                                QColor(0x00, 0x00, 0x00)};
+
+// Values between the powers of ten a log axis labels by itself (it labels only those): 2, 3
+// and 5 of each decade, and finer steps when the range holds fewer than three labels in all.
+QList<double> logAxisExtraTicks(double low, double high)
+{
+    const auto ticks = [low, high](std::initializer_list<double> mantissas, bool withPowers) {
+        QList<double> values;
+        for (int k = int(std::floor(std::log10(low))); k <= int(std::ceil(std::log10(high))); ++k)
+            for (double m : mantissas) {
+                const double v = m * std::pow(10.0, k);
+                if (v >= low * (1 - 1e-9) && v <= high * (1 + 1e-9) && (withPowers || m != 1))
+                    values << v;
+            }
+        return values;
+    };
+    QList<double> values = ticks({2, 3, 5}, false);
+    if (ticks({1, 2, 3, 5}, true).size() < 3)
+        values = ticks({1.5, 2, 3, 4, 5, 6, 8}, false);
+    return values;
 }
+
+// Labels the extra ticks of a log axis in the axis's own font, kept under (or beside) the plot
+// area as the chart lays itself out again.
+void labelLogAxis(QChart *chart, QLogValueAxis *axis, Qt::Orientation orientation, const QList<double> &extra)
+{
+    QList<QPair<double, QGraphicsSimpleTextItem *>> labels;
+    for (double v : extra) {
+        auto *item = new QGraphicsSimpleTextItem(generalNumberText(v), chart);
+        item->setFont(axis->labelsFont());
+        item->setBrush(axis->labelsBrush());
+        labels.append({v, item});
+    }
+    const auto place = [chart, axis, orientation, labels] {
+        const QRectF plot = chart->plotArea();
+        const double lo = std::log10(axis->min()), span = std::log10(axis->max()) - lo;
+        for (const auto &[v, item] : labels) {
+            const double f = span > 0 ? (std::log10(v) - lo) / span : 0;
+            const QRectF box = item->boundingRect();
+            if (orientation == Qt::Horizontal)
+                item->setPos(plot.left() + f * plot.width() - box.width() / 2, plot.bottom() + 4);
+            else
+                item->setPos(plot.left() - box.width() - 6, plot.bottom() - f * plot.height() - box.height() / 2);
+        }
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    place();
+}
+} // namespace
 
 double intensityIn(const Intensity &q, CurveWindow::Unit unit)
 {
@@ -64,6 +121,16 @@ CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent)
     connect(m_unitBox, &QComboBox::currentIndexChanged, this, &CurveWindow::redraw);
     connect(m_logAxes, &QCheckBox::toggled, this, &CurveWindow::redraw);
     connect(m_saveButton, &QPushButton::clicked, this, &CurveWindow::saveClicked);
+}
+
+void CurveWindow::keyPressEvent(QKeyEvent *e)
+{
+    // a tool window: Esc closes it, as it closes the dialog tools
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 CurveWindow::~CurveWindow() = default;
@@ -119,6 +186,9 @@ void CurveWindow::redraw()
             }
         }
         line->replace(points);
+        QPen pen(kCurveColours[size_t(i) % std::size(kCurveColours)]);
+        pen.setWidthF(1.5);
+        line->setPen(pen);
         series << line;
     }
     if (m_current && m_selection.returnPeriod && m_selection.duration && intensityIn(*m_current, unit) > 0) {
@@ -168,6 +238,12 @@ void CurveWindow::redraw()
     for (QAbstractSeries *s : series) {
         s->attachAxis(x);
         s->attachAxis(y);
+    }
+    if (logAxes) {
+        auto *lx = static_cast<QLogValueAxis *>(x), *ly = static_cast<QLogValueAxis *>(y);
+        labelLogAxis(chart, lx, Qt::Horizontal, logAxisExtraTicks(lx->min(), lx->max()));
+        if (high > 0)
+            labelLogAxis(chart, ly, Qt::Vertical, logAxisExtraTicks(ly->min(), ly->max()));
     }
 }
 

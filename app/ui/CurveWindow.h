@@ -27,6 +27,9 @@ public:
 
     enum class Unit { LitresPerSecondHectare, MillimetresPerMinute, MillimetresPerHour };
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void saveClicked();
 

@@ -1,6 +1,7 @@
 #include "app/ui/DitchToolWindow.h"
 
 #include "app/ui/InputWidgets.h"
+#include "design/DesignWarnings.h"
 #include "drainage/DitchKinds.h"
 
 #include <QButtonGroup>
@@ -13,9 +14,9 @@
 namespace {
 
 namespace Geo {
-constexpr int ClientWidth = 351, ClientHeight = 267;
+constexpr int ClientWidth = 351, ClientHeight = 291;
 constexpr int RowHeight = 24;
-constexpr int Row1 = 12, Row2 = 46, Row3 = 78, Row4 = 116, Row5 = 148, ResultTop = 186, ButtonTop = 228;
+constexpr int Row1 = 12, Row2 = 46, Row3 = 78, Row4 = 116, Row5 = 148, ResultTop = 186, WarningTop = 216, ButtonTop = 252;
 constexpr int LeftLabelX = 6, LeftLabelW = 84, LeftEditX = 92, EditW = 70;
 constexpr int RightLabelX = 170, RightLabelW = 96, RightEditX = 268;
 constexpr QRect KindLabel{LeftLabelX, Row1, LeftLabelW, RowHeight};
@@ -25,7 +26,8 @@ constexpr QRect Width{LeftEditX, Row2, EditW, RowHeight};
 constexpr QRect RoughnessLabel{RightLabelX, Row2, RightLabelW, RowHeight};
 constexpr QRect Roughness{RightEditX, Row2, EditW, RowHeight};
 constexpr QRect GradientLabel{LeftLabelX, Row3, LeftLabelW, RowHeight};
-constexpr QRect Gradient{LeftEditX, Row3, EditW, RowHeight};
+constexpr QRect Gradient{LeftEditX, Row3, EditW - 18, RowHeight};
+constexpr QRect GradientUnit{LeftEditX + EditW - 14, Row3, 14, RowHeight};
 constexpr QRect SideSlopeLabel{RightLabelX, Row3, RightLabelW, RowHeight};
 constexpr QRect SideSlope{RightEditX, Row3, EditW, RowHeight};
 constexpr QRect DepthKnown{LeftLabelX + 4, Row4, 90, RowHeight};
@@ -37,6 +39,7 @@ constexpr QRect FlowLabel{RightLabelX - 60, Row5, RightLabelW - 20, RowHeight};
 constexpr QRect Flow{RightLabelX + 18, Row5, 78, RowHeight};
 constexpr QRect FlowUnit{RightEditX, Row5, EditW, RowHeight};
 constexpr QRect Result{6, ResultTop, 339, 28};
+constexpr QRect Warning{6, WarningTop, 339, 32};
 constexpr QRect Calc{78, ButtonTop, 90, 28};
 constexpr QRect Close{184, ButtonTop, 90, 28};
 } // namespace Geo
@@ -61,6 +64,9 @@ DitchToolWindow::DitchToolWindow(QWidget *parent)
     m_roughnessEdit = placeNumberBox("edt_CuCaoXiShu", defaults.roughnessText, Geo::Roughness, this);
     placeFieldLabel("btn_Flow", QStringLiteral("水力坡降："), Geo::GradientLabel, this);
     m_gradientEdit = placeNumberBox("edt_ShuiLiPoJiang", defaults.gradientText, Geo::Gradient, this);
+    auto *gradientUnit = new QLabel(QStringLiteral("‰"), this);
+    gradientUnit->setObjectName(QStringLiteral("lbl_ShuiLiPoJiang"));
+    gradientUnit->setGeometry(Geo::GradientUnit);
     m_sideSlopeLabel = placeFieldLabel("btn_BianPoXiShu", QStringLiteral("边坡系数："), Geo::SideSlopeLabel, this);
     m_sideSlopeLabel->setToolTip(QStringLiteral("边坡系数m=B/H"));
     m_sideSlopeEdit = placeNumberBox("edt_BianPoXiShu", defaults.sideSlopeText, Geo::SideSlope, this);
@@ -92,6 +98,11 @@ DitchToolWindow::DitchToolWindow(QWidget *parent)
     m_resultLine->setGeometry(Geo::Result);
     m_resultLine->setAlignment(Qt::AlignCenter);
     m_resultLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_warningLine = new QLabel(this);
+    m_warningLine->setObjectName(QStringLiteral("lbl_Warning"));
+    m_warningLine->setGeometry(Geo::Warning);
+    m_warningLine->setWordWrap(true);
+    m_warningLine->setStyleSheet(QStringLiteral("color: red"));
 
     auto *calc = new QPushButton(QStringLiteral("计  算"), this);
     calc->setObjectName(QStringLiteral("btn_Calc"));
@@ -170,4 +181,7 @@ void DitchToolWindow::calculate()
         return;
     }
     m_resultLine->setText(r.resultLine);
+    const QString tooFast = r.outcome == ToolOutcome::Result ? ditchVelocityTooHigh(r.velocity) : QString();
+    m_warningLine->setText(tooFast.isEmpty() ? QString() : QStringLiteral("警告：") + tooFast);
+    m_warningLine->setToolTip(m_warningLine->text());
 }

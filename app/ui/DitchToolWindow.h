@@ -27,7 +27,7 @@ private:
     bool m_calculating = false;
     QComboBox *m_kindBox, *m_flowUnitBox;
     NumberEdit *m_widthEdit, *m_roughnessEdit, *m_gradientEdit, *m_sideSlopeEdit, *m_depthEdit, *m_flowEdit;
-    QLabel *m_sideSlopeLabel, *m_depthLabel, *m_depthUnit, *m_flowLabel, *m_resultLine;
+    QLabel *m_sideSlopeLabel, *m_depthLabel, *m_depthUnit, *m_flowLabel, *m_resultLine, *m_warningLine;
     QRadioButton *m_depthKnown, *m_flowKnown;
     BalloonHint *m_balloon;
 };

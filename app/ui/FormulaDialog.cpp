@@ -308,7 +308,7 @@ void FormulaDialog::accept()
     if (m_trial) {
         const QString problem = m_trial(formula());
         if (!problem.isEmpty()) {
-            showBalloon(m_a1, QStringLiteral("出错：公式无法计算（P=2，t=10）：") + problem);
+            showBalloon(m_a1, QStringLiteral("出错：") + problem);
             return;
         }
     }

@@ -27,7 +27,8 @@ public:
     // The formula's texts and type in the fields; province and city fixed.
     void prepareModify(const QString &province, const QString &city, const FormulaRecord &formula);
 
-    // Checks a formula before it is accepted: returns why it cannot be computed, or empty.
+    // Checks a formula before it is accepted: returns why it cannot be computed (naming where),
+    // or empty.
     void setTrial(std::function<QString(const FormulaRecord &)> trial) { m_trial = std::move(trial); }
     // Asks before an attachment is taken off the list (a message box unless replaced).
     void setConfirm(std::function<bool(const QString &)> confirm) { m_confirm = std::move(confirm); }

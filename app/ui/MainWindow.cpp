@@ -650,6 +650,12 @@ void MainWindow::showMessage(const QString &text, const QString &caption, Messag
     box.exec();
 }
 
+void MainWindow::showCalculationError(const QString &text)
+{
+    // the report ends with the same text; a box would come back on every keystroke
+    showStatus(text);
+}
+
 void MainWindow::showBalloon(InputBox box, const QString &text)
 {
     QWidget *anchor = m_inputs[int(box)];

@@ -48,6 +48,7 @@ public:
     // CalculatorView
     void showMessage(const QString &text, const QString &caption, MessageIcon icon) override;
     void showBalloon(InputBox box, const QString &text) override;
+    void showCalculationError(const QString &text) override;
     void hideBalloon() override;
     int reportTextWidth(const QString &text) override;
     void scrollReportToEnd() override;

@@ -74,8 +74,8 @@ PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList
     m_classBox = placeComboBox("cbb_PipeType", Geo::Class, this);
     m_classBox->addItems(pipeClasses());
 
-    placeFieldLabel("SpeedButton1", QStringLiteral("海澄威廉系数："), Geo::RoughnessLabel, this);
-    m_roughnessEdit = new QLineEdit(QStringLiteral("130"), this);
+    placeFieldLabel("SpeedButton1", QStringLiteral("粗糙系数n："), Geo::RoughnessLabel, this);
+    m_roughnessEdit = new QLineEdit(this);
     m_roughnessEdit->setObjectName(QStringLiteral("edt_HW"));
     m_roughnessEdit->setGeometry(Geo::Roughness);
     m_roughnessEdit->setToolTip(QStringLiteral("曼宁粗糙系数n，如塑料管0.009、铸铁管0.013"));
@@ -86,7 +86,7 @@ PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList
     m_grid = grid;
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(Geo::Grid);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("管径"), QStringLiteral("计算内径(mm)")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("管径(mm)"), QStringLiteral("计算内径(mm)")});
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(Geo::GridRowHeight);
     m_grid->horizontalHeader()->setDefaultSectionSize(Geo::ColumnWidth);

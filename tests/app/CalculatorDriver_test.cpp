@@ -75,7 +75,7 @@ TEST_F(CalculatorTest, EvaluatorErrorShowsTheReportSoFar)
     c.selectFormula(3);
     ASSERT_EQ(view.messages.size(), 1);
     EXPECT_EQ(view.messages[0], "错误: 出错：无法识别的数值!");
-    EXPECT_EQ(c.state().report, "计算过程：\r\n");
+    EXPECT_EQ(c.state().report, "计算过程：\r\n出错：无法识别的数值!\r\n");
 }
 
 TEST_F(CalculatorTest, RectangularDitchForcesSideSlopeZeroAndModeThreeIgnoresK)
@@ -111,6 +111,26 @@ TEST_F(CalculatorTest, ModeSwitchPutsItsValuesAndTogglesDitchKindsOnce)
         EXPECT_EQ(c.input(e.box), e.value);
     EXPECT_EQ(c.state().pipes.index, 3);
     EXPECT_EQ(c.state().pipes.items.size(), 8);
+}
+
+TEST_F(CalculatorTest, ATypedRunoffCoefficientComesBackWithItsKindOfMode)
+{
+    Calculator &c = start();
+    c.setMode(CalcMode::RoofSingle);
+    c.setInput(InputBox::RunoffCoefficient, "0.9");
+    const struct { CalcMode mode; const char *typed, *shown; } steps[] = {
+        {CalcMode::RoofMulti, nullptr, "0.9"},         // the same roof
+        {CalcMode::OutdoorEstimate, "0.5", "0.65"},    // ground has its own, typed over
+        {CalcMode::OutdoorDetailed, nullptr, "0.5"},
+        {CalcMode::RoofSingle, nullptr, "0.9"},
+        {CalcMode::OutdoorEstimate, nullptr, "0.5"},
+    };
+    for (const auto &s : steps) {
+        c.setMode(s.mode);
+        EXPECT_EQ(c.input(InputBox::RunoffCoefficient), s.shown) << int(s.mode);
+        if (s.typed)
+            c.setInput(InputBox::RunoffCoefficient, s.typed);
+    }
 }
 
 TEST_F(CalculatorTest, FullTestRunOverADamagedFileLeavesLaterErrorsShown)

@@ -145,6 +145,40 @@ TEST_F(CustomFormulaTest, AFormulaThatCannotBeComputedIsNamedByTheTrial)
     }
 }
 
+TEST_F(CustomFormulaTest, TheTrialCoversTheStatedRangeOrTheUsualOne)
+{
+    start();
+    const struct {
+        const char *name;
+        QString a1, b, condition;
+        QString failure; // the start of the refusal, empty when accepted
+    } cases[] = {
+        {"t + b below zero for short durations", QStringLiteral("2001"), QStringLiteral("-8"), QString(),
+         QStringLiteral("重现期P=1年、降雨历时t=1分钟时公式无法计算：")},
+        {"t + b zero exactly", QStringLiteral("2001"), QStringLiteral("-1"), QString(),
+         QStringLiteral("重现期P=1年、降雨历时t=1分钟时公式无法计算：")},
+        {"a stated range that keeps t above -b", QStringLiteral("2001"), QStringLiteral("-8"),
+         QStringLiteral("T≥10|T≤180"), QString()},
+        {"zero everywhere", QStringLiteral("0"), QStringLiteral("8"), QString(),
+         QStringLiteral("重现期P=1年、降雨历时t=1分钟时算得暴雨强度q=0")},
+    };
+    for (const auto &c : cases) {
+        FormulaRecord f;
+        f.type = 4369;
+        f.a1 = c.a1;
+        f.c = QStringLiteral("0.811");
+        f.b = c.b;
+        f.n = QStringLiteral("0.711");
+        f.condition = c.condition;
+        f.range = applicabilityRange(f.title, f.condition);
+        const QString problem = calculator->trialCalculation(f);
+        if (c.failure.isEmpty())
+            EXPECT_TRUE(problem.isEmpty()) << c.name << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.startsWith(c.failure)) << c.name << ": " << problem.toStdString();
+    }
+}
+
 TEST_F(CustomFormulaTest, AComputedCopyIsEditedThroughItsListFormula)
 {
     // a formula whose parameters are expressions is evaluated into a copy without an id

@@ -175,6 +175,18 @@ protected:
 
 } // namespace
 
+TEST(DesignWarnings, DitchToolFasterThanANonMetalConduit)
+{
+    const struct { double velocity; const char *expected; } cases[] = {
+        {1.17, ""},
+        {5.004, ""}, // printed as 5.00: not above its own figure
+        {37.2, "沟渠流速 v=37.2 m/s 高于非金属管最大设计流速 5 m/s（GB 50014-2021 第5.2.5条）；"
+               "明沟的最大设计流速还应按铺砌材料与水深核对（第5.2.6条）"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ditchVelocityTooHigh(c.velocity), QString::fromUtf8(c.expected)) << c.velocity;
+}
+
 TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
 {
     Calculator &c = startWithTheOldShapingbaFormula();

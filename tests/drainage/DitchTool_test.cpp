@@ -13,6 +13,19 @@ TEST(DitchTool, DefaultsGiveTheOpeningResult)
     EXPECT_EQ(r.resultLine, "流量：93.75 L/s (337.50 m3/h) 流速：1.17 m/s");
 }
 
+TEST(DitchTool, GradientIsInPermilleUnlessGivenAsAFraction)
+{
+    DitchToolRequest fraction;
+    fraction.gradientText = QStringLiteral("0.005");
+    fraction.gradientIsFraction = true;
+    EXPECT_EQ(runDitchTool(fraction).resultLine, runDitchTool(DitchToolRequest{}).resultLine);
+    // "5" read as a fraction would be a thousand times steeper
+    DitchToolRequest steep;
+    steep.gradientText = QStringLiteral("5");
+    steep.gradientIsFraction = true;
+    EXPECT_GT(runDitchTool(steep).velocity, 30);
+}
+
 TEST(DitchTool, FlowKnownGivesTheDepthOfEachKind)
 {
     // B 0.40 m, n 0.013, i 0.005, 20 L/s; trapezoidal side slope 2.
@@ -97,7 +110,7 @@ TEST(DitchTool, BoxesAreRefusedInTheirOrder)
     const Case cases[] = {
         {[](DitchToolRequest &q) { q.widthText = QStringLiteral("0"); q.roughnessText = QString(); }, DitchToolInput::Width, "[沟宽]"},
         {[](DitchToolRequest &q) { q.roughnessText = QStringLiteral("abc"); q.gradientText = QString(); }, DitchToolInput::Roughness, "[粗糙系数]"},
-        {[](DitchToolRequest &q) { q.gradientText = QStringLiteral("-0.005"); }, DitchToolInput::Gradient, "[水力坡降]"},
+        {[](DitchToolRequest &q) { q.gradientText = QStringLiteral("-5"); }, DitchToolInput::Gradient, "[水力坡降]"},
         {[](DitchToolRequest &q) { q.kind = QStringLiteral("梯形暗沟"); q.sideSlopeText = QString(); q.depthText = QString(); }, DitchToolInput::SideSlope, "[边坡系数]"},
         {[](DitchToolRequest &q) { q.depthText = QStringLiteral("0"); }, DitchToolInput::Depth, "[沟深]"},
         {[](DitchToolRequest &q) { q.depthKnown = false; q.flowText = QStringLiteral("0"); }, DitchToolInput::Flow, "[流量]"},

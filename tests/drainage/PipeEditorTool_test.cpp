@@ -58,15 +58,15 @@ TEST(PipeDraftCheck, RefusalsNameTheRowAndColumn)
     const Case cases[] = {
         {[](PipeMaterialDraft &d) { d.rows.clear(); }, "管径表为空"},
         {[](PipeMaterialDraft &d) { d.rows[1].inner = QStringLiteral("abc"); }, "第2行“计算内径(mm)”的值“abc”"},
-        {[](PipeMaterialDraft &d) { d.rows[0].nominal = QStringLiteral("  "); }, "第1行“管径”为空"},
+        {[](PipeMaterialDraft &d) { d.rows[0].nominal = QStringLiteral("  "); }, "第1行“管径(mm)”为空"},
         {[](PipeMaterialDraft &d) { d.rows[2].inner.clear(); }, "第3行“计算内径(mm)”为空"},
-        {[](PipeMaterialDraft &d) { d.rows[2].nominal = QStringLiteral("0"); }, "第3行“管径”的值“0”"},
-        {[](PipeMaterialDraft &d) { d.rows[1].nominal = QStringLiteral("1,5"); }, "第2行“管径”的值“1,5”"},
-        {[](PipeMaterialDraft &d) { d.rows[2].nominal = QStringLiteral("80"); }, "第3行“管径”80不大于第2行的90"},
-        {[](PipeMaterialDraft &d) { d.rows[1].nominal = QStringLiteral("63"); }, "第2行“管径”63不大于第1行的63"},
-        {[](PipeMaterialDraft &d) { d.roughness = QStringLiteral("130"); }, "“海澄威廉系数”的值“130”"},
-        {[](PipeMaterialDraft &d) { d.roughness.clear(); }, "“海澄威廉系数”"},
-        {[](PipeMaterialDraft &d) { d.roughness = QStringLiteral("0"); }, "“海澄威廉系数”的值“0”"},
+        {[](PipeMaterialDraft &d) { d.rows[2].nominal = QStringLiteral("0"); }, "第3行“管径(mm)”的值“0”"},
+        {[](PipeMaterialDraft &d) { d.rows[1].nominal = QStringLiteral("1,5"); }, "第2行“管径(mm)”的值“1,5”"},
+        {[](PipeMaterialDraft &d) { d.rows[2].nominal = QStringLiteral("80"); }, "第3行“管径(mm)”80不大于第2行的90"},
+        {[](PipeMaterialDraft &d) { d.rows[1].nominal = QStringLiteral("63"); }, "第2行“管径(mm)”63不大于第1行的63"},
+        {[](PipeMaterialDraft &d) { d.roughness = QStringLiteral("130"); }, "“粗糙系数n”的值“130”"},
+        {[](PipeMaterialDraft &d) { d.roughness.clear(); }, "“粗糙系数n”"},
+        {[](PipeMaterialDraft &d) { d.roughness = QStringLiteral("0"); }, "“粗糙系数n”的值“0”"},
         {[](PipeMaterialDraft &d) { d.name = QStringLiteral("  "); }, "名称为空"},
         {[](PipeMaterialDraft &d) { d.name = QStringLiteral("梯形暗沟"); }, "沟渠样式"},
         {[](PipeMaterialDraft &d) { d.pipeClass = QStringLiteral("混凝土管"); }, "管道类别"},
@@ -81,7 +81,7 @@ TEST(PipeDraftCheck, RefusalsNameTheRowAndColumn)
     }
     // Columns of unequal length, as a damaged section loads them.
     EXPECT_TRUE(pipeSizeListProblem({"100", "150"}, {"96"}).contains(QStringLiteral("第2行缺少“计算内径(mm)”")));
-    EXPECT_TRUE(pipeSizeListProblem({"100"}, {"96", "140"}).contains(QStringLiteral("第2行缺少“管径”")));
+    EXPECT_TRUE(pipeSizeListProblem({"100"}, {"96", "140"}).contains(QStringLiteral("第2行缺少“管径(mm)”")));
 }
 
 TEST_F(PipeEditorTest, SaveWritesTheSectionAsGbkLinesAndSizingUsesIt)

@@ -211,7 +211,7 @@ TEST_F(PipeToolTest, DamagedOrMissingPipeDataIsNamedNotBlamedOnTheSlope)
                  {"空管径", {{"Diamter", ""}, {"InnerDiamter", ""}, {"CrudeRadio", "0.013"}}},
                  {"无糙率", {{"Diamter", "100"}, {"InnerDiamter", "96"}}}});
     const struct { const char *material, *mentions; } cases[] = {
-        {"坏管径", "第2行“管径”的值“abc”"},
+        {"坏管径", "第2行“管径(mm)”的值“abc”"},
         {"缺内径", "第2行缺少“计算内径(mm)”"},
         {"空管径", "没有管径数据"},
         {"无糙率", "粗糙系数"},

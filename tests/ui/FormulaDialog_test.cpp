@@ -188,7 +188,7 @@ TEST(FormulaDialog, RefusesEmptyFieldsBarsLeadingQuotesAndFormulasThatDoNotCompu
         {"Edit_n_1", QString(), "出错：[n]数值有误，请检查！"},
         {"EditCity", QStringLiteral("某|市"), "出错：[市/地]不能含有“|”"},
         {"Edit_b_1", QStringLiteral("\"8"), "出错：[b]不能以双引号开头"},
-        {"Edit_a1_1", QStringLiteral("999"), "出错：公式无法计算（P=2，t=10）：不是正数"},
+        {"Edit_a1_1", QStringLiteral("999"), "出错：不是正数"},
     };
     for (const auto &c : cases) {
         setText(&d, "EditProvince", QStringLiteral("某省"));
@@ -259,6 +259,20 @@ TEST_F(FormulaWindowTest, AddModifyAndDeleteThroughTheWindow)
     action("Menu_DelCurrentFormula")->trigger();
     EXPECT_TRUE(fileLines().isEmpty());
     EXPECT_FALSE(get<QComboBox>("cbb_Province")->findText(QStringLiteral("新省")) >= 0);
+}
+
+TEST_F(FormulaWindowTest, AFormulaFailingBelowItsRangeIsRefusedBeforeSaving)
+{
+    // b = −8 computes at P = 2, t = 10 but not for t ≤ 8, which the unstated range (t from 1) covers
+    window->fillDialog = [](FormulaDialog &d) {
+        newFormula(QStringLiteral("新省"), QStringLiteral("新市"), QStringLiteral("3000"))(d);
+        setText(&d, "Edit_b_1", QStringLiteral("-8"));
+    };
+    get<QPushButton>("buttonAdd")->click();
+    EXPECT_TRUE(fileLines().isEmpty());
+    EXPECT_TRUE(window->dialogBalloon.startsWith(QStringLiteral("出错：重现期P=1年、降雨历时t=1分钟时公式无法计算：")))
+        << window->dialogBalloon.toStdString();
+    EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 
 TEST_F(FormulaWindowTest, DeletingACatalogueFormulaHidesIt)

@@ -13,7 +13,9 @@
 #include <QAbstractItemView>
 #include <QImage>
 #include <QLineSeries>
+#include <QGraphicsSimpleTextItem>
 #include <QLogValueAxis>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -87,8 +89,20 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
         unit->setCurrentIndex(2); // mm/h
         lines = curvesOf(curves->chart());
         EXPECT_NEAR(lines[3]->at(0).y(), calculator.record().intensity.mmH, 1e-9 * q);
+        // every return period its own colour
+        QSet<QRgb> colours;
+        for (QLineSeries *line : lines)
+            colours.insert(line->pen().color().rgb());
+        EXPECT_EQ(colours.size(), lines.size());
         curves->findChild<QCheckBox *>(QStringLiteral("chk_LogAxes"))->setChecked(true);
         EXPECT_EQ(curves->chart()->axes(Qt::Vertical).value(0)->type(), QAbstractAxis::AxisTypeLogValue);
+        // the duration axis is labelled between its powers of ten, not at 10 and 100 alone
+        QStringList labels;
+        for (QGraphicsItem *item : curves->chart()->childItems())
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                labels << text->text();
+        for (const char *t : {"5", "20", "30", "50"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t << ": " << labels.join(' ').toStdString();
         unit->setCurrentIndex(0);
         curves->findChild<QCheckBox *>(QStringLiteral("chk_LogAxes"))->setChecked(false);
 
@@ -101,7 +115,8 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
         const QString keep = qEnvironmentVariable("YUSUAN_KEEP_PICTURES");
         if (!keep.isEmpty())
             picture.save(keep + QStringLiteral("/curves-%1.png").arg(QString::fromUtf8(c.city)));
-        curves->close();
+        QTest::keyClick(curves, Qt::Key_Escape);
+        EXPECT_FALSE(curves->isVisible());
     }
 }
 

@@ -298,7 +298,7 @@ TEST_F(ToolsTest, DitchToolOpensWithTheDefaultsResult)
     start();
     whileOpen<DitchToolWindow>("menu_DitchTool", [&](DitchToolWindow *tool) {
         EXPECT_EQ(tool->windowTitle(), "矩形(梯形)明沟计算");
-        EXPECT_EQ(tool->size(), QSize(351, 267));
+        EXPECT_EQ(tool->size(), QSize(351, 291));
         EXPECT_EQ(itemsOf(child<QComboBox>(tool, "cbb_GouStyleList")), ditchKinds());
         EXPECT_EQ(child<QComboBox>(tool, "cbb_GouStyleList")->currentText(), "矩形明沟");
         EXPECT_EQ(child<QLabel>(tool, "lbl_Result")->text(), "流量：93.75 L/s (337.50 m3/h) 流速：1.17 m/s");
@@ -356,6 +356,20 @@ TEST(DitchToolWindow, KindsSideSlopeAndBothDirections)
     calculate();
     EXPECT_EQ(balloon->text(), "出错：[流量]数值有误，请检查！");
     EXPECT_EQ(result(), "有效水深：0.068 m  流速：0.75 m/s");
+
+    // the slope is in ‰ as everywhere else; a steep one is warned of beside the result
+    auto *warning = child<QLabel>(&tool, "lbl_Warning");
+    child<QRadioButton>(&tool, "rb_ByShuiShen")->click();
+    setText(child<QLineEdit>(&tool, "edt_ShuiLiPoJiang"), QStringLiteral("5"));
+    calculate();
+    EXPECT_EQ(result(), openRectangle);
+    EXPECT_TRUE(warning->text().isEmpty());
+    setText(child<QLineEdit>(&tool, "edt_ShuiLiPoJiang"), QStringLiteral("5000"));
+    calculate();
+    EXPECT_TRUE(warning->text().startsWith("警告：沟渠流速 v=")) << warning->text().toStdString();
+    setText(child<QLineEdit>(&tool, "edt_ShuiLiPoJiang"), QStringLiteral("0"));
+    calculate();
+    EXPECT_EQ(balloon->text(), "出错：[水力坡降]数值有误，请检查！");
 }
 
 // ---------------------------------------------------------------- pipe parameter editor
