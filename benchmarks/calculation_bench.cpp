@@ -35,19 +35,19 @@ void BM_FullCalculation(benchmark::State &state)
 {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator calculator(&view);
-    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
-    calculator.setMode(CalcMode(state.range(0)));
-    selectCity(calculator, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
+    CalculatorPresenter presenter(&view);
+    startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+    presenter.setMode(CalcMode(state.range(0)));
+    selectCity(presenter, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
     if (state.range(0) == 3)
-        calculator.selectPipe(int(calculator.state().pipes.items.indexOf(QStringLiteral("梯形明沟"))));
+        presenter.selectPipe(int(presenter.state().pipes.items.indexOf(QStringLiteral("梯形明沟"))));
     for (auto _ : state) {
-        calculator.recalculate();
-        benchmark::DoNotOptimize(calculator.state().report);
+        presenter.recalculate();
+        benchmark::DoNotOptimize(presenter.state().report);
     }
-    if (!view.messages.isEmpty() || calculator.state().report.isEmpty())
+    if (!view.messages.isEmpty() || presenter.state().report.isEmpty())
         state.SkipWithError("the calculation failed");
-    calculator.shutdown();
+    presenter.shutdown();
 }
 BENCHMARK(BM_FullCalculation)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -71,15 +71,15 @@ void BM_FullTestRun(benchmark::State &state)
 {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator calculator(&view);
-    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
-    calculator.setMode(CalcMode(1));
+    CalculatorPresenter presenter(&view);
+    startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+    presenter.setMode(CalcMode(1));
     for (auto _ : state) {
-        const auto result = calculator.runFullTest();
+        const auto result = presenter.runFullTest();
         state.counters["calculations"] = double(result.calculations);
         state.counters["errors"] = double(result.errorCount);
     }
-    calculator.shutdown();
+    presenter.shutdown();
 }
 BENCHMARK(BM_FullTestRun)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,8 +1,8 @@
-// The detailed line at 1 000 segments: 初算 through the calculator, the data file, the workbook.
-#include "app/DetailedLine.h"
+// The detailed line at 1 000 segments: 初算 through the presenter, the data file, the workbook.
+#include "presenter/DetailedLine.h"
 #include "detail/DetailDataFile.h"
 #include "drainage/Hydraulics.h"
-#include "tests/app/CalculatorFixture.h"
+#include "tests/presenter/PresenterFixture.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -11,20 +11,20 @@ namespace {
 
 constexpr int kSegments = 1000;
 
-// A calculator in the detailed mode over the delivered catalogue, with a line of pipes and
+// A presenter in the detailed mode over the delivered catalogue, with a line of pipes and
 // ditches of small areas (so every pipe fits) entered as the dialog would.
 struct Line {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator calculator{&view};
+    CalculatorPresenter presenter{&view};
     std::unique_ptr<DetailedLine> line;
     Line()
     {
-        startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
-        calculator.setMode(CalcMode::OutdoorDetailed);
-        selectCity(calculator, QStringLiteral("北京"), QStringLiteral("北京"));
-        line = std::make_unique<DetailedLine>(calculator, &view);
-        const QStringList &items = calculator.state().pipes.items;
+        startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+        presenter.setMode(CalcMode::OutdoorDetailed);
+        selectCity(presenter, QStringLiteral("北京"), QStringLiteral("北京"));
+        line = std::make_unique<DetailedLine>(presenter, &view);
+        const QStringList &items = presenter.state().pipes.items;
         for (int i = 0; i < kSegments; ++i) {
             SegmentForm f = line->addForm();
             f.material = int(items.indexOf(i % 4 == 3 ? QStringLiteral("梯形明沟") : QStringLiteral("钢筋混凝土管")));

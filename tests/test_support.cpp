@@ -53,13 +53,13 @@ QString catalogueSchemaSql()
         "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
 }
 
-void startCalculator(Calculator &calculator, const QTemporaryDir &dir, const QString &cataloguePath)
+void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    calculator.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
-    QFile::remove(calculator.paths().databaseWorkFile);
-    QFile::copy(cataloguePath, calculator.paths().databaseWorkFile);
-    calculator.start();
+    presenter.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+    QFile::remove(presenter.paths().databaseWorkFile);
+    QFile::copy(cataloguePath, presenter.paths().databaseWorkFile);
+    presenter.start();
 }
 
 #include "common/TextFiles.h"
@@ -67,17 +67,17 @@ QByteArray gbkBytes(const QString &text) { return toGbk(text); }
 
 #include "intensity/FormulaExpression.h"
 
-bool selectCity(Calculator &calculator, const QString &province, const QString &city)
+bool selectCity(CalculatorPresenter &presenter, const QString &province, const QString &city)
 {
-    calculator.typeProvince(QString()); // the whole province list again
-    const int p = int(calculator.state().province.items.indexOf(province));
+    presenter.typeProvince(QString()); // the whole province list again
+    const int p = int(presenter.state().province.items.indexOf(province));
     if (p < 0)
         return false;
-    calculator.selectProvince(p);
-    const int c = int(calculator.state().city.items.indexOf(city));
+    presenter.selectProvince(p);
+    const int c = int(presenter.state().city.items.indexOf(city));
     if (c < 0)
         return false;
-    calculator.selectCity(c);
+    presenter.selectCity(c);
     return true;
 }
 

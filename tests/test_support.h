@@ -15,12 +15,12 @@ QString extractEmbeddedCatalogue(const QTemporaryDir &dir);
 // The minimal schema the program reads, for building small fixtures.
 QString catalogueSchemaSql();
 
-#include "app/Calculator.h"
+#include "presenter/CalculatorPresenter.h"
 #include "common/ReportText.h"
 
 #include <QStringList>
 
-// A view that records what the calculator would show.
+// A view that records what the presenter would show.
 class RecordingView : public CalculatorView {
 public:
     void showMessage(const QString &text, const QString &caption, MessageIcon) override
@@ -43,14 +43,14 @@ public:
     InputBox balloonBox = InputBox::ReturnPeriod;
 };
 
-// Starts a calculator on a catalogue file, as the window's two start-up phases would, without settings.
-void startCalculator(Calculator &calculator, const QTemporaryDir &dir, const QString &cataloguePath);
+// Starts a presenter on a catalogue file, as the window's two start-up phases would, without settings.
+void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath);
 
 // GBK bytes of a text, for checking what the program wrote to disk.
 QByteArray gbkBytes(const QString &text);
 
 // Selects a province and a city as a pick from the two boxes would; false when either is unknown.
-bool selectCity(Calculator &calculator, const QString &province, const QString &city);
+bool selectCity(CalculatorPresenter &presenter, const QString &province, const QString &city);
 
 // q in L/s·ha of one formula at P and t, evaluated as the driver does for a chosen formula.
 double evaluateFormula(const FormulaRecord &formula, double p, double t);

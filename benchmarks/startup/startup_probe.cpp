@@ -1,7 +1,7 @@
 // The program's start-up as a user sees it: the main window shown and filled (catalogue, stored
 // settings, first calculation), built by the same code the program runs.
-#include "app/ui/Application.h"
-#include "app/ui/MainWindow.h"
+#include "ui/Application.h"
+#include "ui/MainWindow.h"
 #include "benchmarks/startup/PaintProbe.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Speed of drawing the intensity–duration curves (8 return periods × 176 durations, each through
 // the calculation driver) and of writing a one-page report PDF.
 // Build with -DYUSUAN_BUILD_BENCHMARKS=ON and run ./yusuan_ui_benchmarks.
-#include "app/Calculator.h"
-#include "app/print/ReportDocument.h"
-#include "app/ui/CurveWindow.h"
+#include "presenter/CalculatorPresenter.h"
+#include "print/ReportDocument.h"
+#include "ui/CurveWindow.h"
 #include "tests/test_support.h"
 
 #include <QApplication>
@@ -55,18 +55,18 @@ void BM_WriteReportPdf(benchmark::State &state)
 {
     QTemporaryDir dir;
     RecordingView view;
-    Calculator calculator(&view);
-    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
-    selectCity(calculator, QString::fromUtf8(kCities[state.range(0)][0]), QString::fromUtf8(kCities[state.range(0)][1]));
-    calculator.recalculate();
+    CalculatorPresenter presenter(&view);
+    startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+    selectCity(presenter, QString::fromUtf8(kCities[state.range(0)][0]), QString::fromUtf8(kCities[state.range(0)][1]));
+    presenter.recalculate();
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     for (auto _ : state) {
-        const ReportDocument document(reportHeaderOf(calculator), calculator.state().report);
+        const ReportDocument document(reportHeaderOf(presenter), presenter.state().report);
         benchmark::DoNotOptimize(document.writePdf(pdf));
     }
-    if (calculator.state().report.isEmpty())
+    if (presenter.state().report.isEmpty())
         state.SkipWithError("no report");
-    calculator.shutdown();
+    presenter.shutdown();
 }
 BENCHMARK(BM_WriteReportPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -20,34 +20,34 @@ protected:
     {
         dir = new QTemporaryDir;
         view = new RecordingView;
-        calculator = new Calculator(view);
-        startCalculator(*calculator, *dir, extractEmbeddedCatalogue(*dir));
+        presenter = new CalculatorPresenter(view);
+        startPresenter(*presenter, *dir, extractEmbeddedCatalogue(*dir));
     }
     static void TearDownTestSuite()
     {
-        calculator->shutdown();
-        delete calculator;
+        presenter->shutdown();
+        delete presenter;
         delete view;
         delete dir;
     }
     static void select(const QString &province, const QString &city)
     {
-        ASSERT_TRUE(selectCity(*calculator, province, city)) << (province + city).toStdString();
+        ASSERT_TRUE(selectCity(*presenter, province, city)) << (province + city).toStdString();
     }
     static QTemporaryDir *dir;
     static RecordingView *view;
-    static Calculator *calculator;
+    static CalculatorPresenter *presenter;
 };
 QTemporaryDir *DeliveredCatalogue::dir = nullptr;
 RecordingView *DeliveredCatalogue::view = nullptr;
-Calculator *DeliveredCatalogue::calculator = nullptr;
+CalculatorPresenter *DeliveredCatalogue::presenter = nullptr;
 
 } // namespace
 
 TEST_F(DeliveredCatalogue, FullTestRunHasNoErrors)
 {
-    calculator->setMode(CalcMode(1));
-    const auto result = calculator->runFullTest();
+    presenter->setMode(CalcMode(1));
+    const auto result = presenter->runFullTest();
     EXPECT_EQ(result.calculations, 196560);
     EXPECT_EQ(result.errorCount, 0) << result.errors.left(2000).toStdString();
 }
@@ -57,12 +57,12 @@ TEST_F(DeliveredCatalogue, EveryFormulaIsPositiveFallsWithTAndDoesNotFallWithP)
     const double ps[] = {1, 1.5, 2, 3, 4, 5, 7, 9.9, 10, 15, 20, 30, 50, 70, 100};
     const double ts[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180, 181, 240, 360, 720, 1440};
     int formulas = 0;
-    for (const QString &province : calculator->provinceNames()) {
-        calculator->selectProvince(int(calculator->state().province.items.indexOf(province)));
-        const QStringList cities = calculator->cityNames();
+    for (const QString &province : presenter->provinceNames()) {
+        presenter->selectProvince(int(presenter->state().province.items.indexOf(province)));
+        const QStringList cities = presenter->cityNames();
         for (const QString &city : cities) {
             select(province, city);
-            for (const FormulaRecord &f : calculator->cityFormulas()) {
+            for (const FormulaRecord &f : presenter->cityFormulas()) {
                 const FormulaCondition condition = FormulaCondition::parse(f.condition);
                 const std::string who = (province + "-" + city + " " + f.title).toStdString();
                 ++formulas;
@@ -114,16 +114,16 @@ TEST_F(DeliveredCatalogue, StrategyCitiesPickTheRightFormula)
     };
     for (const auto &c : cases) {
         select("广东", QString::fromUtf8(c.city));
-        calculator->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
-        calculator->setInput(InputBox::StormTime, generalNumberText(c.t));
-        calculator->recalculate();
+        presenter->setInput(InputBox::ReturnPeriod, generalNumberText(c.p));
+        presenter->setInput(InputBox::StormTime, generalNumberText(c.t));
+        presenter->recalculate();
         const std::string who = std::string(c.city) + " P=" + std::to_string(c.p) + " t=" + std::to_string(c.t);
         if (*c.title) {
-            ASSERT_NE(calculator->currentFormula(), nullptr) << who;
-            EXPECT_EQ(calculator->currentFormula()->title.toStdString(), c.title) << who;
-            EXPECT_TRUE(calculator->state().intensityComputed) << who;
+            ASSERT_NE(presenter->currentFormula(), nullptr) << who;
+            EXPECT_EQ(presenter->currentFormula()->title.toStdString(), c.title) << who;
+            EXPECT_TRUE(presenter->state().intensityComputed) << who;
         } else {
-            EXPECT_FALSE(calculator->state().intensityComputed) << who;
+            EXPECT_FALSE(presenter->state().intensityComputed) << who;
         }
     }
 }
@@ -136,8 +136,8 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QTemporaryDir dir;
     RecordingView view;
-    Calculator calculator(&view);
-    startCalculator(calculator, dir, extractEmbeddedCatalogue(dir));
+    CalculatorPresenter presenter(&view);
+    startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
     int checked = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList c = lines[i].trimmed().split(',');
@@ -147,11 +147,11 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         double q = 0;
         QProcess cli;
         QStringList args{"intensity", "--province", province, "--city", city, "--P", c[3], "--t", c[4], "--plain"};
-        ASSERT_TRUE(selectCity(calculator, province, city)) << lines[i].toStdString();
-        const bool strategyCity = !calculator.state().formulas.enabled;
+        ASSERT_TRUE(selectCity(presenter, province, city)) << lines[i].toStdString();
+        const bool strategyCity = !presenter.state().formulas.enabled;
         if (index != "auto" && strategyCity) {
             // the strategy would choose by itself; evaluate the named formula as a user forcing it
-            q = evaluateFormula(calculator.cityFormulas().at(index.toInt()), c[3].toDouble(), c[4].toDouble());
+            q = evaluateFormula(presenter.cityFormulas().at(index.toInt()), c[3].toDouble(), c[4].toDouble());
         } else {
             if (index != "auto")
                 args << "--formula" << index;
@@ -168,5 +168,5 @@ TEST(DeliveredCatalogueValues, ReproducedThroughTheCommandLine)
         ++checked;
     }
     EXPECT_EQ(checked, 63);
-    calculator.shutdown();
+    presenter.shutdown();
 }

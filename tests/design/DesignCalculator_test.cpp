@@ -2,7 +2,7 @@
 // and what a rule's outcome asks the lists to show.
 #include "catalogue/Catalogue.h"
 #include "design/DesignCalculator.h"
-#include "tests/app/CalculatorFixture.h"
+#include "tests/presenter/PresenterFixture.h"
 
 #include <cmath>
 

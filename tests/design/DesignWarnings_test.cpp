@@ -3,7 +3,7 @@
 // report and the results exactly as they were.
 #include "common/NumberText.h"
 #include "design/DesignWarnings.h"
-#include "tests/app/CalculatorFixture.h"
+#include "tests/presenter/PresenterFixture.h"
 
 namespace {
 
@@ -157,15 +157,15 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
 
 namespace {
 
-// The calculator over the catalogue the program carries.
-class WarningsInCalculation : public CalculatorTest {
+// The presenter over the catalogue the program carries.
+class WarningsInCalculation : public PresenterTest {
 protected:
     void SetUp() override { catalogue = extractEmbeddedCatalogue(dir); }
 
     // 重庆-沙坪坝's second formula: "1≤P≤10年分公式(2014年发布,旧版)沙坪坝站"
-    Calculator &startWithTheOldShapingbaFormula()
+    CalculatorPresenter &startWithTheOldShapingbaFormula()
     {
-        Calculator &c = start();
+        CalculatorPresenter &c = start();
         select(QStringLiteral("重庆"), QStringLiteral("沙坪坝"));
         c.selectFormula(1);
         EXPECT_TRUE(c.state().formulas.selectedText().contains(QStringLiteral("1≤P≤10年")));
@@ -189,7 +189,7 @@ TEST(DesignWarnings, DitchToolFasterThanANonMetalConduit)
 
 TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
 {
-    Calculator &c = startWithTheOldShapingbaFormula();
+    CalculatorPresenter &c = startWithTheOldShapingbaFormula();
     c.setInput(InputBox::ReturnPeriod, QStringLiteral("20"));
     c.setInput(InputBox::RunoffCoefficient, QStringLiteral("1"));
     c.recalculate();
@@ -222,7 +222,7 @@ TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
 
 TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
 {
-    Calculator &c = startWithTheOldShapingbaFormula();
+    CalculatorPresenter &c = startWithTheOldShapingbaFormula();
     c.setInput(InputBox::Area, QStringLiteral("20"));     // a small roof: the smallest pipe runs slowly
     c.setInput(InputBox::Slope, QStringLiteral("1"));
     c.recalculate();
@@ -246,7 +246,7 @@ TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
 // The example a designer met: a steep plastic outdoor pipe sized at more than 5 m/s.
 TEST_F(WarningsInCalculation, FastPlasticPipeIsNamed)
 {
-    Calculator &c = start();
+    CalculatorPresenter &c = start();
     select(QStringLiteral("北京"), QStringLiteral("北京"));
     c.setMode(CalcMode::OutdoorEstimate);
     const int pvc = int(c.state().pipes.items.indexOf(QStringLiteral("PVC-U排水管")));
@@ -263,7 +263,7 @@ TEST_F(WarningsInCalculation, FastPlasticPipeIsNamed)
 
 TEST_F(WarningsInCalculation, TheAutomaticChoiceWarnsOnlyBeyondTheChosenFormula)
 {
-    Calculator &c = start();
+    CalculatorPresenter &c = start();
     select(QStringLiteral("广东"), QStringLiteral("广州中心城区"));
     c.setInput(InputBox::ReturnPeriod, QStringLiteral("20"));
     c.setInput(InputBox::StormTime, QStringLiteral("200"));
@@ -282,7 +282,7 @@ TEST_F(WarningsInCalculation, TheAutomaticChoiceWarnsOnlyBeyondTheChosenFormula)
 
 TEST_F(WarningsInCalculation, TheDetailedModeShowsNoWarningsOfTheScreensInputs)
 {
-    Calculator &c = startWithTheOldShapingbaFormula();
+    CalculatorPresenter &c = startWithTheOldShapingbaFormula();
     c.setInput(InputBox::ReturnPeriod, QStringLiteral("20"));
     c.recalculate();
     ASSERT_FALSE(c.state().warnings.isEmpty());

@@ -1,24 +1,24 @@
-// The detailed line over a started calculator: dialog confirmations, row commands, load and save.
-#include "app/DetailedLine.h"
+// The detailed line over a started presenter: dialog confirmations, row commands, load and save.
+#include "presenter/DetailedLine.h"
 
 #include "common/TextFiles.h"
-#include "tests/app/CalculatorFixture.h"
+#include "tests/presenter/PresenterFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 
-class DetailedLineTest : public CalculatorTest {
+class DetailedLineTest : public PresenterTest {
 protected:
     DetailedLine &line()
     {
-        Calculator &c = start();
+        CalculatorPresenter &c = start();
         c.setMode(CalcMode::OutdoorDetailed);
         select("湖北", "武汉");
         m_line = std::make_unique<DetailedLine>(c, &view);
         return *m_line;
     }
-    int material(const char *name) const { return int(calculator->state().pipes.items.indexOf(QString::fromUtf8(name))); }
+    int material(const char *name) const { return int(presenter->state().pipes.items.indexOf(QString::fromUtf8(name))); }
     void add(DetailedLine &l, const char *mat, const char *length, const char *area = "10000")
     {
         SegmentForm f = l.addForm();
@@ -34,8 +34,8 @@ TEST_F(DetailedLineTest, DialogWritesOneSegmentPerConfirmation)
 {
     DetailedLine &l = line();
     SegmentForm f = l.addForm();
-    EXPECT_EQ(f.slope, calculator->input(InputBox::Slope));
-    EXPECT_EQ(f.returnPeriod, calculator->input(InputBox::ReturnPeriod));
+    EXPECT_EQ(f.slope, presenter->input(InputBox::Slope));
+    EXPECT_EQ(f.returnPeriod, presenter->input(InputBox::ReturnPeriod));
     f.material = material("矩形明沟");
     f.length = "030";
     ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
@@ -138,7 +138,7 @@ TEST_F(DetailedLineTest, InitialRecalculationSaveAndLoad)
     EXPECT_EQ(l.totalAreaText(), "3.0000");
     // the intensity is the one the driver computes for the segment's P and t
     const Segment &s2 = l.segments()[1];
-    EXPECT_NEAR(s2.intensity, evaluateFormula(calculator->cityFormulas()[0], 3, s2.concentrationTime), 1e-9);
+    EXPECT_NEAR(s2.intensity, evaluateFormula(presenter->cityFormulas()[0], 3, s2.concentrationTime), 1e-9);
     EXPECT_FALSE(l.grid().cell(3, 15).isEmpty());
 
     const QString path = dir.filePath("line");
@@ -162,7 +162,7 @@ TEST_F(DetailedLineTest, BadFilesChangeNothing)
 {
     DetailedLine &l = line();
     add(l, "管材4", "120");
-    calculator->setInput(InputBox::StormTime, "7");
+    presenter->setInput(InputBox::StormTime, "7");
     const QString header = "室外详细计算文件，版本号1.20，\r\n省=河北\r\n市=石家庄\r\n重现期=5\r\n地面集水时间t1=15\r\n"
                            "默认管道材质=管材1\r\n按内径计算=0\r\n默认坡度=4\r\n";
     const QString row = "30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形明沟|0.013|0.4|0|0||0|0|10|0|0|0";
@@ -186,9 +186,9 @@ TEST_F(DetailedLineTest, BadFilesChangeNothing)
         EXPECT_TRUE(view.messages[0].startsWith("错误: ")) << view.messages[0].toStdString();
         EXPECT_EQ(l.segments().size(), 1u);
         EXPECT_EQ(l.grid().cell(1, 1), "120.00");
-        EXPECT_EQ(calculator->state().city.selectedText(), "武汉");
-        EXPECT_EQ(calculator->input(InputBox::StormTime), "7");
-        EXPECT_TRUE(calculator->state().byInnerDiameter);
+        EXPECT_EQ(presenter->state().city.selectedText(), "武汉");
+        EXPECT_EQ(presenter->input(InputBox::StormTime), "7");
+        EXPECT_TRUE(presenter->state().byInnerDiameter);
     }
 }
 
@@ -232,24 +232,24 @@ TEST_F(DetailedLineTest, AnyInputOfTheResultsLeavesThemOutOfDate)
 {
     const struct {
         const char *name;
-        std::function<void(Calculator &, DetailedLine &)> change;
+        std::function<void(CalculatorPresenter &, DetailedLine &)> change;
     } cases[] = {
-        {"city", [](Calculator &c, DetailedLine &) { ASSERT_TRUE(selectCity(c, "甘肃", "平凉")); }},
-        {"return period box", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::ReturnPeriod, "5"); }},
-        {"t1", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::StormTime, "12"); }},
-        {"default slope", [](Calculator &c, DetailedLine &) { c.setInput(InputBox::Slope, "4"); }},
-        {"default material", [](Calculator &c, DetailedLine &) { c.selectPipe(int(c.state().pipes.items.indexOf("管材2"))); }},
-        {"inner diameter", [](Calculator &c, DetailedLine &) { c.setByInnerDiameter(false); }},
-        {"custom formulas", [](Calculator &c, DetailedLine &) {
+        {"city", [](CalculatorPresenter &c, DetailedLine &) { ASSERT_TRUE(selectCity(c, "甘肃", "平凉")); }},
+        {"return period box", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::ReturnPeriod, "5"); }},
+        {"t1", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::StormTime, "12"); }},
+        {"default slope", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::Slope, "4"); }},
+        {"default material", [](CalculatorPresenter &c, DetailedLine &) { c.selectPipe(int(c.state().pipes.items.indexOf("管材2"))); }},
+        {"inner diameter", [](CalculatorPresenter &c, DetailedLine &) { c.setByInnerDiameter(false); }},
+        {"custom formulas", [](CalculatorPresenter &c, DetailedLine &) {
              c.saveCustomFormula({0, "湖北", "武汉", 4369, "3000", "0.8", "", "10", "0.7"}, false);
          }},
-        {"segment modified", [](Calculator &, DetailedLine &l) {
+        {"segment modified", [](CalculatorPresenter &, DetailedLine &l) {
              SegmentForm m = l.modifyForm(1);
              m.length = "150";
              ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted);
          }},
-        {"segment deleted", [](Calculator &, DetailedLine &l) { l.deleteSegment(2); }},
-        {"segments moved", [](Calculator &, DetailedLine &l) { l.moveSegmentDown(1); }},
+        {"segment deleted", [](CalculatorPresenter &, DetailedLine &l) { l.deleteSegment(2); }},
+        {"segments moved", [](CalculatorPresenter &, DetailedLine &l) { l.moveSegmentDown(1); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +259,7 @@ TEST_F(DetailedLineTest, AnyInputOfTheResultsLeavesThemOutOfDate)
         l.runInitial();
         ASSERT_TRUE(l.resultsCurrent());
         EXPECT_TRUE(l.exportBlocker().isEmpty());
-        c.change(*calculator, l);
+        c.change(*presenter, l);
         EXPECT_FALSE(l.resultsCurrent());
         EXPECT_EQ(l.statusText(), "结果已过期，请重新计算");
         EXPECT_EQ(l.exportBlocker(), "结果已过期，请重新计算");
@@ -269,7 +269,7 @@ TEST_F(DetailedLineTest, AnyInputOfTheResultsLeavesThemOutOfDate)
         EXPECT_FALSE(QFile::exists(dir.filePath("stale.xlsx")));
         l.runRecalculation();
         EXPECT_TRUE(l.resultsCurrent()) << l.lastStop().toStdString();
-        EXPECT_EQ(l.resultBasis().city, calculator->state().city.selectedText());
+        EXPECT_EQ(l.resultBasis().city, presenter->state().city.selectedText());
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(DetailedLineTest, AFileNamesACityTheCatalogueHolds)
         const bool loaded = l.readData(file(c.province, c.city), c.rule);
         EXPECT_EQ(loaded, *c.message == 0);
         EXPECT_EQ(view.messages.join("|"), QString::fromUtf8(c.message));
-        EXPECT_EQ(calculator->state().city.selectedText(), QString::fromUtf8(c.cityAfter));
+        EXPECT_EQ(presenter->state().city.selectedText(), QString::fromUtf8(c.cityAfter));
         EXPECT_EQ(l.segments()[0].length, loaded ? 30 : 120);
     }
 }

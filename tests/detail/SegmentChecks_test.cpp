@@ -1,7 +1,7 @@
 // The design rules a calculated line is held to, one segment at a time.
 #include "detail/SegmentChecks.h"
 
-#include "tests/app/CalculatorFixture.h"
+#include "tests/presenter/PresenterFixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ Segment ditch(const char *kind, double velocity)
 
 } // namespace
 
-class SegmentChecksTest : public CalculatorTest {};
+class SegmentChecksTest : public PresenterTest {};
 
 TEST_F(SegmentChecksTest, EachRuleMarksItsCell)
 {

@@ -4,7 +4,7 @@
 // byte. With YUSUAN_GOLDEN_RECORD=1 it rewrites the files instead (then review the diff).
 // Reports pad their columns by text widths in the window font, so the files hold the outputs of
 // one font: report-font.txt names it, and another font fails once with that reason.
-#include "app/font/ReportFont.h"
+#include "font/ReportFont.h"
 
 #include <QDir>
 #include <QDirIterator>

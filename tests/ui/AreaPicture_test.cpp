@@ -1,8 +1,8 @@
 // The applicability picture window: default and zoomed size, a user's file before the drawn
 // picture, an unreadable file, docking as the main window moves, the menu item, and dragging.
-#include "app/ui/AreaPictureDrawing.h"
-#include "app/ui/AreaPictureWindow.h"
-#include "app/ui/MainWindow.h"
+#include "ui/AreaPictureDrawing.h"
+#include "ui/AreaPictureWindow.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "common/IniFile.h"
 
@@ -117,7 +117,7 @@ TEST_F(AreaPictureTest, StartShowsTheDrawnPictureBesideTheWindowWithoutTakingThe
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     ASSERT_TRUE(w->drawing());
-    EXPECT_EQ(w->drawing()->picture().city, window->calculator().state().city.selectedText());
+    EXPECT_EQ(w->drawing()->picture().city, window->presenter().state().city.selectedText());
     EXPECT_EQ(w->size(), QSize(300, 350));
     EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
@@ -204,14 +204,14 @@ TEST_F(AreaPictureTest, ClearingTheMenuItemDestroysTheWindowAndSettingItShowsItA
     ASSERT_TRUE(picture());
     ASSERT_TRUE(menuItem()->isChecked());
     menuItem()->trigger();
-    EXPECT_FALSE(window->calculator().state().showAreaPicture);
+    EXPECT_FALSE(window->presenter().state().showAreaPicture);
     EXPECT_EQ(picture(), nullptr);
     // no picture follows a city change while the item is clear
     choose(QStringLiteral("广东"), QStringLiteral("广州花都区"));
     EXPECT_EQ(picture(), nullptr);
 
     menuItem()->trigger();
-    EXPECT_TRUE(window->calculator().state().showAreaPicture);
+    EXPECT_TRUE(window->presenter().state().showAreaPicture);
     ASSERT_TRUE(picture());
     EXPECT_TRUE(picture()->isVisible());
     EXPECT_EQ(picture()->pos(), rightOfWindow());

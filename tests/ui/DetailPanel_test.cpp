@@ -1,8 +1,8 @@
 // The segment panel of the detailed mode as a user drives it: toolbar, dialog, 初算/复算, F11.
-#include "app/ui/DetailPanel.h"
-#include "app/ui/MainWindow.h"
+#include "ui/DetailPanel.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
-#include "app/ui/SegmentDialog.h"
+#include "ui/SegmentDialog.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -150,7 +150,7 @@ struct CalculatedLine {
         DetailedLine &line = panel->line();
         for (const char *length : {"120", "80"}) {
             SegmentForm f = line.addForm();
-            f.material = int(window.calculator().state().pipes.items.indexOf("钢筋混凝土管"));
+            f.material = int(window.presenter().state().pipes.items.indexOf("钢筋混凝土管"));
             f.length = QString::fromUtf8(length);
             if (!line.confirmSegment(SegmentDialogMode::Add, 0, f).accepted)
                 return false;
@@ -220,7 +220,7 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
     CalculatedLine w;
     ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
     EXPECT_TRUE(w.window.isWindowModified());
-    const QString caption = w.window.calculator().state().windowCaption;
+    const QString caption = w.window.presenter().state().windowCaption;
     EXPECT_EQ(w.window.windowTitle(), "未命名[*] - " + caption);
 
     w.window.saveAnswer = RecordingWindow::SaveAnswer::Cancel;
@@ -238,7 +238,7 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_TRUE(QFile::exists(w.home.filePath("管网.txt")));
     EXPECT_FALSE(w.window.isWindowModified());
     EXPECT_EQ(w.window.windowTitle(), "管网.txt[*] - " + caption);
-    EXPECT_EQ(w.window.calculator().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
+    EXPECT_EQ(w.window.presenter().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
 }
 
 // 打印计算书 and 导出PDF in the detailed mode are the segment table's: before a calculation they

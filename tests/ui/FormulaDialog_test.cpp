@@ -1,8 +1,8 @@
 // The custom formula dialog, the window's add / modify / delete commands over the built-in
 // catalogue, sharing from the window, and the formula picture.
-#include "app/ui/FormulaDialog.h"
-#include "app/ui/FormulaPicture.h"
-#include "app/ui/MainWindow.h"
+#include "ui/FormulaDialog.h"
+#include "ui/FormulaPicture.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
@@ -218,7 +218,7 @@ TEST_F(FormulaWindowTest, AddModifyAndDeleteThroughTheWindow)
     EXPECT_EQ(get<QComboBox>("cbb_Province")->currentText(), QStringLiteral("新省"));
     EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), QStringLiteral("新市"));
     EXPECT_EQ(get<QComboBox>("ComboBoxFormulaInCity")->currentText(), QStringLiteral("公式一 自定义"));
-    EXPECT_TRUE(window->calculator().state().intensityComputed);
+    EXPECT_TRUE(window->presenter().state().intensityComputed);
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 
     // modify: an mm/h formula opens as such, the fields hold its texts
@@ -277,15 +277,15 @@ TEST_F(FormulaWindowTest, AFormulaFailingBelowItsRangeIsRefusedBeforeSaving)
 
 TEST_F(FormulaWindowTest, DeletingACatalogueFormulaHidesIt)
 {
-    const QString id = window->calculator().editableFormula()->id;
-    const QString province = window->calculator().state().province.selectedText();
-    const QString city = window->calculator().state().city.selectedText();
+    const QString id = window->presenter().editableFormula()->id;
+    const QString province = window->presenter().state().province.selectedText();
+    const QString city = window->presenter().state().city.selectedText();
     action("menu_Del")->trigger();
     EXPECT_EQ(fileLines(), QStringList{QStringLiteral("0|") + id});
     // its city had only this formula: the province stays chosen, the city is no longer offered
     EXPECT_EQ(get<QComboBox>("cbb_Province")->currentText(), province);
     EXPECT_EQ(get<QComboBox>("cbb_City")->findText(city), -1) << city.toStdString();
-    EXPECT_TRUE(window->calculator().cityFormulas().empty());
+    EXPECT_TRUE(window->presenter().cityFormulas().empty());
 }
 
 TEST_F(FormulaWindowTest, AddingAFormulaSendsNothingUnlessSharingIsTicked)
@@ -338,7 +338,7 @@ TEST_F(FormulaWindowTest, PictureIsSavedInTheChosenTypeAndOpened)
         EXPECT_EQ(reader.format(), QByteArray(c.format));
         EXPECT_FALSE(reader.read().isNull());
     }
-    const CalculatorState &st = window->calculator().state();
+    const CalculatorState &st = window->presenter().state();
     EXPECT_EQ(window->proposed, QStringLiteral("暴雨强度公式(%1-%2-%3).png")
                                     .arg(st.province.selectedText(), st.city.selectedText(), st.formulas.selectedText())
                                     .replace(QLatin1Char('/'), QLatin1Char('_')));

@@ -1,6 +1,6 @@
 // Sharing a formula against a real server on 127.0.0.1 started by the test: the multipart upload
 // is received and unpacked; a silent server and an error status are errors.
-#include "app/share/FormulaSharing.h"
+#include "share/FormulaSharing.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
 

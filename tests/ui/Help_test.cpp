@@ -1,10 +1,10 @@
 // The 帮助 menu: the about box over the built-in catalogue, the user manual in the program folder,
 // the web commands set by options.ini, and the explanation pages behind the input labels.
-#include "app/ui/AboutBox.h"
-#include "app/ui/ExplanationWindow.h"
-#include "app/ui/HelpLinks.h"
-#include "app/ui/InputExplanations.h"
-#include "app/ui/MainWindow.h"
+#include "ui/AboutBox.h"
+#include "ui/ExplanationWindow.h"
+#include "ui/HelpLinks.h"
+#include "ui/InputExplanations.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "catalogue/FormulaDatabase.h"
 #include "common/IniFile.h"

@@ -1,7 +1,7 @@
 // The main window by keyboard: the Tab order in each panel layout, Enter to the next input,
 // replacing a box's text, the report read and copied by keys, and Qt's own texts in Chinese.
-#include "app/ui/ChineseQtTexts.h"
-#include "app/ui/MainWindow.h"
+#include "ui/ChineseQtTexts.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "common/NumberText.h"
 

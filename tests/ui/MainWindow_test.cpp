@@ -1,8 +1,8 @@
 // The main window over the built-in catalogue: start-up, search boxes, modes, input keys,
 // input errors, the formula fraction and settings across two runs.
 #include "common/IniFile.h"
-#include "app/ui/InputWidgets.h"
-#include "app/ui/MainWindow.h"
+#include "ui/InputWidgets.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "drainage/DitchKinds.h"
 
@@ -72,22 +72,22 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     ASSERT_TRUE(waitUntilStarted(*window));
 
-    const Calculator &calculator = window->calculator();
+    const CalculatorPresenter &presenter = window->presenter();
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
     EXPECT_EQ(window->windowTitle(), "澜禾雨算Ver2.30");
     auto *province = get<QComboBox>("cbb_Province"), *city = get<QComboBox>("cbb_City");
-    EXPECT_EQ(itemsOf(province), calculator.provinceNames());
+    EXPECT_EQ(itemsOf(province), presenter.provinceNames());
     EXPECT_EQ(province->currentIndex(), 0);
-    EXPECT_EQ(province->currentText(), calculator.provinceNames().value(0));
-    EXPECT_EQ(itemsOf(city), calculator.cityNames());
-    EXPECT_EQ(city->currentText(), calculator.cityNames().value(0));
+    EXPECT_EQ(province->currentText(), presenter.provinceNames().value(0));
+    EXPECT_EQ(itemsOf(city), presenter.cityNames());
+    EXPECT_EQ(city->currentText(), presenter.cityNames().value(0));
     auto *formulas = get<QComboBox>("ComboBoxFormulaInCity");
     ASSERT_GT(formulas->count(), 0);
     EXPECT_TRUE(formulas->itemText(0).startsWith("公式一 "));
     EXPECT_EQ(formulas->currentIndex(), 0);
     EXPECT_EQ(formulas->toolTip(), formulas->itemText(0));
     EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
-              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(calculator.cityFormulas().size()) +
+              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(presenter.cityFormulas().size()) +
                   (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
     EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算过程："));
 
@@ -111,7 +111,7 @@ TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCitie
     auto *province = get<QComboBox>("cbb_Province");
     QCompleter *list = province->findChild<QCompleter *>();
     ASSERT_NE(list, nullptr);
-    const QStringList all = window->calculator().provinceNames();
+    const QStringList all = window->presenter().provinceNames();
 
     typeInto(province, "");
     EXPECT_EQ(itemsOf(province), all) << "an emptied box offers every name again";
@@ -136,7 +136,7 @@ TEST_F(WindowTest, InitialLetterSearchNarrowsTheProvinceBoxAndAPickLoadsItsCitie
     EXPECT_EQ(province->currentText(), "广东");
     EXPECT_EQ(itemsOf(province), QStringList{"广东"}) << "the pick keeps the narrowed list";
     auto *city = get<QComboBox>("cbb_City");
-    EXPECT_EQ(itemsOf(city), window->calculator().cityNames());
+    EXPECT_EQ(itemsOf(city), window->presenter().cityNames());
     EXPECT_EQ(city->currentIndex(), 0);
     EXPECT_TRUE(get<QLabel>("Label_Notice")->text().startsWith("[广东-" + city->currentText() + "]"));
 

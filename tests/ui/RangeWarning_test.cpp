@@ -1,6 +1,6 @@
 // The warning line of the main window: shown between the inputs and the report while the
 // calculation has something to warn about, hidden otherwise, and never part of the report.
-#include "app/ui/MainWindow.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 
 #include <QAbstractItemView>
@@ -69,7 +69,7 @@ TEST_F(RangeWarningTest, ShowsWhileThereIsSomethingToWarnAboutAndLeavesTheReport
     type("EditRunoffCoefficient", "1.5");
 
     EXPECT_TRUE(warning->isVisible());
-    EXPECT_EQ(warning->text(), window->calculator().state().warnings.join('\n'));
+    EXPECT_EQ(warning->text(), window->presenter().state().warnings.join('\n'));
     EXPECT_TRUE(warning->text().startsWith("警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年\n"
                                            "警告：综合径流系数 ψ=1.5 大于 1"))
         << warning->text().toStdString();

@@ -1,9 +1,9 @@
 // The report on paper and the intensity–duration curves as a user meets them: 工具 > 暴雨强度曲线
 // draws the main window's city, unit and log axes switch, the picture is saved; a long report runs
 // over pages that are all numbered.
-#include "app/print/ReportDocument.h"
-#include "app/ui/CurveWindow.h"
-#include "app/ui/MainWindow.h"
+#include "print/ReportDocument.h"
+#include "ui/CurveWindow.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 
 #include <QAction>
@@ -50,7 +50,7 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
     window.show();
     ASSERT_TRUE(waitUntilStarted(window));
     auto *province = window.findChild<QComboBox *>(QStringLiteral("cbb_Province"));
-    const Calculator &calculator = window.calculator();
+    const CalculatorPresenter &presenter = window.presenter();
 
     const struct { const char *province, *city; } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
     for (const auto &c : cities) {
@@ -58,15 +58,15 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
         auto *city = window.findChild<QComboBox *>(QStringLiteral("cbb_City"));
         pick(province, province->findText(QString::fromUtf8(c.province)));
         pick(city, city->findText(QString::fromUtf8(c.city)));
-        ASSERT_EQ(calculator.state().city.selectedText(), QString::fromUtf8(c.city));
-        const QString reportBefore = calculator.state().report;
+        ASSERT_EQ(presenter.state().city.selectedText(), QString::fromUtf8(c.city));
+        const QString reportBefore = presenter.state().report;
 
         window.findChild<QAction *>(QStringLiteral("menu_IntensityCurves"))->trigger();
         auto *curves = window.findChild<CurveWindow *>();
         ASSERT_TRUE(curves);
         ASSERT_TRUE(curves->isVisible());
         // the curves never disturb the main window's calculation
-        EXPECT_EQ(calculator.state().report, reportBefore);
+        EXPECT_EQ(presenter.state().report, reportBefore);
         EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
 
         QList<QLineSeries *> lines = curvesOf(curves->chart());
@@ -76,7 +76,7 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
         for (QLineSeries *line : lines)
             EXPECT_EQ(line->count(), 176) << line->name().toStdString();
         // P 5 at t 5, the main window's own inputs, lies on its curve and is marked
-        const double q = calculator.record().intensity.lsha;
+        const double q = presenter.record().intensity.lsha;
         EXPECT_NEAR(lines[3]->at(0).y(), q, 1e-9 * q);
         QScatterSeries *mark = nullptr;
         for (QAbstractSeries *s : curves->chart()->series())
@@ -88,7 +88,7 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
         auto *unit = curves->findChild<QComboBox *>(QStringLiteral("cbb_Unit"));
         unit->setCurrentIndex(2); // mm/h
         lines = curvesOf(curves->chart());
-        EXPECT_NEAR(lines[3]->at(0).y(), calculator.record().intensity.mmH, 1e-9 * q);
+        EXPECT_NEAR(lines[3]->at(0).y(), presenter.record().intensity.mmH, 1e-9 * q);
         // every return period its own colour
         QSet<QRgb> colours;
         for (QLineSeries *line : lines)

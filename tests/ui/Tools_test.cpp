@@ -1,12 +1,12 @@
 // The hydraulic tools as a user meets them: the rain-pipe tool and the ditch tool opened from the
 // 工具 menu, the pipe parameter editor from the 文件 menu, and what a saved or refused section does
 // to the main window. The command-line tools give the windows' result lines.
-#include "app/ui/DitchToolWindow.h"
-#include "app/ui/InputWidgets.h"
-#include "app/ui/MainWindow.h"
+#include "ui/DitchToolWindow.h"
+#include "ui/InputWidgets.h"
+#include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
-#include "app/ui/PipeEditorWindow.h"
-#include "app/ui/PipeToolWindow.h"
+#include "ui/PipeEditorWindow.h"
+#include "ui/PipeToolWindow.h"
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
@@ -141,7 +141,7 @@ protected:
 
     QComboBox *mainMaterials() { return child<QComboBox>(window.get(), "cbb_Pipe"); }
     QString report() { return child<QPlainTextEdit>(window.get(), "Memo_Result")->toPlainText(); }
-    QString customPipeFile() const { return window->calculator().paths().customPipeFile; }
+    QString customPipeFile() const { return window->presenter().paths().customPipeFile; }
 };
 
 // ---------------------------------------------------------------- rain-pipe tool
@@ -149,7 +149,7 @@ protected:
 TEST_F(ToolsTest, PipeToolOpensWithTheMainWindowsMaterialSlopeAndFlow)
 {
     start();
-    const Calculator &c = window->calculator();
+    const CalculatorPresenter &c = window->presenter();
     whileOpen<PipeToolWindow>("menu_PipeTool", [&](PipeToolWindow *tool) {
         EXPECT_EQ(tool->windowTitle(), "雨水管优化计算");
         EXPECT_EQ(tool->size(), QSize(335, 231));
@@ -177,7 +177,7 @@ TEST_F(ToolsTest, PipeToolOffersNoDitchKindsWhenTheMainWindowShowsOne)
     pick(mainMaterials(), mainMaterials()->count() - 1);
     ASSERT_EQ(mainMaterials()->currentText(), "梯形暗沟");
     whileOpen<PipeToolWindow>("menu_PipeTool", [&](PipeToolWindow *tool) {
-        QStringList expected = window->calculator().state().pipes.items;
+        QStringList expected = window->presenter().state().pipes.items;
         toggleDitchKinds(expected, true);
         auto *materials = child<QComboBox>(tool, "cbb_Pipe");
         EXPECT_EQ(itemsOf(materials), expected);
@@ -190,9 +190,9 @@ protected:
     RecordingPipeTool &open(const QString &material, double flowLs = 10, const QString &slope = QStringLiteral("10"))
     {
         start();
-        const ComboState &pipes = window->calculator().state().pipes;
+        const ComboState &pipes = window->presenter().state().pipes;
         const PipeToolPreset preset{pipes.items, int(pipes.items.indexOf(material)), slope, flowLs};
-        tool = std::make_unique<RecordingPipeTool>(window->calculator().pipeCatalogue(), preset);
+        tool = std::make_unique<RecordingPipeTool>(window->presenter().pipeCatalogue(), preset);
         tool->show();
         return *tool;
     }

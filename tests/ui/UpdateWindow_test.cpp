@@ -1,7 +1,7 @@
 // 自动升级 against a real HTTPS server on 127.0.0.1: when the window opens, what it shows, and
 // that 升级 and 取消 reach the updater.
-#include "app/ui/MainWindow.h"
-#include "app/ui/UpdateWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/UpdateWindow.h"
 #include "common/TextFiles.h"
 #include "tests/update/UpdateFixture.h"
 #include "update/UpdateInstaller.h"

@@ -1,7 +1,7 @@
 // Where the main window opens: the placement rule on a table of screens, the window's section of
 // options.ini, and the window itself remembering, restoring and resizing.
-#include "app/ui/MainWindow.h"
-#include "app/ui/WindowPlacement.h"
+#include "ui/MainWindow.h"
+#include "ui/WindowPlacement.h"
 #include "common/IniFile.h"
 #include "common/TextFiles.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window for tests: messages are recorded instead of shown, so no modal box stops a test.
-#include "app/ui/MainWindow.h"
+#include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QStringList>

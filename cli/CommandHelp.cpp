@@ -1,0 +1,239 @@
+#include "cli/CommandHelp.h"
+
+#include "cli/ExitCode.h"
+
+#include <QPair>
+
+#include <algorithm>
+
+namespace {
+
+const QString kProgram = QStringLiteral("yusuan-cli");
+
+OptionHelp number(const char *name, const char *meaning)
+{
+    return {QString::fromUtf8(name), QStringLiteral("数值"), OptionKind::Number, QString::fromUtf8(meaning)};
+}
+
+OptionHelp text(const char *name, const char *value, const char *meaning)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(value), OptionKind::Text, QString::fromUtf8(meaning)};
+}
+
+OptionHelp onOff(const char *name, const char *meaning)
+{
+    return {QString::fromUtf8(name), QStringLiteral("0|1"), OptionKind::Switch, QString::fromUtf8(meaning)};
+}
+
+const OptionHelp kProvince = text("province", "省", "省/直辖市：全名或拼音首字母；必需");
+const OptionHelp kCity = text("city", "市", "市/地：全名或拼音首字母；必需");
+const OptionHelp kFormula = text("formula", "K", "公式列表的序号，从 0 起（见 formulas）；默认 0");
+const OptionHelp kMainOnly = onOff("main-only", "1 = 总公式优先，取消自动选择；默认 0");
+const QString kPlaceNote = QStringLiteral("拼音首字母对应多个名称时，请写全名；写全名总是按全名选取。");
+
+QList<CommandHelp> buildCommands()
+{
+    QList<CommandHelp> c;
+    c.append({QStringLiteral("provinces"), {}, 0, QStringLiteral("provinces"),
+              QStringLiteral("省/直辖市列表"),
+              QStringLiteral("按省份框的顺序列出省/直辖市（内置目录与“自定义暴雨强度公式.txt”中的）。"),
+              {}, {}, {QStringLiteral("provinces")}});
+    c.append({QStringLiteral("cities"), QStringLiteral("省"), 1, QStringLiteral("cities 省"),
+              QStringLiteral("某省/直辖市的市/地"),
+              QStringLiteral("按城市框的顺序列出一个省/直辖市的市/地。省可写全名或拼音首字母。"),
+              {}, {kPlaceNote}, {QStringLiteral("cities 广东"), QStringLiteral("cities gd")}});
+    c.append({QStringLiteral("formulas"), QStringLiteral("省 市"), 2, QStringLiteral("formulas 省 市 [--main-only 0|1]"),
+              QStringLiteral("城市的提示行与公式列表"),
+              QStringLiteral("输出城市的提示行与公式列表；列表中第 K 行（从 0 起）即其他命令 --formula K 所选的公式。"
+                             "省、市可写全名或拼音首字母。"),
+              {kMainOnly}, {kPlaceNote}, {QStringLiteral("formulas 广东 广州中心城区"), QStringLiteral("formulas bj bj")}});
+    c.append({QStringLiteral("initials"), QStringLiteral("文字"), 1, QStringLiteral("initials 文字"),
+              QStringLiteral("文字的拼音首字母"),
+              QStringLiteral("输出文字的拼音首字母（大写），与省、市框搜索所用的相同；拉丁字母与数字保持原样。"),
+              {}, {}, {QStringLiteral("initials 呼和浩特")}});
+    c.append({QStringLiteral("pipes"), {}, 0, QStringLiteral("pipes"),
+              QStringLiteral("屋面计算的管材列表"),
+              QStringLiteral("列出屋面计算可选的管材（内置管材与“自定义管道.ini”中的），即 calc 与 pipe-tool 的 --pipe 可写的名称；"
+                             "室外估算另可选 矩形明沟、梯形明沟、矩形暗沟、梯形暗沟。"),
+              {}, {}, {QStringLiteral("pipes")}});
+    c.append({QStringLiteral("calc"), {}, 0, QStringLiteral("calc --province 省 --city 市 [选项]"),
+              QStringLiteral("计算书：屋面单斗、屋面多斗重力流或室外估算"),
+              QStringLiteral("按所选计算类型计算，输出与窗口相同的计算书；未给出的输入取该计算类型切换时填入的默认值。"),
+              {text("mode", "1|2|3", "计算类型：1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算；默认 1"),
+               kProvince, kCity, kFormula, kMainOnly,
+               number("P", "重现期 P（年）；默认 5，室外估算 3"),
+               number("t", "降雨历时 t（分钟）；默认 5，室外估算 20"),
+               number("F", "汇水面积 F（m²）；默认 500"),
+               number("psi", "综合径流系数 ψ；默认 1.00，室外估算 0.65"),
+               number("k", "流量校正系数 k（屋面计算）；默认 1.0"),
+               number("n", "管道数量 n（室外估算选沟渠时为沟渠数量）；默认 1"),
+               number("slope", "排出管坡度（‰），室外估算为管道或沟渠坡度；默认 10.0，室外估算 5.0"),
+               number("suspended-slope", "悬吊管坡度（‰，屋面多斗）；默认 10.0"),
+               text("pipe", "管材", "管材名（见 pipes；室外估算另可选四种沟渠）；默认 PVC-U排水管，室外估算 钢筋混凝土管"),
+               onOff("inner", "1 = 按内径计算，0 = 按公称管径；默认 1"),
+               number("ditch-width", "沟渠宽度（m）；默认 0.40"),
+               number("ditch-n", "沟渠粗糙系数；默认 0.013"),
+               number("side-slope", "边坡系数 m（梯形沟）；默认 2.0"),
+               text("pdf", "文件", "另把计算书写成 A4 PDF（与“文件 > 导出PDF…”相同的页面）")},
+              {QStringLiteral("数值只写数字和小数点，与输入框相同。"), kPlaceNote},
+              {QStringLiteral("calc --province 北京 --city 北京 --P 5 --t 5 --F 500 --psi 0.65"),
+               QStringLiteral("calc --mode 3 --province gd --city 广州中心城区 --pipe 矩形明沟 --F 5000 --slope 3"),
+               QStringLiteral("calc --mode 2 --province bj --city bj --F 1200 --pdf 计算书.pdf")}});
+    c.append({QStringLiteral("intensity"), {}, 0,
+              QStringLiteral("intensity --province 省 --city 市 [--formula K] [--P 数值] [--t 数值] [--main-only 0|1] [--plain]"),
+              QStringLiteral("暴雨强度 q(L/s·ha)、i(mm/min)、i(mm/h)"),
+              QStringLiteral("按所选公式（自动选择公式的城市按 P、t 选用的公式）计算暴雨强度，分三行输出 "
+                             "“q = 数值 L/s·ha”“i = 数值 mm/min”“i = 数值 mm/h”。"),
+              {kProvince, kCity, kFormula, kMainOnly, number("P", "重现期 P（年）；默认 5"),
+               number("t", "降雨历时 t（分钟）；默认 5"),
+               {QStringLiteral("plain"), {}, OptionKind::Flag, QStringLiteral("只输出三个数值，每行一个，次序同上")}},
+              {QStringLiteral("数值只写数字和小数点，与输入框相同。"), kPlaceNote},
+              {QStringLiteral("intensity --province 北京 --city 北京 --P 5 --t 5")}});
+    c.append({QStringLiteral("curve"), {}, 0,
+              QStringLiteral("curve --province 省 --city 市 [--formula K] [--P 列表] [--t 列表] [--unit 单位] [--main-only 0|1]"),
+              QStringLiteral("暴雨强度—降雨历时表"),
+              QStringLiteral("输出暴雨强度曲线背后的表（以制表符分隔）：每行一个 t，每列一个 P，表头写明单位，"
+                             "如“t(min)”“P=5 (L/s·ha)”；每个值都与一次计算相同地求得（保留 3 位小数）；没有适用公式处为“-”。"),
+              {kProvince, kCity, kFormula, kMainOnly,
+               text("P", "列表", "重现期（年），如 1,2,5 或 1-10；默认 1,2,3,5,10,20,50,100"),
+               text("t", "列表", "降雨历时（分钟），如 5,10,30 或 5-180；默认 5-180"),
+               text("unit", "单位", "L/s·ha、mm/min 或 mm/h；默认 L/s·ha")},
+              {kPlaceNote},
+              {QStringLiteral("curve --province 广东 --city 深圳西部流域 --P 1,2,5 --t 5-180 --unit mm/h")}});
+    c.append({QStringLiteral("sweep"), {}, 0, QStringLiteral("sweep"),
+              QStringLiteral("全部城市全部公式的全面测试"),
+              QStringLiteral("对每个城市的每个公式，在 P = 1…20、25…50 年与 t = 1…120 分钟下各计算一次，"
+                             "输出出错的组合与计算、出错的次数。"),
+              {}, {}, {QStringLiteral("sweep")}});
+    c.append({QStringLiteral("pipe-tool"), {}, 0,
+              QStringLiteral("pipe-tool --pipe 管材 --flow 数值 [--unit 单位] [--inner 0|1] (--slope 数值 | --size 数值)"),
+              QStringLiteral("雨水管优化计算：已知坡度求管径，或已知管径求坡度"),
+              QStringLiteral("与“工具 > 雨水管优化计算”相同：给出 --slope 时求能排出该流量的最小管径，给出 --size 时求最小的"
+                             "整千分坡度。流速上限：塑料管 5 m/s，金属管 10 m/s。"),
+              {text("pipe", "管材", "管材名，见 pipes（沟渠除外）；必需"),
+               text("flow", "数值", "雨水流量，单位见 --unit；必需"),
+               text("unit", "单位", "流量单位 L/s、m3/s 或 m3/h；默认 L/s"),
+               onOff("inner", "1 = 按内径计算，0 = 按公称管径；默认 1"),
+               text("slope", "数值", "管道坡度（‰）：求管径"),
+               text("size", "数值", "管径（mm），须是该管材列出的管径，如 110：求坡度")},
+              {QStringLiteral("--slope 与 --size 须给出其中一个。")},
+              {QStringLiteral("pipe-tool --pipe PVC-U排水管 --flow 36 --unit m3/h --slope 10"),
+               QStringLiteral("pipe-tool --pipe PVC-U排水管 --flow 10 --size 110")}});
+    c.append({QStringLiteral("ditch-tool"), {}, 0,
+              QStringLiteral("ditch-tool --kind 沟型 --width 数值 --n 数值 --slope 数值 [--side-slope 数值] "
+                             "(--depth 数值 | --flow 数值 [--unit 单位])"),
+              QStringLiteral("矩形(梯形)明沟计算：已知水深求流量，或已知流量求水深"),
+              QStringLiteral("与“工具 > 矩形(梯形)明沟计算”相同：给出 --depth 时求流量与流速，给出 --flow 时求有效水深。"),
+              {text("kind", "沟型", "矩形明沟、梯形明沟、矩形暗沟 或 梯形暗沟；必需"),
+               text("width", "数值", "沟底宽（m）；必需"),
+               text("n", "数值", "粗糙系数 n，如 0.013；必需"),
+               text("slope", "数值", "水力坡降，写小数（如 0.005），不是千分数；必需"),
+               text("side-slope", "数值", "边坡系数 m（梯形沟）；默认 2.00"),
+               text("depth", "数值", "有效水深（m）：求流量"),
+               text("flow", "数值", "流量，单位见 --unit：求有效水深"),
+               text("unit", "单位", "流量单位 L/s、m3/s 或 m3/h；默认 L/s")},
+              {QStringLiteral("--depth 与 --flow 须给出其中一个。")},
+              {QStringLiteral("ditch-tool --kind 矩形明沟 --width 0.40 --n 0.013 --slope 0.005 --depth 0.20"),
+               QStringLiteral("ditch-tool --kind 梯形明沟 --width 0.40 --n 0.013 --slope 0.005 --side-slope 2 --flow 20")}});
+    c.append({QStringLiteral("detail"), QStringLiteral("文件"), 1,
+              QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件]"),
+              QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
+              QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
+                             "输出管段表、管(沟)总长度与区域总面积。"),
+              {{QStringLiteral("initial"), {}, OptionKind::Flag, QStringLiteral("初算；默认复算")},
+               text("province", "省", "计算所用的省/直辖市，全名或拼音首字母；默认为数据文件中记录的"),
+               text("city", "市", "计算所用的市/地，须同时给出 --province；未给出时取该省的第一个"),
+               text("save", "文件", "计算后另存为数据文件"),
+               text("xlsx", "文件", "计算后导出 Excel 计算表"),
+               text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）")},
+              {kPlaceNote},
+              {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx")}});
+    return c;
+}
+
+// Columns a terminal gives a character: two for Chinese characters and full-width punctuation.
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.isLowSurrogate() ? 0 : c.unicode() >= 0x2e80 ? 2 : 1;
+    return width;
+}
+
+// Two columns, the second starting where the widest first one ends plus two spaces.
+QString columns(const QList<QPair<QString, QString>> &rows)
+{
+    int first = 0;
+    for (const auto &r : rows)
+        first = std::max(first, displayWidth(r.first));
+    QString out;
+    for (const auto &r : rows)
+        out += QStringLiteral("  ") + r.first + QString(first - displayWidth(r.first) + 2, QLatin1Char(' ')) + r.second +
+               QLatin1Char('\n');
+    return out;
+}
+
+} // namespace
+
+const QList<CommandHelp> &commandHelps()
+{
+    static const QList<CommandHelp> commands = buildCommands();
+    return commands;
+}
+
+const CommandHelp *findCommand(const QString &name)
+{
+    for (const CommandHelp &c : commandHelps())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+QString usageText()
+{
+    QList<QPair<QString, QString>> rows;
+    for (const CommandHelp &c : commandHelps())
+        rows.append({c.names.isEmpty() ? c.name : c.name + QLatin1Char(' ') + c.names, c.summary});
+    rows.append({QStringLiteral("help [命令]"), QStringLiteral("本说明，或一个命令的选项、单位、默认值与示例")});
+    return QStringLiteral("用法：%1 [--program-folder 目录] 命令 [名称] [选项]\n").arg(kProgram) +
+           QStringLiteral("      %1 --version\n").arg(kProgram) +
+           QStringLiteral("\n命令：\n") + columns(rows) +
+           QStringLiteral("\n一个命令的说明：%1 help 命令，或 %1 命令 --help。\n").arg(kProgram) +
+           QStringLiteral("省、市可写全名或拼音首字母（如 --province bj）；首字母对应多个名称时请写全名。\n"
+                          "--program-folder 目录：读取“自定义暴雨强度公式.txt”与“自定义管道.ini”的程序目录，"
+                          "默认为本程序所在目录。\n"
+                          "--script 文件：逐行执行文件（“-”为标准输入）中的命令，每个命令如单独运行；一行写一个命令，"
+                          "写法同命令行（不写 yusuan-cli），含空格的名称用 \"…\" 或 '…' 引起；空行与 # 开头的行略过。"
+                          "写在 --script 之前的选项用于每一行，行中写了的以行中为准。每个命令之前，标准输出与标准错误输出"
+                          "各写一行“\\x1e$ 命令”，命令之后标准输出写一行“\\x1e[exit 退出码]”（\\x1e 为记录分隔符，"
+                          "命令的输出中没有它）；脚本的退出码为各命令退出码中最大的。\n"
+                          "“自定义暴雨强度公式.txt”或“自定义管道.ini”中有误的行或节略过不用，说明写在标准错误输出，命令照常执行。\n") +
+           QStringLiteral("退出码：%1 成功；%2 命令行有误；%3 没有找到、输入或数据有误、拒绝计算或没有结果；"
+                          "%4 已算出但有管段不满足设计要求（detail）。出错说明写在标准错误输出。\n")
+               .arg(exitStatus(ExitCode::Ok))
+               .arg(exitStatus(ExitCode::Usage))
+               .arg(exitStatus(ExitCode::NoResult))
+               .arg(exitStatus(ExitCode::DesignChecksFailed));
+}
+
+QString usageLine(const CommandHelp &command)
+{
+    return QStringLiteral("用法：%1 %2").arg(kProgram, command.usage);
+}
+
+QString commandHelpText(const CommandHelp &command)
+{
+    QString out = usageLine(command) + QLatin1Char('\n') + command.description + QLatin1Char('\n');
+    if (!command.options.isEmpty()) {
+        QList<QPair<QString, QString>> rows;
+        for (const OptionHelp &o : command.options)
+            rows.append({QStringLiteral("--") + o.name + (o.value.isEmpty() ? QString() : QLatin1Char(' ') + o.value), o.text});
+        out += QStringLiteral("\n选项：\n") + columns(rows);
+    }
+    if (!command.notes.isEmpty())
+        out += QLatin1Char('\n') + command.notes.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    out += QStringLiteral("\n示例：\n");
+    for (const QString &e : command.examples)
+        out += QStringLiteral("  %1 %2\n").arg(kProgram, e);
+    return out;
+}

@@ -1,0 +1,203 @@
+// The user's own formulas: add, modify and delete through the custom formula file, and the
+// catalogue listed again afterwards.
+#include "presenter/CalculatorPresenter.h"
+
+#include "catalogue/CustomFormulaLines.h"
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+#include "intensity/FormulaExpression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Where a formula states no range, the periods and durations designers use (P 1–100 years,
+// t 1–180 minutes): a formula that fails anywhere there fails some calculation of its city.
+constexpr double kDefaultLowestPeriod = 1, kDefaultHighestPeriod = 100;
+constexpr double kDefaultShortestDuration = 1, kDefaultLongestDuration = 180;
+// Enough durations that a failure between steps (b < 0 gives t + b ≤ 0 below |b|) is found.
+constexpr int kDurationSteps = 180;
+
+struct Span {
+    double low, high;
+};
+
+Span spanOf(const FormulaRange &title, const FormulaRange &conditions, bool period, Span fallback)
+{
+    const auto stated = [period](const FormulaRange &r) -> const std::optional<ValueRange> & {
+        static const std::optional<ValueRange> unclear;
+        if (period ? r.returnPeriodUnclear : r.durationUnclear)
+            return unclear;
+        return period ? r.returnPeriod : r.duration;
+    };
+    const std::optional<ValueRange> &range = stated(title) ? stated(title) : stated(conditions);
+    if (!range)
+        return fallback;
+    Span s = fallback;
+    if (range->lower)
+        s.low = range->lower->value;
+    if (range->upper)
+        s.high = range->upper->value;
+    // one open bound beyond the other's default
+    if (!range->lower)
+        s.low = std::min(s.low, s.high);
+    if (!range->upper)
+        s.high = std::max(s.high, s.low);
+    return s;
+}
+
+std::vector<double> periodGrid(Span s)
+{
+    std::vector<double> grid{s.low};
+    for (double p : {1.0, 2.0, 3.0, 5.0, 10.0, 20.0, 30.0, 50.0, 100.0})
+        if (p > s.low && p < s.high)
+            grid.push_back(p);
+    if (s.high > s.low)
+        grid.push_back(s.high);
+    return grid;
+}
+
+std::vector<double> durationGrid(Span s)
+{
+    std::vector<double> grid{s.low};
+    const double step = std::max(1.0, (s.high - s.low) / kDurationSteps);
+    for (double t = std::floor(s.low / step) * step + step; t < s.high; t += step)
+        grid.push_back(t);
+    if (s.high > s.low)
+        grid.push_back(s.high);
+    return grid;
+}
+
+} // namespace
+
+const FormulaRecord *CalculatorPresenter::editableFormula() const
+{
+    if (!m_state.formulaEditingEnabled)
+        return nullptr;
+    if (m_currentFormula && !m_currentFormula->id.trimmed().isEmpty())
+        return m_currentFormula;
+    const FormulaRecord *listed = listFormula(m_state.formulas.index);
+    return listed && !listed->id.trimmed().isEmpty() ? listed : nullptr;
+}
+
+QString CalculatorPresenter::deleteQuestion() const
+{
+    const FormulaRecord *formula = editableFormula();
+    if (!formula)
+        return {};
+    FormulaRecord shown = *formula;
+    buildFormulaExpression(shown); // a list formula stood in for a copy may never have been shown
+    QString question = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n")
+                           .arg(m_state.province.selectedText(), m_state.city.selectedText(),
+                                m_state.formulas.selectedText(), shown.displayText);
+    if (m_currentFormula && formula != m_currentFormula)
+        question += QStringLiteral("（当前显示的公式是由它计算得到的，删除的是列表中的这个公式）\r\n");
+    return question + QStringLiteral("是否确定？");
+}
+
+QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) const
+{
+    const ApplicabilityRange &range = formula.range;
+    const std::vector<double> periods =
+        periodGrid(spanOf(range.title, range.conditions, true, {kDefaultLowestPeriod, kDefaultHighestPeriod}));
+    const std::vector<double> durations =
+        durationGrid(spanOf(range.title, range.conditions, false, {kDefaultShortestDuration, kDefaultLongestDuration}));
+    DesignCalculator trial(m_catalogue, m_pipes, [](const QString &text) { return int(text.size()); });
+    for (double p : periods) {
+        for (double t : durations) {
+            std::vector<FormulaRecord> formulas{formula};
+            CalculationRecord record;
+            record.returnPeriod = p;
+            record.duration = t;
+            record.flowFactor = 1;
+            record.runoffCoefficient = 1;
+            record.area = 10000;
+            record.pipeCount = 1;
+            DesignRequest request;
+            request.mode = CalcMode::OutdoorDetailed; // intensity and flow only, no sizing
+            request.cityFormulas = &formulas;
+            request.listFormula = &formulas.front();
+            request.withReport = false;
+            const DesignOutcome outcome = trial.calculate(request, record);
+            if (!outcome.error && outcome.intensityComputed)
+                continue;
+            const QString problem = outcome.error ? outcome.error->message() : QStringLiteral("公式无法计算");
+            // a non-positive intensity, and an operator left without its operand, are reported
+            // with their P and t already
+            const QString kind = outcome.error ? outcome.error->className() : QString();
+            if (kind == QLatin1String("EIntensityError") || kind == QLatin1String("EStackUnderflow"))
+                return problem;
+            return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时公式无法计算：%3").arg(formatG(p), formatG(t), problem);
+        }
+    }
+    return {};
+}
+
+CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields fields, bool modify)
+{
+    CustomFormulaFile file = CustomFormulaFile::read(m_paths.customFormulaFile);
+    if (modify) {
+        const FormulaRecord *formula = editableFormula();
+        bool ok = false;
+        fields.id = formula ? formula->id.trimmed().toInt(&ok) : 0;
+        if (!ok)
+            throw CalcError(QStringLiteral("没有可以修改的公式"));
+    } else {
+        fields.id = nextCustomFormulaId(file.lines);
+    }
+    const QString line = formulaLine(fields);
+    if (!canEncode(line, file.encoding))
+        throw CalcError(QStringLiteral("公式中有自定义公式文件的编码（GBK）无法保存的字符"));
+    putFormulaLine(file.lines, fields.id, line);
+    file.write(m_paths.customFormulaFile);
+    m_customFormulaLines = file.lines;
+    return fields;
+}
+
+void CalculatorPresenter::deleteFormula()
+{
+    const FormulaRecord *formula = editableFormula();
+    if (!formula)
+        return;
+    const QString id = formula->id.trimmed();
+    CustomFormulaFile file = CustomFormulaFile::read(m_paths.customFormulaFile);
+    removeFormulaLine(file.lines, id);
+    bool ok = false;
+    const int number = id.toInt(&ok);
+    if (ok && number < kCustomIdFloor)
+        hideFormula(file.lines, id);
+    file.write(m_paths.customFormulaFile);
+    m_customFormulaLines = file.lines;
+}
+
+void CalculatorPresenter::reloadCatalogue(const QString &province, const QString &city, const QString &formulaId)
+{
+    openCatalogue();
+    if (m_state.terminated)
+        return;
+    loadProvinceList(false);
+    const int p = int(m_state.province.items.indexOf(province));
+    if (p < 0) {
+        if (!m_state.province.items.isEmpty())
+            provinceChanged(); // the first province, as listed
+        return;
+    }
+    selectProvince(p);
+    const int c = int(m_state.city.items.indexOf(city));
+    if (c < 0) {
+        // hiding a city's last formula can leave its province without cities: nothing to list
+        if (m_state.city.items.isEmpty())
+            rebuildCityFormulas();
+        return;
+    }
+    selectCity(c);
+    if (formulaId.isEmpty())
+        return;
+    for (int k = 0; k < m_listFormulas.size(); ++k)
+        if (m_listFormulas[k] && m_listFormulas[k]->id.trimmed() == formulaId) {
+            if (m_state.formulas.enabled && k != m_state.formulas.index)
+                selectFormula(k);
+            return;
+        }
+}

@@ -1,0 +1,519 @@
+#include "presenter/DetailedLine.h"
+
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+#include "detail/DetailDataFile.h"
+#include "detail/DetailWorkbook.h"
+#include "detail/SegmentChecks.h"
+#include "detail/SegmentChain.h"
+#include "drainage/DitchKinds.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kError = QStringLiteral("错误");
+const QString kNotice = QStringLiteral("提示");
+const QString kNotDetailFile = QStringLiteral("该文件不是室外详细计算数据文件！！");
+
+// The chain's view of the CalculatorPresenter: its driver, run per segment.
+class CalculatorDriver : public SegmentDriver {
+public:
+    explicit CalculatorDriver(CalculatorPresenter &c) : m_presenter(c) {}
+    bool readInputs() override { return m_presenter.readDetailedInputs(); }
+    bool calculate(const std::function<void(CalculationRecord &)> &setInputs, bool &told) override
+    {
+        return m_presenter.calculateSegment(setInputs, told);
+    }
+    const CalculationRecord &record() const override { return m_presenter.record(); }
+
+private:
+    CalculatorPresenter &m_presenter;
+};
+
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    const QFileInfo info(path);
+    const QString base = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+    return base + QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
+DetailedLine::DetailedLine(CalculatorPresenter &presenter, CalculatorView *view) : m_presenter(presenter), m_view(view) {}
+
+void DetailedLine::fill(int first, int last)
+{
+    m_grid.fillRows(m_segments, first, last, m_presenter.state().byInnerDiameter);
+}
+
+SegmentForm DetailedLine::addForm() const
+{
+    SegmentForm f;
+    f.material = m_presenter.state().pipes.index;
+    f.slope = m_presenter.input(InputBox::Slope);
+    f.returnPeriod = m_presenter.input(InputBox::ReturnPeriod);
+    f.width = m_presenter.input(InputBox::DitchWidth);
+    f.roughness = m_presenter.input(InputBox::DitchRoughness);
+    return f;
+}
+
+SizeItems DetailedLine::sizeItems(int material) const
+{
+    SizeItems s;
+    const QString name = m_presenter.state().pipes.items.value(material);
+    if (name.isEmpty() || isDitch(name))
+        return s;
+    try {
+        const PipeMaterial m = m_presenter.pipeCatalogue().readMaterial(name);
+        for (const QString &d : m.diameters)
+            s.items << m.prefix + d;
+        s.innerDiameters = m.innerDiameters;
+    } catch (const CalcError &) {
+        // a material without a size list offers no size
+    }
+    return s;
+}
+
+SegmentForm DetailedLine::modifyForm(int row) const
+{
+    SegmentForm f;
+    const QStringList &items = m_presenter.state().pipes.items;
+    const QStringList cells = m_grid.row(row);
+    f.length = cells[1];
+    double area = 0;
+    f.area = parseNumber(cells[2], area) ? generalNumberText(area * 10000) : cells[2];
+    f.runoff = cells[8];
+    f.returnPeriod = cells[4];
+    f.slope = cells[16];
+    f.extraFlow = cells[11];
+    const QString material = cells[13];
+    f.material = int(items.indexOf(material));
+    for (const QString &kind : ditchKinds())
+        if (material.contains(kind)) {
+            f.material = int(items.indexOf(kind));
+            break;
+        }
+    if (f.material < 0 && !items.isEmpty())
+        f.material = m_presenter.state().pipes.index;
+    const QString name = items.value(f.material);
+    if (isDitch(name)) {
+        f.roughness = valueAfter(material, QStringLiteral("n="));
+        f.sideSlope = isTrapezoidDitch(name) ? valueAfter(material, QStringLiteral("m=")) : f.sideSlope;
+        f.width = cells[14];
+        const int x = int(cells[15].indexOf(QStringLiteral("×")));
+        f.depth = x < 0 ? QString() : cells[15].mid(x + 1);
+    } else {
+        f.size = int(sizeItems(f.material).items.indexOf(cells[14].trimmed()));
+    }
+    return f;
+}
+
+SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row, SegmentForm &form)
+{
+    SegmentConfirmation result;
+    auto check = [&result](QString &text, SegmentField field, const char *label, double &value, bool rewrite) {
+        if (parseNumber(text, value)) {
+            if (rewrite)
+                text = generalNumberText(value);
+            return true;
+        }
+        result.badField = field;
+        result.balloon = QStringLiteral("出错：") + QString::fromUtf8(label) + QStringLiteral("数值有误，请检查！");
+        return false;
+    };
+    const QString material = m_presenter.state().pipes.items.value(form.material);
+    const bool ditch = isDitch(material);
+    const bool trapezoid = isTrapezoidDitch(material);
+    double length = 0, area = 0, runoff = 0, slope = 0, extra = 0, width = 0, roughness = 0, sideSlope = 0;
+    double returnPeriod = 0, depth = 0;
+    // A number the calculation cannot use is refused where it is typed, as the data file refuses it.
+    enum Bound { Positive, NotNegative };
+    auto inRange = [&result](double value, Bound bound, SegmentField field, const char *label) {
+        if (bound == Positive ? value > 0 : value >= 0)
+            return true;
+        result.badField = field;
+        result.balloon = QStringLiteral("出错：") + QString::fromUtf8(label) +
+                         (bound == Positive ? QStringLiteral("应大于0，请检查！") : QStringLiteral("不能小于0，请检查！"));
+        return false;
+    };
+    auto checked = [&](QString &text, SegmentField field, const char *label, double &value, Bound bound) {
+        return check(text, field, label, value, true) && inRange(value, bound, field, label);
+    };
+    if (!checked(form.length, SegmentField::Length, "[管段长度]", length, Positive) ||
+        !checked(form.area, SegmentField::Area, "[汇水面积]", area, NotNegative) ||
+        !checked(form.runoff, SegmentField::Runoff, "[径流系数]", runoff, Positive) ||
+        !checked(form.slope, SegmentField::Slope, "[管段坡度]", slope, NotNegative) ||
+        !checked(form.extraFlow, SegmentField::ExtraFlow, "[附加流量]", extra, NotNegative))
+        return result;
+    if (ditch && (!checked(form.width, SegmentField::Width, "[明沟底宽]", width, Positive) ||
+                  !checked(form.roughness, SegmentField::Roughness, "[粗糙系数]", roughness, Positive)))
+        return result;
+    if (trapezoid && !checked(form.sideSlope, SegmentField::SideSlope, "[边坡系数]", sideSlope, NotNegative))
+        return result;
+    // no field check of their own, but a text that is no number must not change the table
+    if (!check(form.returnPeriod, SegmentField::ReturnPeriod, "[重现期]", returnPeriod, false) ||
+        !inRange(returnPeriod, Positive, SegmentField::ReturnPeriod, "[重现期]"))
+        return result;
+    if (mode == SegmentDialogMode::Modify && ditch &&
+        !check(form.depth, SegmentField::Depth, "[有效水深]", depth, false))
+        return result;
+    const int count = int(m_segments.size());
+    if ((mode != SegmentDialogMode::Add) && (row < 1 || row > count))
+        return result;
+
+    const int rowsBefore = m_grid.rowCount();
+    Segment *s = nullptr;
+    int target = 0;
+    switch (mode) {
+    case SegmentDialogMode::Add:
+        m_segments.push_back(Segment{});
+        target = count + 1;
+        s = &m_segments.back();
+        break;
+    case SegmentDialogMode::Modify:
+        target = row;
+        s = &m_segments[size_t(row - 1)];
+        break;
+    case SegmentDialogMode::Insert:
+        target = row;
+        s = &*m_segments.insert(m_segments.begin() + (row - 1), Segment{});
+        break;
+    }
+    s->length = form.lengthInKm ? length * 1000 : length;
+    s->ownArea = form.areaInHectares ? area : area / 10000;
+    s->returnPeriod = returnPeriod;
+    s->runoffCoefficient = runoff;
+    s->extraFlow = extra;
+    s->material = material;
+    if (ditch) {
+        s->sideSlope = trapezoid ? sideSlope : 0;
+        s->roughness = roughness;
+        s->ditchWidth = width;
+        s->ditchDepth = 0;
+    }
+    if (mode == SegmentDialogMode::Modify) {
+        if (ditch) {
+            s->ditchWidth = width;
+            s->ditchDepth = depth;
+        } else if (form.size >= 0) {
+            const SizeItems sizes = sizeItems(form.material);
+            if (form.size < sizes.items.size()) {
+                QString digits;
+                for (QChar ch : sizes.items[form.size])
+                    if (ch.isDigit())
+                        digits += ch;
+                double nominal = 0, inner = 0;
+                parseNumber(digits, nominal);
+                parseNumber(sizes.innerDiameters.value(form.size), inner);
+                s->nominalSize = nominal;
+                s->innerDiameter = inner;
+            }
+        }
+    } else if (ditch) {
+        s->ditchDepth = 0;
+    } else {
+        s->nominalSize = 0;
+        s->innerDiameter = 0;
+    }
+    s->slope = slope;
+    switch (mode) {
+    case SegmentDialogMode::Add:
+        fill(target, target);
+        break;
+    case SegmentDialogMode::Modify:
+        fill(target, target);
+        break;
+    case SegmentDialogMode::Insert:
+        fill(target, rowsBefore);
+        break;
+    }
+    tableChanged();
+    result.accepted = true;
+    return result;
+}
+
+void DetailedLine::deleteSegment(int row)
+{
+    if (!canDelete(row))
+        return;
+    m_segments.erase(m_segments.begin() + (row - 1));
+    m_grid.removeRow(row);
+    fill(row, m_grid.rowCount() - 1);
+    tableChanged();
+}
+
+int DetailedLine::moveSegmentUp(int row)
+{
+    if (row < 2 || m_segments.empty() || row > int(m_segments.size()))
+        return row;
+    std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row - 2)]);
+    fill(row - 1, row);
+    tableChanged();
+    return row - 1;
+}
+
+int DetailedLine::moveSegmentDown(int row)
+{
+    if (row < 1 || row >= m_grid.rowCount() - 1 || m_segments.empty() || row >= int(m_segments.size()))
+        return row;
+    std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row)]);
+    fill(row, row + 1);
+    tableChanged();
+    return row + 1;
+}
+
+void DetailedLine::clearAll()
+{
+    m_grid.clear();
+    m_segments.clear();
+    m_totalArea = QStringLiteral("0.0000");
+    m_totalLength = QStringLiteral("0.00");
+    m_resultsValid = false;
+    m_checks.clear();
+    // a new, empty table: nothing of it to save
+    m_modified = false;
+    m_filePath.clear();
+}
+
+void DetailedLine::tableChanged()
+{
+    m_editedSinceRun = true;
+    m_modified = true;
+}
+
+LineBasis DetailedLine::currentBasis() const
+{
+    const CalculatorState &st = m_presenter.state();
+    LineBasis b;
+    b.province = st.province.selectedText();
+    b.city = st.city.selectedText();
+    // a city's rule picks the formula per P and t and disables the list: its selection is a result
+    if (st.formulas.enabled) {
+        b.formulaIndex = st.formulas.index;
+        b.formulaEntry = st.formulas.selectedText();
+    }
+    b.mainFormulaOnly = st.mainFormulaOnly;
+    b.customFormulas = m_presenter.customFormulaLines();
+    b.returnPeriod = m_presenter.input(InputBox::ReturnPeriod);
+    b.inletTime = m_presenter.input(InputBox::StormTime);
+    b.material = m_presenter.selectedMaterial();
+    b.defaultSlope = m_presenter.input(InputBox::Slope);
+    b.byInnerDiameter = st.byInnerDiameter;
+    return b;
+}
+
+bool DetailedLine::resultsCurrent() const
+{
+    return m_resultsValid && !m_editedSinceRun && m_resultBasis == currentBasis();
+}
+
+QString DetailedLine::statusText() const
+{
+    if (resultsOutOfDate())
+        return outOfDateMessage();
+    if (resultsCurrent())
+        return checkSummary(m_checks);
+    return {};
+}
+
+bool DetailedLine::insertAddsAtEnd(int row) const
+{
+    return row < 1 || (m_grid.rowCount() == 2 && m_grid.cell(1, 0).trimmed().isEmpty());
+}
+
+void DetailedLine::runInitial()
+{
+    runChain(false);
+}
+
+void DetailedLine::runRecalculation()
+{
+    runChain(true);
+}
+
+void DetailedLine::runChain(bool recalculation)
+{
+    m_recalculation = recalculation;
+    m_lastStop.clear();
+    m_resultsValid = false;
+    m_checks.clear();
+    // the basis as the run reads it: the driver may move the formula list to the formula it chose
+    CalculatorDriver driver(m_presenter);
+    const PipeCatalogue::LookupBatch batch(m_presenter.pipeCatalogue());
+    ChainRequest request;
+    request.recalculation = recalculation;
+    request.defaultSlope = m_presenter.input(InputBox::Slope);
+    const ChainOutcome out = runSegmentChain(m_segments, request, driver, m_presenter.pipeCatalogue());
+    if (!out.ran)
+        return;
+    if (!recalculation)
+        m_modified = true; // 初算 chose sizes and depths: they are part of the saved work
+    m_totalLength = formatDigits(2, out.totalLength);
+    m_totalArea = formatDigits(4, out.totalArea);
+    // redrawn after a stop of any kind, so the table shows what the segments now hold
+    fill(1, int(m_segments.size()));
+    if (out.stoppedAt >= 0) {
+        m_lastStop = out.error.isEmpty() ? QStringLiteral("计算中止") : out.error;
+    } else {
+        m_resultsValid = true;
+        m_editedSinceRun = false;
+        m_resultBasis = currentBasis();
+        const FormulaRecord *f = m_presenter.currentFormula();
+        m_resultFormulaText = f ? f->displayText : QString();
+        m_checks = checkSegments(m_segments, m_presenter.state().byInnerDiameter, m_presenter.pipeCatalogue());
+    }
+    if (!out.error.isEmpty() && !out.errorShown)
+        m_view->showMessage(out.error, kError, MessageIcon::Error);
+}
+
+bool DetailedLine::saveData(const QString &path)
+{
+    if (m_segments.empty()) {
+        m_view->showMessage(QStringLiteral("没有数据可以保存！"), kNotice, MessageIcon::Information);
+        return false;
+    }
+    const CalculatorState &st = m_presenter.state();
+    DetailFile file;
+    file.inputs.province = st.province.selectedText();
+    file.inputs.city = st.city.selectedText();
+    file.inputs.returnPeriod = m_presenter.input(InputBox::ReturnPeriod);
+    file.inputs.inletTime = m_presenter.input(InputBox::StormTime);
+    file.inputs.material = m_presenter.selectedMaterial();
+    file.inputs.byInnerDiameter = st.byInnerDiameter;
+    file.inputs.defaultSlope = m_presenter.input(InputBox::Slope);
+    file.segments = m_segments;
+    const QString target = withSuffix(path, QStringLiteral("txt"));
+    try {
+        writeDetailFile(target, file);
+    } catch (const CalcError &e) {
+        m_view->showMessage(QStringLiteral("出错：数据没有保存，") + e.message(), kError, MessageIcon::Error);
+        return false;
+    }
+    m_modified = false;
+    m_filePath = QFileInfo(target).absoluteFilePath();
+    m_view->showStatus(QStringLiteral("室外详算数据已保存到 %1").arg(QDir::toNativeSeparators(m_filePath)));
+    return true;
+}
+
+bool DetailedLine::readData(const QString &path, FileCity fileCity)
+{
+    DetailFile file;
+    try {
+        file = readDetailFile(path);
+    } catch (const CalcError &e) {
+        m_view->showMessage(e.message() == kNotDetailFile ? e.message() : QStringLiteral("出错：") + e.message(), kError,
+                            MessageIcon::Error);
+        return false;
+    }
+    const DetailFileInputs &in = file.inputs;
+    // A city the catalogue does not hold must never be computed as another one.
+    const bool namesCity = !in.province.trimmed().isEmpty() || !in.city.trimmed().isEmpty();
+    const bool checked = fileCity != FileCity::GivenElsewhere && (namesCity || fileCity == FileCity::Required);
+    if (checked) {
+        const QString problem = namesCity ? m_presenter.unknownPlace(in.province, in.city)
+                                          : QStringLiteral("数据文件没有写明城市（省、市），无法确定暴雨强度公式");
+        if (!problem.isEmpty()) {
+            m_view->showMessage(QStringLiteral("出错：") + problem, kError, MessageIcon::Error);
+            return false;
+        }
+        m_presenter.selectProvince(int(m_presenter.state().province.items.indexOf(in.province)));
+        m_presenter.selectCity(int(m_presenter.state().city.items.indexOf(in.city)));
+    }
+    m_presenter.setInput(InputBox::ReturnPeriod, in.returnPeriod);
+    m_presenter.setInput(InputBox::StormTime, in.inletTime);
+    const int material = int(m_presenter.state().pipes.items.indexOf(in.material));
+    if (!in.material.isEmpty() && material >= 0)
+        m_presenter.selectPipe(material);
+    if (in.byInnerDiameter != m_presenter.state().byInnerDiameter)
+        m_presenter.setByInnerDiameter(in.byInnerDiameter);
+    m_presenter.setInput(InputBox::Slope, in.defaultSlope);
+    m_segments = std::move(file.segments);
+    m_grid.clear();
+    fill(1, int(m_segments.size()));
+    m_resultsValid = false;
+    m_checks.clear();
+    m_modified = false;
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
+bool DetailedLine::loadData(const QString &path)
+{
+    if (!readData(path))
+        return false;
+    runRecalculation();
+    m_view->showMessage(QStringLiteral("计算数据载入成功！"), kNotice, MessageIcon::Information);
+    return true;
+}
+
+QString DetailedLine::defaultDataFileName()
+{
+    return defaultDetailFileName(QDate::currentDate());
+}
+
+QString DetailedLine::exportBlocker() const
+{
+    if (m_grid.rowCount() <= 1)
+        return QStringLiteral("没有计算结果可以输出！");
+    if (m_grid.cell(m_grid.rowCount() - 1, 5).trimmed().isEmpty())
+        return QStringLiteral("请先计算，然后再输出结果！");
+    // the sheet leaves the program only as the inputs on screen computed it
+    if (!resultsCurrent())
+        return m_resultsValid ? outOfDateMessage() : QStringLiteral("请先计算，然后再输出结果！");
+    return {};
+}
+
+QString DetailedLine::defaultWorkbookName() const
+{
+    const CalculatorState &st = m_presenter.state();
+    return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(st.province.selectedText(), st.city.selectedText());
+}
+
+bool DetailedLine::exportWorkbook(const QString &path)
+{
+    const QString blocker = exportBlocker();
+    if (!blocker.isEmpty()) {
+        m_view->showMessage(blocker, kNotice, MessageIcon::Information);
+        return false;
+    }
+    try {
+        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks());
+    } catch (const CalcError &e) {
+        m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+WorkbookHeading DetailedLine::sheetHeading() const
+{
+    // the calculation that produced the rows, never the lists as they are now
+    WorkbookHeading heading;
+    heading.province = m_resultBasis.province;
+    heading.city = m_resultBasis.city;
+    heading.material = m_resultBasis.material;
+    parseNumber(m_resultBasis.returnPeriod, heading.returnPeriod);
+    parseNumber(m_resultBasis.inletTime, heading.inletTime);
+    heading.formulaText = m_resultFormulaText;
+    parseNumber(m_totalLength, heading.totalLength);
+    parseNumber(m_totalArea, heading.totalArea);
+    return heading;
+}
+
+QVector<QStringList> DetailedLine::sheetRows() const
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        rows << m_grid.row(r);
+    return rows;
+}
+
+SegmentChecks DetailedLine::sheetChecks() const
+{
+    return m_checks;
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The detailed mode's line of segments (室外详算) without widgets: the list, the table's texts
+// and totals, and what the toolbar, the context menu and the segment dialog can do with them.
+// The window and the command-line tool drive it; calculations go through the CalculatorPresenter.
+#include "presenter/CalculatorPresenter.h"
+#include "detail/DetailDataFile.h"
+#include "detail/DetailWorkbook.h"
+#include "detail/Segment.h"
+#include "detail/SegmentChecks.h"
+#include "detail/SegmentGrid.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class SegmentDialogMode { Add, Modify, Insert };
+
+// The segment dialog's fields, as typed.
+enum class SegmentField { Length, Area, ReturnPeriod, Runoff, Size, Depth, Width, SideSlope, Roughness, Slope, ExtraFlow };
+
+struct SegmentForm {
+    QString length = QStringLiteral("30");
+    bool lengthInKm = false;         // unit "km", else "m"
+    QString area = QStringLiteral("1000");
+    bool areaInHectares = false;     // unit "ha", else "m2"
+    QString returnPeriod = QStringLiteral("3");
+    QString runoff = QStringLiteral("0.65");
+    int material = -1;               // index in the main window's material list
+    int size = -1;                   // index in sizeItems(material); -1 for none
+    QString depth = QStringLiteral("0.50");
+    QString width = QStringLiteral("0.40");
+    QString sideSlope = QStringLiteral("2.00");
+    QString roughness = QStringLiteral("0.013");
+    QString slope = QStringLiteral("10");
+    QString extraFlow = QStringLiteral("0");
+};
+
+// A pipe material's sizes as the dialog lists them: prefix and nominal size, with the inner diameter.
+struct SizeItems {
+    QStringList items, innerDiameters;
+};
+
+struct SegmentConfirmation {
+    bool accepted = false;
+    std::optional<SegmentField> badField; // where the balloon points
+    QString balloon;                      // "出错：[管段长度]数值有误，请检查！"
+};
+
+// What a line's results were computed from, as the window held it. Results belong to one basis:
+// when the window's basis differs, they are out of date; every output's heading is taken from it.
+struct LineBasis {
+    QString province, city;
+    int formulaIndex = -1;
+    QString formulaEntry;   // the formula list's entry
+    bool mainFormulaOnly = false;
+    QStringList customFormulas; // the custom formula file as the calculation read it
+    QString returnPeriod;   // 重现期 box, as typed
+    QString inletTime;      // 地面集水时间 t1, as typed
+    QString material;       // 默认管道材质
+    QString defaultSlope;   // 默认坡度, as typed
+    bool byInnerDiameter = true;
+
+    bool operator==(const LineBasis &) const = default;
+};
+
+// What a data file's 省/市 must be.
+enum class FileCity {
+    KnownIfNamed,  // a city the catalogue holds; an old file without one keeps the window's city
+    Required,      // a city the catalogue holds: there is no other city to compute with
+    GivenElsewhere // anything: the caller chooses the city (the command line's --province/--city)
+};
+
+class DetailedLine {
+public:
+    explicit DetailedLine(CalculatorPresenter &presenter, CalculatorView *view);
+
+    const SegmentList &segments() const { return m_segments; }
+    const SegmentGrid &grid() const { return m_grid; }
+    QString totalLengthText() const { return m_totalLength; } // 管(沟)总长度, m
+    QString totalAreaText() const { return m_totalArea; }     // 区域总面积, ha
+    bool isRecalculation() const { return m_recalculation; }  // the last run was 复算
+
+    // ---- the segment dialog
+    // A fresh dialog's fields: defaults, with the main window's slope, return period, ditch width
+    // and roughness, and its selected material.
+    SegmentForm addForm() const;
+    // The fields of grid row r as shown (every value through its displayed rounding).
+    SegmentForm modifyForm(int row) const;
+    SizeItems sizeItems(int material) const;
+    // Checks the fields in order and writes one segment: appended, the segment of grid row r, or a
+    // new one before it. Checked texts are rewritten in their shortest form.
+    SegmentConfirmation confirmSegment(SegmentDialogMode mode, int row, SegmentForm &form);
+
+    // ---- table rows
+    // False when there is nothing to delete at that row.
+    bool canDelete(int row) const { return row >= 1 && !m_segments.empty() && row - 1 < int(m_segments.size()); }
+    void deleteSegment(int row);
+    // The row that is current afterwards; the same row when nothing moved.
+    int moveSegmentUp(int row);
+    int moveSegmentDown(int row);
+    void clearAll();
+    // Whether the insert command adds at the end (no current row, or no segment yet).
+    bool insertAddsAtEnd(int row) const;
+
+    // ---- calculation
+    // 初算: slopes kept, smallest sizes and ditch depths searched.
+    void runInitial();
+    // 复算: sizes, depths and slopes kept, capacities and velocities computed.
+    void runRecalculation();
+    // The message of the last chain stop; empty when the last run went through.
+    const QString &lastStop() const { return m_lastStop; }
+    // The results in the table belong to the inputs on screen: the last run went through and
+    // nothing it read has changed since.
+    bool resultsCurrent() const;
+    // Results exist but an input changed since they were computed.
+    bool resultsOutOfDate() const { return m_resultsValid && !resultsCurrent(); }
+    // What the results were computed from (valid while resultsCurrent()).
+    const LineBasis &resultBasis() const { return m_resultBasis; }
+    // 暴雨强度公式 as displayed: the formula the last segment was computed with.
+    const QString &resultFormulaText() const { return m_resultFormulaText; }
+    // The design checks of the last complete run.
+    const SegmentChecks &checks() const { return m_checks; }
+    // The line under the table: out of date, the checks' summary, or empty.
+    QString statusText() const;
+    static QString outOfDateMessage() { return QStringLiteral("结果已过期，请重新计算"); }
+
+    // ---- work protection
+    // The table changed since it was last saved or loaded.
+    bool isModified() const { return m_modified; }
+    // The data file last saved or loaded; empty for a new table.
+    const QString &filePath() const { return m_filePath; }
+
+    // ---- data file
+    // Writes version 1.20; false after a message (nothing to save, or the write failed).
+    bool saveData(const QString &path);
+    // Reads a data file and takes over its table and inputs, without calculating. On any fault a
+    // message names it and nothing changes, also when the file names a city the catalogue does
+    // not hold (unless the caller gives the city).
+    bool readData(const QString &path, FileCity city = FileCity::KnownIfNamed);
+    // As 载入数据: readData, then 复算 and the success message.
+    bool loadData(const QString &path);
+    static QString defaultDataFileName();
+
+    // ---- workbook
+    // The information message that keeps an export from starting; empty when it can.
+    QString exportBlocker() const;
+    QString defaultWorkbookName() const;
+    // Writes the workbook, then moves an existing target to the trash; false after a message.
+    bool exportWorkbook(const QString &path);
+
+    // ---- the sheet as it leaves the program: workbook, print, clipboard
+    // The heading of the calculation behind the table's rows.
+    WorkbookHeading sheetHeading() const;
+    // The table's data rows as shown, and the design checks that mark them.
+    QVector<QStringList> sheetRows() const;
+    SegmentChecks sheetChecks() const;
+    // Grid rows (1-based; every row when empty) under the header row, tab-separated.
+    QString copyText(const QList<int> &rows) const { return m_grid.tabSeparated(rows); }
+
+private:
+    void fill(int first, int last);
+    void runChain(bool recalculation);
+    LineBasis currentBasis() const;
+    // A segment or the whole table changed: results are out of date and the work unsaved.
+    void tableChanged();
+
+    CalculatorPresenter &m_presenter;
+    CalculatorView *m_view;
+    SegmentList m_segments;
+    SegmentGrid m_grid;
+    QString m_totalLength = QStringLiteral("0.00"), m_totalArea = QStringLiteral("0.00");
+    bool m_recalculation = false;
+    QString m_lastStop;
+    bool m_resultsValid = false;   // the table shows the results of a run that went through
+    bool m_editedSinceRun = false; // a segment changed since (its row may mix old results with new inputs)
+    LineBasis m_resultBasis;
+    QString m_resultFormulaText;
+    SegmentChecks m_checks;
+    bool m_modified = false;
+    QString m_filePath;
+};

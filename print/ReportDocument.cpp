@@ -1,0 +1,142 @@
+#include "print/ReportDocument.h"
+
+#include "presenter/CalculatorPresenter.h"
+#include "print/PageFrame.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <vector>
+
+namespace {
+
+constexpr double kBodyPoints = 10;
+constexpr double kTitlePoints = 16;
+constexpr double kSmallPoints = 8.5;
+
+} // namespace
+
+ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &date)
+{
+    ReportHeader h;
+    h.programName = QStringLiteral("澜禾雨算");
+    h.version = QString::fromLatin1(CalculatorPresenter::kProgramVersion);
+    h.date = date;
+    h.province = presenter.state().province.selectedText();
+    h.city = presenter.state().city.selectedText();
+    if (const FormulaRecord *f = presenter.currentFormula()) {
+        h.formula = f->displayText;
+        h.formulaSource = f->source;
+        h.formulaArea = f->area;
+    }
+    return h;
+}
+
+ReportDocument::ReportDocument(ReportHeader header, QString reportText) : m_header(std::move(header))
+{
+    reportText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (reportText.endsWith(QLatin1Char('\n')))
+        reportText.chop(1);
+    m_lines = reportText.split(QLatin1Char('\n'));
+}
+
+int ReportDocument::paint(QPagedPaintDevice *device) const
+{
+    QPainter painter;
+    if (!device || !painter.begin(device))
+        return 0;
+    const double width = device->width();
+    const double height = device->height();
+    const double mm = device->logicalDpiY() / 25.4;
+
+    const QFont body = printFont(kBodyPoints);
+    const QFont title = printFont(kTitlePoints, true);
+    const QFont small = printFont(kSmallPoints);
+    const QFontMetricsF smallMetrics(small, device);
+    const QString place = m_header.province + QStringLiteral(" - ") + m_header.city;
+
+    // the first page carries the whole header, later pages a running line
+    std::vector<PrintParagraph> headerLines;
+    auto field = [&](const QString &caption, const QString &value) {
+        if (!value.trimmed().isEmpty())
+            headerLines.push_back(layoutParagraph(caption + value, body, width, device));
+    };
+    field(QStringLiteral("日　　期："), m_header.date.toString(QStringLiteral("yyyy-MM-dd")));
+    field(QStringLiteral("省　　市："), place);
+    field(QStringLiteral("公　　式："), m_header.formula);
+    field(QStringLiteral("公式出处："), m_header.formulaSource);
+    field(QStringLiteral("适用地区："), m_header.formulaArea);
+    const PrintParagraph titleLine = layoutParagraph(QStringLiteral("雨水计算书"), title, width, device);
+
+    double firstHeaderHeight = titleLine.height + 2 * mm;
+    for (const PrintParagraph &p : headerLines)
+        firstHeaderHeight += p.height;
+    firstHeaderHeight += 4 * mm;
+    const double runningHeaderHeight = pageLineHeight(device);
+    const double footerHeight = pageLineHeight(device);
+
+    std::vector<PrintParagraph> bodyLines;
+    bodyLines.reserve(m_lines.size());
+    for (const QString &line : m_lines)
+        bodyLines.push_back(layoutParagraph(line, body, width, device));
+
+    // pages as ranges of report lines; a page holds at least one line, so none is lost
+    std::vector<std::pair<size_t, size_t>> pages;
+    size_t next = 0;
+    do {
+        const double top = pages.empty() ? firstHeaderHeight : runningHeaderHeight;
+        double y = top;
+        size_t end = next;
+        while (end < bodyLines.size() && (end == next || y + bodyLines[end].height <= height - footerHeight)) {
+            y += bodyLines[end].height;
+            ++end;
+        }
+        pages.emplace_back(next, end);
+        next = end;
+    } while (next < bodyLines.size());
+
+    const QString program = m_header.programName + QLatin1Char(' ') + m_header.version;
+    const QPen rule(Qt::black, 0.3 * mm);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            device->newPage();
+        double y = 0;
+        painter.setFont(small);
+        if (page == 0) {
+            titleLine.layout->draw(&painter, QPointF(0, y));
+            painter.drawText(QRectF(0, y, width, titleLine.height), Qt::AlignRight | Qt::AlignBottom, program);
+            y += titleLine.height + 2 * mm;
+            for (const PrintParagraph &p : headerLines) {
+                p.layout->draw(&painter, QPointF(0, y));
+                y += p.height;
+            }
+            y += 1.5 * mm;
+        } else {
+            drawRunningLine(painter, width, QStringLiteral("雨水计算书　") + place, program);
+            y = smallMetrics.lineSpacing() + 1.5 * mm;
+        }
+        painter.setPen(rule);
+        painter.drawLine(QPointF(0, y), QPointF(width, y));
+        painter.setPen(Qt::black);
+        y = page == 0 ? firstHeaderHeight : runningHeaderHeight;
+        for (size_t i = pages[page].first; i < pages[page].second; ++i) {
+            bodyLines[i].layout->draw(&painter, QPointF(0, y));
+            y += bodyLines[i].height;
+        }
+        drawPageNumber(painter, width, height, int(page + 1), int(pages.size()));
+    }
+    painter.end();
+    return int(pages.size());
+}
+
+bool ReportDocument::writePdf(const QString &path, QString *error) const
+{
+    return writePdfFile(path,
+                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                                    QPageLayout::Millimeter),
+                        m_header.programName + QLatin1Char(' ') + m_header.version,
+                        QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city),
+                        [this](QPagedPaintDevice *device) { return paint(device); }, error);
+}

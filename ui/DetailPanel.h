@@ -1,0 +1,89 @@
+#pragma once
+// The detailed mode's segment panel: toolbar, table with its context menu, totals. It shows the
+// DetailedLine and hands every command to it; file dialogs and confirmations are asked here.
+#include "presenter/DetailedLine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class SegmentDialog;
+
+struct DetailPanelWidgets {
+    QWidget *panel;
+    QTableWidget *grid;
+    QPushButton *const *buttons; // six, by tag
+    QLineEdit *totalLength, *totalArea;
+    QLabel *status; // out of date, or the design checks' summary
+};
+
+// What the window does with the data file (save, load) and unsaved work.
+struct DetailFileCommands {
+    std::function<void()> save, load;
+    std::function<bool()> keepUnsavedWork; // false when the user cancels
+    std::function<void()> tableShown;      // after every redraw: the title shows unsaved work
+};
+
+class DetailPanel : public QObject {
+    Q_OBJECT
+public:
+    // run: the window's way of running an intent and showing the new state; relayout arranges
+    // the panel's children.
+    DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, const DetailPanelWidgets &widgets,
+                std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
+                QWidget *window);
+
+    DetailedLine &line() { return m_line; }
+    void setFileCommands(DetailFileCommands commands) { m_fileCommands = std::move(commands); }
+    SegmentDialog *dialog() const;
+    QMenu *contextMenu() const { return m_menu; }
+    // Redraws the table and the totals from the line.
+    void refresh();
+    // Shows at once whether the results still belong to the inputs on screen (after any intent of
+    // the main window); cheap when nothing changed.
+    void showResultState();
+    // 1-based table row of the current segment; 0 for none.
+    int currentRow() const;
+
+    // commands (toolbar tags 1 … 6, menu items)
+    void toolbar(int tag);
+    void openDialog(SegmentDialogMode mode);
+    void insertRow();
+    void deleteRow();
+    void moveUp();
+    void moveDown();
+    void clearAll();
+    void toggleMaximised();
+
+    // the sheet leaving the program: 打印计算书, 导出PDF and 复制 in the detailed mode
+    void printSheet();
+    void exportSheetPdf();
+    // The selected rows, or every row when none is, with the header row, to the clipboard.
+    void copyRows();
+
+private:
+    void setCurrentRow(int row);
+    // Greys results that are out of date, marks cells failing a design check.
+    void markCells();
+
+    CalculatorPresenter &m_presenter;
+    CalculatorView *m_view;
+    DetailedLine m_line;
+    DetailPanelWidgets m_widgets;
+    std::function<void(const std::function<void()> &)> m_run;
+    std::function<void()> m_relayout;
+    QWidget *m_window;
+    QMenu *m_menu;
+    QAction *m_maximise;
+    QPointer<SegmentDialog> m_dialog;
+    QPointer<QWidget> m_tableWindow;
+    bool m_shownOutOfDate = false;
+    DetailFileCommands m_fileCommands;
+};

@@ -1,0 +1,218 @@
+#pragma once
+// The main window: shows the presenter's state and hands every user action to one of its intents.
+#include "presenter/CalculatorPresenter.h"
+#include "font/ReportFont.h"
+#include "share/FormulaSharing.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QCompleter;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class AboutBox;
+class BalloonHint;
+class CenteredComboBox;
+class DetailPanel;
+class ExplanationWindow;
+class FormulaDialog;
+class FormulaDisplay;
+class NumberEdit;
+class PipeEditorWindow;
+class CurveWindow;
+class AreaPictureWindow;
+class SearchComboBox;
+struct UpdateSettings;
+
+class MainWindow : public QMainWindow, public CalculatorView {
+    Q_OBJECT
+public:
+    // programFolder: where the program and the user's custom files live;
+    // userDataFolder: the per-user folder of options.ini.
+    MainWindow(const QString &programFolder, const QString &userDataFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    const CalculatorPresenter &presenter() const { return m_presenter; }
+
+    // CalculatorView
+    void showMessage(const QString &text, const QString &caption, MessageIcon icon) override;
+    void showBalloon(InputBox box, const QString &text) override;
+    void showCalculationError(const QString &text) override;
+    void hideBalloon() override;
+    int reportTextWidth(const QString &text) override;
+    void scrollReportToEnd() override;
+    void focusMainFormulaOption() override;
+    void processEvents() override;
+    void showStatus(const QString &text) override;
+    // the applicability picture beside the window (MainWindowAreaPicture.cpp)
+    void showAreaPicture(const QString &province, const QString &city) override;
+
+signals:
+    // The deferred start-up is over: the catalogue, the settings and the first calculation are
+    // shown (or the window is about to close).
+    void startedUp();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+    // What lies outside the window (modal dialogs, other programs, the upload address); the
+    // window tests replace these.
+    virtual bool runFormulaDialog(FormulaDialog &dialog);
+    virtual bool confirm(const QString &text, const QString &caption);
+    // The path the user saves the picture as, or empty; filterIndex in: proposed, out: chosen.
+    virtual QString askPicturePath(const QString &proposedName, int &filterIndex);
+    virtual void openWithDefaultProgram(const QString &path);
+    virtual void openWebAddress(const QUrl &url);
+    virtual ShareSettings shareSettings() const;
+    // The updater's check address (options.ini) and this program's folder, file, version and key.
+    virtual UpdateSettings updateSettings() const;
+    // "保存对室外详算数据的修改吗？" with 保存 / 不保存 / 取消.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer askSaveChanges();
+    // The data file to save as (empty when cancelled); the data file to load (empty likewise).
+    virtual QString askDataSavePath(const QString &proposed);
+    virtual QString askDataOpenPath();
+
+private:
+    void deferredStartup();
+    void shutdown();
+
+    // Every handler: run the intent, report an escaping error, show the new state.
+    void run(const std::function<void()> &step);
+    void showState();
+    void layoutInputPanel();
+    void showFormulaPanel();
+    void layoutSegmentPanel();
+    void openRequestedLists();
+    void layoutGroups();
+    // Tab (and Enter in an input) visits what the user edits or chooses, in reading order.
+    void orderTabChain();
+    // the remembered place in options.ini, kept on a screen the user can reach
+    void placeWindow();
+    void rememberWindowPlace();
+
+    // handlers
+    void provinceTyped(const QString &text);
+    void cityTyped(const QString &text);
+    void provincePicked(const QString &name);
+    void cityPicked(const QString &name);
+    void inputKeyReleased();
+    void explainInput(QToolButton *sender);
+    void runFullTest();
+    void openPipeTool();
+    void openDitchTool();
+    void openPipeEditor();
+    // the report on paper and as PDF, the intensity–duration curves (MainWindowReport.cpp)
+    void printReport();
+    void exportReportPdf();
+    void openCurves();
+
+    // custom formulas and the formula picture (MainWindowFormulas.cpp)
+    void connectFormulaCommands();
+    void showFormulaCommands();
+    void editFormula(bool modify);
+    void shareNewFormula(const FormulaDialog &dialog);
+    void deleteFormula();
+    void saveFormulaPicture(int tag);
+
+    void buildMenus();
+    // the 室外详算 data file: work protection, recent files, title (MainWindowDataFiles.cpp)
+    void buildDataFileMenu(QMenu *file);
+    // True when the table's unsaved changes were saved or may go; false when the user cancels.
+    bool keepUnsavedWork();
+    // Saves to the file last saved or loaded, else asks where (Ctrl+S); asking always: 保存数据.
+    bool saveDataFile(bool askPath);
+    // Asks for a file unless one is given (a recent file), after keepUnsavedWork.
+    void loadDataFile(const QString &path = QString());
+    void showRecentDataFiles();
+    void showWindowTitle();
+    // 显示适用范围图示 ticked or cleared (MainWindowAreaPicture.cpp)
+    void areaPictureToggled(bool on);
+    void closeAreaPicture();
+    // the 帮助 menu, 访问官网 and the input explanations (MainWindowHelp.cpp)
+    void buildHelpMenu();
+    // shows the web commands whose address options.ini sets
+    void applyHelpLinks();
+    void openUserManual();
+    void showAboutBox();
+    // 检查更新... (MainWindowUpdate.cpp)
+    void checkForUpdate();
+    void buildCatalogueGroup();
+    void buildInputPanel();
+    void buildSegmentPanel();
+    QToolButton *makeLabelButton(const char *name, const QString &caption, int tag);
+    NumberEdit *makeInput(const char *name, InputBox box);
+
+    // Widgets carry the object names of the window design, which the window tests find them by.
+    // ---- catalogue group
+    QGroupBox *m_catalogueGroup;
+    SearchComboBox *m_provinceBox, *m_cityBox;
+    QPushButton *m_addButton, *m_modifyButton;
+    QComboBox *m_formulaBox;
+    QCheckBox *m_mainFormulaOnlyCheck;
+    QLabel *m_formulaTitle, *m_shareLink, *m_notice;
+    FormulaDisplay *m_formulaDisplay;
+
+    // ---- input panel
+    QGroupBox *m_inputGroup;
+    QAbstractButton *m_modeButtons[4]; // RadioButton1 … RadioButton4, by mode
+    QToolButton *m_returnPeriodLabel, *m_stormTimeLabel, *m_flowFactorLabel, *m_areaLabel, *m_runoffLabel,
+        *m_slopeLabel, *m_suspendedSlopeLabel, *m_pipeCountLabel, *m_ditchWidthLabel, *m_ditchRoughnessLabel,
+        *m_sideSlopeLabel, *m_materialLabel;
+    NumberEdit *m_returnPeriodEdit, *m_stormTimeEdit, *m_flowFactorEdit, *m_areaEdit, *m_runoffEdit,
+        *m_slopeEdit, *m_suspendedSlopeEdit, *m_pipeCountEdit, *m_ditchWidthEdit, *m_ditchRoughnessEdit,
+        *m_sideSlopeEdit;
+    CenteredComboBox *m_returnPeriodList;
+    QComboBox *m_materialBox;
+    QCheckBox *m_byInnerCheck;
+    QPlainTextEdit *m_report;
+    QLabel *m_rangeWarning;  // RangeWarning: the calculation's "警告：…" lines, hidden without any
+    QWidget *m_segmentPanel;
+    QPushButton *m_segmentButtons[6]; // btn_XiangSuan1 … btn_XiangSuan6, by tag
+    QTableWidget *m_segmentGrid;
+    QPushButton *m_fullTestButton;
+    QPlainTextEdit *m_fullTestErrors;
+    BalloonHint *m_balloon;
+
+    // ---- menus
+    QAction *m_showAreaPictureAction, *m_scrollReportAction, *m_exitAction;
+    QMenu *m_recentDataMenu = nullptr;
+    QLabel *m_segmentStatus = nullptr; // out of date, or the design checks' summary
+
+
+    ReportWidths m_reportWidths; // before the presenter: it measures with it
+    CalculatorPresenter m_presenter;
+    NumberEdit *m_inputs[InputBoxCount] = {};
+    QButtonGroup *m_modeGroup = nullptr;
+    QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
+    QWidget *m_segmentTotals = nullptr;
+    DetailPanel *m_detailPanel = nullptr; // the segment panel's commands
+    ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
+    AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use
+    QAction *m_visitSiteAction = nullptr, *m_formulaListAction = nullptr, *m_qqGroupAction = nullptr;
+    QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
+    QList<QWidget *> m_tabChain; // as last ordered
+    bool m_startupScheduled = false;
+    bool m_shutDown = false;
+    bool m_scrollPending = false;
+    PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
+    FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
+    CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
+    AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
+    QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
+};

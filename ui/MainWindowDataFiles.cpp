@@ -1,0 +1,166 @@
+// The 室外详算 data file in the 文件 menu: save and load with their shortcuts, recent files, the
+// window title naming the file, and the question before unsaved work would be lost.
+#include "ui/DetailPanel.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+void MainWindow::buildDataFileMenu(QMenu *file)
+{
+    QAction *load = file->addAction(QStringLiteral("载入室外详算数据…"));
+    load->setObjectName(QStringLiteral("menu_LoadDetailData"));
+    load->setShortcut(QKeySequence::Open);
+    connect(load, &QAction::triggered, this, [this] { loadDataFile(); });
+    QAction *save = file->addAction(QStringLiteral("保存室外详算数据"));
+    save->setObjectName(QStringLiteral("menu_SaveDetailData"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, [this] { saveDataFile(false); });
+    QAction *saveAs = file->addAction(QStringLiteral("室外详算数据另存为…"));
+    saveAs->setObjectName(QStringLiteral("menu_SaveDetailDataAs"));
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, this, [this] { saveDataFile(true); });
+    m_recentDataMenu = file->addMenu(QStringLiteral("最近的室外详算数据"));
+    m_recentDataMenu->setObjectName(QStringLiteral("menu_RecentDetailData"));
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text, 10000);
+}
+
+void MainWindow::showRecentDataFiles()
+{
+    if (!m_recentDataMenu)
+        return;
+    const QStringList &recent = m_presenter.state().recentDataFiles;
+    QStringList shown;
+    for (QAction *a : m_recentDataMenu->actions())
+        shown << a->data().toString();
+    if (shown == recent)
+        return;
+    m_recentDataMenu->clear();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction *a = m_recentDataMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { loadDataFile(path); });
+    }
+    m_recentDataMenu->setEnabled(!recent.isEmpty());
+}
+
+void MainWindow::showWindowTitle()
+{
+    const QString caption = m_presenter.state().windowCaption;
+    const DetailedLine *line = m_detailPanel ? &m_detailPanel->line() : nullptr;
+    if (!line || (line->filePath().isEmpty() && !line->isModified())) {
+        setWindowModified(false);
+        setWindowTitle(caption);
+        return;
+    }
+    const QString name = line->filePath().isEmpty() ? QStringLiteral("未命名") : QFileInfo(line->filePath()).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + caption);
+    setWindowModified(line->isModified());
+}
+
+MainWindow::SaveAnswer MainWindow::askSaveChanges()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("保存对室外详算数据的修改吗？"),
+                    QMessageBox::NoButton, this);
+    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveAnswer::Save;
+    return box.clickedButton() == discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+QString MainWindow::askDataSavePath(const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(this, QString(), proposed, QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+}
+
+QString MainWindow::askDataOpenPath()
+{
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
+}
+
+bool MainWindow::keepUnsavedWork()
+{
+    if (!m_detailPanel || !m_detailPanel->line().isModified())
+        return true;
+    switch (askSaveChanges()) {
+    case SaveAnswer::Save:
+        return saveDataFile(false);
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool MainWindow::saveDataFile(bool askPath)
+{
+    DetailedLine &line = m_detailPanel->line();
+    if (line.segments().empty()) {
+        run([&line] { line.saveData(QString()); }); // says there is nothing to save
+        return false;
+    }
+    QString path = askPath ? QString() : line.filePath();
+    if (path.isEmpty()) {
+        const QString proposed = line.filePath().isEmpty() ? QDir::home().filePath(DetailedLine::defaultDataFileName())
+                                                           : line.filePath();
+        path = askDataSavePath(proposed);
+        if (path.trimmed().isEmpty())
+            return false;
+    }
+    bool saved = false;
+    run([this, &line, &saved, path] {
+        saved = line.saveData(path);
+        if (saved)
+            m_presenter.rememberDataFile(line.filePath());
+    });
+    return saved;
+}
+
+void MainWindow::loadDataFile(const QString &given)
+{
+    DetailedLine &line = m_detailPanel->line();
+    if (line.isModified()) {
+        // the save question also tells that the table will be replaced
+        if (!keepUnsavedWork())
+            return;
+    } else if (!line.segments().empty() &&
+               !confirm(QStringLiteral("载入数据会使现有的数据丢失，继续吗？"), QStringLiteral("询问"))) {
+        return;
+    }
+    const QString path = given.isEmpty() ? askDataOpenPath() : given;
+    if (path.trimmed().isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        // a recent file that has gone: say so, and drop it from the list
+        m_presenter.forgetDataFile(path);
+        showMessage(QStringLiteral("出错：文件%1不存在").arg(QDir::toNativeSeparators(path)), QStringLiteral("错误"),
+                    MessageIcon::Error);
+        showState();
+        return;
+    }
+    run([this, &line, path] {
+        m_presenter.setMode(CalcMode::OutdoorDetailed);
+        if (line.loadData(path))
+            m_presenter.rememberDataFile(line.filePath());
+    });
+    m_detailPanel->refresh();
+    showWindowTitle();
+}

@@ -1,0 +1,74 @@
+// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线.
+#include "print/ReportDocument.h"
+#include "ui/CurveWindow.h"
+#include "ui/DetailPanel.h"
+#include "ui/MainWindow.h"
+#include "common/NumberText.h"
+
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+void MainWindow::printReport()
+{
+    if (m_presenter.state().mode == CalcMode::OutdoorDetailed) // the segment table is that mode's sheet
+        return m_detailPanel->printSheet();
+    if (m_presenter.state().report.isEmpty()) {
+        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    const ReportDocument document(reportHeaderOf(m_presenter), m_presenter.state().report);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                                      QPageLayout::Millimeter));
+    printer.setDocName(QStringLiteral("雨水计算书"));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("打印计算书"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&document](QPrinter *p) { document.paint(p); });
+    preview.exec();
+}
+
+void MainWindow::exportReportPdf()
+{
+    if (m_presenter.state().mode == CalcMode::OutdoorDetailed)
+        return m_detailPanel->exportSheetPdf();
+    const CalculatorState &st = m_presenter.state();
+    if (st.report.isEmpty()) {
+        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出PDF"),
+        QStringLiteral("计算书-%1-%2.pdf").arg(st.province.selectedText(), st.city.selectedText()),
+        QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const ReportDocument document(reportHeaderOf(m_presenter), st.report);
+    QString error;
+    if (!document.writePdf(path, &error))
+        showMessage(QStringLiteral("出错：") + error, QStringLiteral("错误"), MessageIcon::Error);
+}
+
+void MainWindow::openCurves()
+{
+    const CalculatorState &st = m_presenter.state();
+    CurveSelection selection;
+    selection.province = st.province.selectedText();
+    selection.city = st.city.selectedText();
+    selection.formulaIndex = st.formulas.index;
+    selection.mainFormulaOnly = st.mainFormulaOnly;
+    double value = 0;
+    if (parseNumber(m_presenter.input(InputBox::ReturnPeriod), value) && value > 0)
+        selection.returnPeriod = value;
+    // in the detailed mode the time box holds the inlet time t1, not a rain duration
+    if (st.mode != CalcMode::OutdoorDetailed && parseNumber(m_presenter.input(InputBox::StormTime), value) &&
+        value > 0)
+        selection.duration = value;
+    if (!m_curveWindow)
+        m_curveWindow = new CurveWindow(m_presenter.paths().programFolder, this);
+    m_curveWindow->showSelection(selection);
+    m_curveWindow->show();
+    m_curveWindow->raise();
+}

@@ -1,0 +1,254 @@
+#include "ui/SegmentDialog.h"
+
+#include "drainage/DitchKinds.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+// Digits and the point only: a minus sign cannot be typed.
+QLineEdit *numberEdit(QWidget *parent, const QString &placeholder)
+{
+    auto *e = new QLineEdit(parent);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+    e->setPlaceholderText(placeholder);
+    return e;
+}
+
+QWidget *withUnit(QWidget *field, QWidget *unit)
+{
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(field, 1);
+    h->addWidget(unit);
+    return w;
+}
+
+} // namespace
+
+SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, SegmentDialogMode mode, int row,
+                             std::function<void()> confirmed, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_line(line), m_mode(mode), m_row(row),
+      m_confirmed(std::move(confirmed))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FormAddDetailData"));
+    const char *captions[3][2] = {{"添加数据", "添加"}, {"修改数据", "修改"}, {"插入数据", "插入"}};
+    setWindowTitle(QString::fromUtf8(captions[int(mode)][0]));
+
+    m_length = numberEdit(this, QStringLiteral("请输入管道长度"));
+    m_lengthUnit = new QComboBox(this);
+    m_lengthUnit->addItems({QStringLiteral("m"), QStringLiteral("km")});
+    m_area = numberEdit(this, QStringLiteral("请输入汇水面积"));
+    m_areaUnit = new QComboBox(this);
+    m_areaUnit->addItems({QStringLiteral("ha"), QStringLiteral("m2")});
+    m_returnPeriod = numberEdit(this, QStringLiteral("请输入重现期"));
+    m_runoff = numberEdit(this, QStringLiteral("请输入径流系数"));
+    m_material = new QComboBox(this);
+    m_material->addItems(materials);
+    m_size = new QComboBox(this);
+    m_depth = numberEdit(this, QStringLiteral("请输入明沟深度"));
+    m_depth->setToolTip(QStringLiteral("有效水深，导出excel后可以加上超高作为沟深"));
+    m_width = numberEdit(this, QStringLiteral("明沟底部的宽度"));
+    m_sideSlope = numberEdit(this, QStringLiteral("边坡系数m=B/H"));
+    m_roughness = numberEdit(this, QStringLiteral("请输入粗糙系数"));
+    m_slope = numberEdit(this, QStringLiteral("请输入管段坡度"));
+    m_extraFlow = numberEdit(this, QStringLiteral("请输入附加流量"));
+    m_extraFlow->setToolTip(QStringLiteral("计算管段外的转输流量"));
+
+    auto *top = new QFormLayout;
+    top->addRow(QStringLiteral("管段长度："), withUnit(m_length, m_lengthUnit));
+    top->addRow(QStringLiteral("汇水面积："), withUnit(m_area, m_areaUnit));
+    top->addRow(QStringLiteral("   重现期："), withUnit(m_returnPeriod, new QLabel(QStringLiteral("年"))));
+    top->addRow(QStringLiteral("径流系数："), m_runoff);
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("管道材质："), m_material);
+    m_form->addRow(QStringLiteral("管径："), m_size);
+    m_form->addRow(QStringLiteral("有效水深："), withUnit(m_depth, new QLabel(QStringLiteral("m"))));
+    m_form->addRow(QStringLiteral("明沟底宽："), withUnit(m_width, new QLabel(QStringLiteral("m"))));
+    m_form->addRow(QStringLiteral("边坡系数："), m_sideSlope);
+    m_form->addRow(QStringLiteral("粗糙系数："), m_roughness);
+    m_form->addRow(QStringLiteral("管道坡度:"), withUnit(m_slope, new QLabel(QStringLiteral("‰(千分)"))));
+    m_form->addRow(QStringLiteral("附加流量："), withUnit(m_extraFlow, new QLabel(QStringLiteral("L/s"))));
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    m_confirm = new QPushButton(QString::fromUtf8(captions[int(mode)][1]), this);
+    m_confirm->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(close);
+    buttons->addStretch();
+    buttons->addWidget(m_confirm);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(bevel);
+    v->addLayout(m_form);
+    v->addLayout(buttons);
+
+    showForm(mode == SegmentDialogMode::Modify ? line.modifyForm(row) : line.addForm());
+    connect(m_material, &QComboBox::currentIndexChanged, this, [this] {
+        m_materialChanged = true;
+        materialChanged();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_confirm, &QPushButton::clicked, this, &SegmentDialog::confirm);
+}
+
+QLineEdit *SegmentDialog::field(SegmentField f) const
+{
+    switch (f) {
+    case SegmentField::Length:
+        return m_length;
+    case SegmentField::Area:
+        return m_area;
+    case SegmentField::ReturnPeriod:
+        return m_returnPeriod;
+    case SegmentField::Runoff:
+        return m_runoff;
+    case SegmentField::Depth:
+        return m_depth;
+    case SegmentField::Width:
+        return m_width;
+    case SegmentField::SideSlope:
+        return m_sideSlope;
+    case SegmentField::Roughness:
+        return m_roughness;
+    case SegmentField::Slope:
+        return m_slope;
+    case SegmentField::ExtraFlow:
+        return m_extraFlow;
+    case SegmentField::Size:
+        break;
+    }
+    return nullptr;
+}
+
+bool SegmentDialog::rowShown(SegmentField f) const
+{
+    QWidget *w = f == SegmentField::Size ? static_cast<QWidget *>(m_size) : field(f);
+    if (!w)
+        return false;
+    // a field with a unit label sits in its own row widget
+    QWidget *row = w->parentWidget() == this ? w : w->parentWidget();
+    int at = -1;
+    QFormLayout::ItemRole role;
+    m_form->getWidgetPosition(row, &at, &role);
+    return at >= 0 && m_form->isRowVisible(row);
+}
+
+void SegmentDialog::showForm(const SegmentForm &f)
+{
+    m_length->setText(f.length);
+    m_lengthUnit->setCurrentIndex(f.lengthInKm ? 1 : 0);
+    m_area->setText(f.area);
+    m_areaUnit->setCurrentIndex(f.areaInHectares ? 0 : 1);
+    m_returnPeriod->setText(f.returnPeriod);
+    m_runoff->setText(f.runoff);
+    m_material->setCurrentIndex(f.material);
+    m_depth->setText(f.depth);
+    m_width->setText(f.width);
+    m_sideSlope->setText(f.sideSlope);
+    m_roughness->setText(f.roughness);
+    m_slope->setText(f.slope);
+    m_extraFlow->setText(f.extraFlow);
+    materialChanged();
+    if (f.size >= 0)
+        m_size->setCurrentIndex(f.size);
+    else if (m_mode == SegmentDialogMode::Modify)
+        m_size->setCurrentIndex(-1);
+}
+
+SegmentForm SegmentDialog::readForm() const
+{
+    SegmentForm f;
+    f.length = m_length->text();
+    f.lengthInKm = m_lengthUnit->currentIndex() == 1;
+    f.area = m_area->text();
+    f.areaInHectares = m_areaUnit->currentIndex() == 0;
+    f.returnPeriod = m_returnPeriod->text();
+    f.runoff = m_runoff->text();
+    f.material = m_material->currentIndex();
+    f.size = m_size->currentIndex();
+    f.depth = m_depth->text();
+    f.width = m_width->text();
+    f.sideSlope = m_sideSlope->text();
+    f.roughness = m_roughness->text();
+    f.slope = m_slope->text();
+    f.extraFlow = m_extraFlow->text();
+    return f;
+}
+
+void SegmentDialog::materialChanged()
+{
+    m_material->setToolTip(m_material->currentText());
+    // an insert dialog lays out as for modifying once the material changed: its caption is no "添加"
+    layOut(m_mode == SegmentDialogMode::Add || (m_mode == SegmentDialogMode::Insert && !m_materialChanged));
+    m_size->clear();
+    if (isDitch(m_material->currentText()))
+        return;
+    m_size->addItems(m_line.sizeItems(m_material->currentIndex()).items);
+    m_size->setCurrentIndex(m_size->count() ? 0 : -1);
+}
+
+void SegmentDialog::layOut(bool addLayout)
+{
+    const QString material = m_material->currentText();
+    const bool ditch = isDitch(material);
+    auto show = [this](QWidget *w, bool on) { m_form->setRowVisible(w, on); };
+    show(m_size, !ditch && !addLayout);
+    show(m_depth->parentWidget(), ditch && !addLayout);
+    show(m_width->parentWidget(), ditch);
+    show(m_sideSlope, ditch && isTrapezoidDitch(material));
+    show(m_roughness, ditch);
+    if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_slope->parentWidget())))
+        label->setText(ditch ? QStringLiteral("明沟坡度") : QStringLiteral("管道坡度:"));
+    adjustSize();
+}
+
+void SegmentDialog::confirm()
+{
+    SegmentForm f = readForm();
+    const SegmentConfirmation r = m_line.confirmSegment(m_mode, m_row, f);
+    m_lastBalloon = r.balloon;
+    if (!r.accepted) {
+        if (r.badField) {
+            QLineEdit *e = field(*r.badField);
+            if (e) {
+                e->setFocus();
+                QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), r.balloon, e, QRect(), 5000);
+            }
+        }
+        return;
+    }
+    m_length->setText(f.length);
+    m_area->setText(f.area);
+    m_runoff->setText(f.runoff);
+    m_slope->setText(f.slope);
+    m_extraFlow->setText(f.extraFlow);
+    m_width->setText(f.width);
+    m_roughness->setText(f.roughness);
+    m_sideSlope->setText(f.sideSlope);
+    if (m_confirmed)
+        m_confirmed();
+}
+
+void SegmentDialog::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    // another window of the program became active: the dialog goes
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && QApplication::activeWindow() &&
+        QApplication::activeWindow() != this)
+        close();
+}
