@@ -100,6 +100,24 @@ QList<CommandHelp> buildCommands()
                text("unit", "单位", "L/s·ha、mm/min 或 mm/h；默认 L/s·ha")},
               {kPlaceNote},
               {QStringLiteral("curve --province 广东 --city 深圳西部流域 --P 1,2,5 --t 5-180 --unit mm/h")}});
+    c.append({QStringLiteral("storm"), {}, 0,
+              QStringLiteral("storm --province 省 --city 市 [--formula K] [--P 数值] [--duration 分钟] [--step 分钟] [--r 数值] "
+                             "[--csv 文件] [--swmm 文件] [--main-only 0|1]"),
+              QStringLiteral("设计暴雨雨型（芝加哥法）"),
+              QStringLiteral("用所选公式（按城市规则在该 P 与降雨历时下选取的公式）按芝加哥法生成雨型：每个以雨峰为界、"
+                             "峰前占 r 的时间窗内的雨量都等于公式在该历时的雨量，时段雨量由此逐段求得，总雨量等于公式在降雨历时的雨量。"
+                             "先输出说明（公式、总雨量与公式雨量、雨峰位置），空一行后输出以制表符分隔的表："
+                             "开始、结束（min），强度（mm/min、mm/h），时段雨量与累计雨量（mm）。"),
+              {kProvince, kCity, kFormula, kMainOnly,
+               number("P", "重现期 P（年）；默认 5"),
+               text("duration", "分钟", "降雨历时（整数分钟）；默认 120"),
+               text("step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 5"),
+               number("r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
+               text("csv", "文件", "另把表写成 CSV（UTF-8，带 BOM，Excel 可直接打开）"),
+               text("swmm", "文件", "另写 EPA SWMM 5 的 [RAINGAGES] 与 [TIMESERIES] 段（强度 mm/h，雨量计间隔等于时段）")},
+              {QStringLiteral("按强度表取值的城市（不是由公式算出）不能生成雨型；P 或历时超出公式适用范围时照常生成，并在标准错误输出警告。"),
+               kPlaceNote},
+              {QStringLiteral("storm --province 北京 --city 北京 --P 5 --duration 120 --step 5 --r 0.4 --csv 雨型.csv")}});
     c.append({QStringLiteral("sweep"), {}, 0, QStringLiteral("sweep"),
               QStringLiteral("全部城市全部公式的全面测试"),
               QStringLiteral("对每个城市的每个公式，在 P = 1…20、25…50 年与 t = 1…120 分钟下各计算一次，"

@@ -37,31 +37,9 @@ bool parseNumberList(const QString &text, QList<double> &values)
     return !values.isEmpty();
 }
 
-ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options)
+ExitCode chooseCityFormula(CalculatorPresenter &presenter, const QStringList &messages,
+                           const QMap<QString, QString> &options)
 {
-    QList<double> periods = standardReturnPeriods(), durations = standardDurations();
-    if (options.contains(QStringLiteral("P")) && !parseNumberList(options.value(QStringLiteral("P")), periods)) {
-        err(QStringLiteral("--P 应为重现期的列表，如 1,2,5 或 1-10"));
-        return ExitCode::Usage;
-    }
-    if (options.contains(QStringLiteral("t")) && !parseNumberList(options.value(QStringLiteral("t")), durations)) {
-        err(QStringLiteral("--t 应为降雨历时的列表，如 5,10,30 或 5-180"));
-        return ExitCode::Usage;
-    }
-    // as the input boxes: a return period or duration of 0 or less is no input
-    for (const auto &[values, option, field] : {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
-        for (const double v : std::as_const(*values))
-            if (!(v > 0)) {
-                err(QStringLiteral("--%1 中的%2应大于0：%3").arg(QString::fromUtf8(option), QString::fromUtf8(field),
-                                                             generalNumberText(v)));
-                return ExitCode::Usage;
-            }
-    const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));
-    static const QStringList units = {QStringLiteral("L/s·ha"), QStringLiteral("mm/min"), QStringLiteral("mm/h")};
-    if (!units.contains(unit)) {
-        err(QStringLiteral("--unit 只能是 L/s·ha、mm/min 或 mm/h"));
-        return ExitCode::Usage;
-    }
     if (!options.contains(QStringLiteral("province")) || !options.contains(QStringLiteral("city"))) {
         err(QStringLiteral("需要 --province 与 --city"));
         return ExitCode::Usage;
@@ -92,6 +70,36 @@ ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &mess
     }
     presenter.selectFormula(formula);
     presenter.resumeCalculations();
+    return ExitCode::Ok;
+}
+
+ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options)
+{
+    QList<double> periods = standardReturnPeriods(), durations = standardDurations();
+    if (options.contains(QStringLiteral("P")) && !parseNumberList(options.value(QStringLiteral("P")), periods)) {
+        err(QStringLiteral("--P 应为重现期的列表，如 1,2,5 或 1-10"));
+        return ExitCode::Usage;
+    }
+    if (options.contains(QStringLiteral("t")) && !parseNumberList(options.value(QStringLiteral("t")), durations)) {
+        err(QStringLiteral("--t 应为降雨历时的列表，如 5,10,30 或 5-180"));
+        return ExitCode::Usage;
+    }
+    // as the input boxes: a return period or duration of 0 or less is no input
+    for (const auto &[values, option, field] : {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
+        for (const double v : std::as_const(*values))
+            if (!(v > 0)) {
+                err(QStringLiteral("--%1 中的%2应大于0：%3").arg(QString::fromUtf8(option), QString::fromUtf8(field),
+                                                             generalNumberText(v)));
+                return ExitCode::Usage;
+            }
+    const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));
+    static const QStringList units = {QStringLiteral("L/s·ha"), QStringLiteral("mm/min"), QStringLiteral("mm/h")};
+    if (!units.contains(unit)) {
+        err(QStringLiteral("--unit 只能是 L/s·ha、mm/min 或 mm/h"));
+        return ExitCode::Usage;
+    }
+    if (const ExitCode chosen = chooseCityFormula(presenter, messages, options); chosen != ExitCode::Ok)
+        return chosen;
 
     const IntensityTable table = intensityTable(presenter, periods, durations);
     // every column names its own unit, so a TSV reader gets one cell per value and nothing extra

@@ -12,6 +12,11 @@ class CalculatorPresenter;
 // ("1-3,5,10"). False for an empty list, a bad number or a range running backwards.
 bool parseNumberList(const QString &text, QList<double> &values);
 
+// The city and formula entry of --province, --city, --formula and --main-only on a fresh session's
+// presenter, calculations resumed; else the message is on stderr and the exit code is returned.
+ExitCode chooseCityFormula(CalculatorPresenter &presenter, const QStringList &messages,
+                           const QMap<QString, QString> &options);
+
 // Runs the command on the presenter of a fresh session, once argumentProblem has passed its
 // options. `messages` are what the presenter told while its city was chosen.
 ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options);

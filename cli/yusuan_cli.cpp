@@ -1,6 +1,7 @@
 // yusuan-cli: the catalogue and calculations without a window, on the same core.
 #include "presenter/CalculatorPresenter.h"
 #include "cli/CurveCommand.h"
+#include "cli/StormCommand.h"
 #include "cli/ArgumentRules.h"
 #include "cli/CommandHelp.h"
 #include "cli/CommandLineWords.h"
@@ -275,6 +276,8 @@ ExitCode run(const Options &o)
         return runToolCommand(c, command, o.named);
     if (command == QLatin1String("curve"))
         return runCurveCommand(c, s.view.messages, o.named);
+    if (command == QLatin1String("storm"))
+        return runStormCommand(c, s.view.messages, o.named);
     if (command == QLatin1String("detail"))
         return runDetailCommand(c, s.view, s.view.messages, o.positional, o.named);
     if (command == QLatin1String("provinces")) {

@@ -23,18 +23,6 @@ std::optional<ValueRange> exceededRange(double x, const std::optional<ValueRange
     return title ? title : conditions;
 }
 
-void checkFormulaRange(const FormulaRecord &formula, const CalculationRecord &d, QStringList &warnings)
-{
-    const FormulaRange &title = formula.range.title;
-    const FormulaRange &conditions = formula.range.conditions;
-    if (const auto r = exceededRange(d.returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
-        warnings << QStringLiteral("警告：重现期 P=%1 年超出公式适用范围 %2 年")
-                        .arg(formatG(d.returnPeriod), r->text(QStringLiteral("P")));
-    if (const auto r = exceededRange(d.duration, title.duration, title.durationUnclear, conditions.duration))
-        warnings << QStringLiteral("警告：降雨历时 t=%1 分钟超出公式适用范围 %2 分钟")
-                        .arg(formatG(d.duration), r->text(QStringLiteral("t")));
-}
-
 QString velocityTooLow(const QString &run, double shown, double minimum, const QString &what, const QString &source)
 {
     return QStringLiteral("%1流速 v=%2 m/s 低于%3 %4 m/s（%5）").arg(run, formatG(shown), what, formatG(minimum), source);
@@ -80,6 +68,20 @@ void checkVelocities(const DesignCheck &check, QStringList &warnings)
 
 } // namespace
 
+QStringList formulaRangeWarnings(const FormulaRecord &formula, double returnPeriod, double duration)
+{
+    QStringList warnings;
+    const FormulaRange &title = formula.range.title;
+    const FormulaRange &conditions = formula.range.conditions;
+    if (const auto r = exceededRange(returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
+        warnings << QStringLiteral("警告：重现期 P=%1 年超出公式适用范围 %2 年")
+                        .arg(formatG(returnPeriod), r->text(QStringLiteral("P")));
+    if (const auto r = exceededRange(duration, title.duration, title.durationUnclear, conditions.duration))
+        warnings << QStringLiteral("警告：降雨历时 t=%1 分钟超出公式适用范围 %2 分钟")
+                        .arg(formatG(duration), r->text(QStringLiteral("t")));
+    return warnings;
+}
+
 QString pipeVelocityTooLow(const QString &run, double shown)
 {
     return velocityTooLow(run, shown, kMinFullPipeVelocity, QStringLiteral("雨水管道满流最小设计流速"), kOutdoorSource);
@@ -114,7 +116,7 @@ QStringList designWarnings(const DesignCheck &check)
         return warnings;
     const CalculationRecord &d = *check.record;
     if (check.formula)
-        checkFormulaRange(*check.formula, d, warnings);
+        warnings << formulaRangeWarnings(*check.formula, d.returnPeriod, d.duration);
     if (d.runoffCoefficient > 1)
         warnings << QStringLiteral("警告：综合径流系数 ψ=%1 大于 1（径流量不会多于降雨量）")
                         .arg(formatG(d.runoffCoefficient));

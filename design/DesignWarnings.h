@@ -18,6 +18,9 @@ struct DesignCheck {
 
 QStringList designWarnings(const DesignCheck &check);
 
+// "警告：…" for P or t outside the range the formula was published for; empty when inside.
+QStringList formulaRangeWarnings(const FormulaRecord &formula, double returnPeriod, double duration);
+
 // The usual minimum design velocities, m/s.
 constexpr double kMinFullPipeVelocity = 0.75;      // rain pipes flowing full
 constexpr double kMinSuspendedPipeVelocity = 0.75; // roof suspended pipes at fill 0.8

@@ -92,6 +92,11 @@ bool CurveSession::select(const CurveSelection &selection)
 
 IntensityTable CurveSession::table(const QList<double> &returnPeriods, const QList<double> &durations)
 {
+    return intensityTable(calculating(), returnPeriods, durations);
+}
+
+CalculatorPresenter &CurveSession::calculating()
+{
     m_presenter->resumeCalculations();
-    return intensityTable(*m_presenter, returnPeriods, durations);
+    return *m_presenter;
 }

@@ -37,8 +37,9 @@ struct CurveSelection {
     std::optional<double> returnPeriod, duration; // the current P and t, marked on the curves
 };
 
-// A presenter of its own over the program's catalogue and custom files: drawing curves runs
-// 1400 calculations that must not touch the main window's inputs, report, messages or settings.
+// A presenter of its own over the program's catalogue and custom files: drawing curves runs 1400
+// calculations, a design storm one and its formula, that must not touch the main window's inputs,
+// report, messages or settings.
 class CurveSession {
 public:
     explicit CurveSession(const QString &programFolder);
@@ -50,6 +51,9 @@ public:
     // Chooses province, city and formula entry; false when the catalogue does not know them.
     bool select(const CurveSelection &selection);
     IntensityTable table(const QList<double> &returnPeriods, const QList<double> &durations);
+    // The session's presenter with calculations resumed, for other tables of the same selection
+    // (a design storm).
+    CalculatorPresenter &calculating();
 
 private:
     class SilentView;

@@ -3,6 +3,7 @@
 #include "presenter/IntensityCurves.h"
 #include "common/NumberText.h"
 #include "tests/cli_runner.h"
+#include "tests/presenter/PresenterFixture.h"
 #include "tests/test_support.h"
 
 #include <QProcess>
@@ -20,19 +21,7 @@ double cliIntensity(const QString &province, const QString &city, double p, doub
     return r.out.section(QLatin1Char('\n'), 0, 0).toDouble();
 }
 
-class IntensityCurvesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
-        presenter.resumeCalculations();
-    }
-    void TearDown() override { presenter.shutdown(); }
-
-    QTemporaryDir dir;
-    RecordingView view;
-    CalculatorPresenter presenter{&view};
-};
+using IntensityCurvesTest = DeliveredCatalogueTest;
 
 TEST_F(IntensityCurvesTest, SingleFormulaCityFollowsItsFormula)
 {

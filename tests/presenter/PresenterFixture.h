@@ -77,3 +77,18 @@ protected:
     RecordingView view;
     std::unique_ptr<CalculatorPresenter> presenter;
 };
+
+// A started presenter over the catalogue the program carries, calculations resumed.
+class DeliveredCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+        presenter.resumeCalculations();
+    }
+    void TearDown() override { presenter.shutdown(); }
+
+    QTemporaryDir dir;
+    RecordingView view;
+    CalculatorPresenter presenter{&view};
+};

@@ -1,0 +1,90 @@
+#include "cli/StormCommand.h"
+
+#include "cli/CurveCommand.h"
+#include "presenter/StormDesign.h"
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+#include "common/TextFiles.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
+void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+
+// A whole number of minutes, as the option's text gives it; false for anything else.
+bool readMinutes(const QMap<QString, QString> &options, const QString &name, int fallback, int &minutes)
+{
+    if (!options.contains(name)) {
+        minutes = fallback;
+        return true;
+    }
+    double value = 0;
+    if (!parseNumber(options.value(name), value) || value != std::floor(value) || value < 1 || value > 1e6) {
+        err(QStringLiteral("--%1 应为分钟数（正整数），而不是“%2”").arg(name, options.value(name)));
+        return false;
+    }
+    minutes = int(value);
+    return true;
+}
+
+bool writeOutput(const QString &path, const QByteArray &bytes)
+{
+    try {
+        writeFileAtomically(path, bytes);
+        return true;
+    } catch (const CalcError &e) {
+        err(QStringLiteral("无法写入文件 %1：%2").arg(path, e.message()));
+        return false;
+    }
+}
+
+} // namespace
+
+ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options)
+{
+    double returnPeriod = 5;
+    if (options.contains(QStringLiteral("P")) && !parseNumber(options.value(QStringLiteral("P")), returnPeriod)) {
+        err(QStringLiteral("--P 应为重现期（年）的数值"));
+        return ExitCode::Usage;
+    }
+    StormShape shape;
+    if (!readMinutes(options, QStringLiteral("duration"), 120, shape.duration) ||
+        !readMinutes(options, QStringLiteral("step"), 5, shape.step))
+        return ExitCode::Usage;
+    if (options.contains(QStringLiteral("r")) && !parseNumber(options.value(QStringLiteral("r")), shape.peakRatio)) {
+        err(QStringLiteral("--r 应为雨峰位置系数的数值，如 0.4"));
+        return ExitCode::Usage;
+    }
+    // a wrong shape is a wrong command line, told before the catalogue is searched
+    if (const QString problem = stormShapeProblem(shape); !problem.isEmpty()) {
+        err(problem);
+        return ExitCode::Usage;
+    }
+    if (!(returnPeriod > 0)) {
+        err(QStringLiteral("重现期 P 应大于 0"));
+        return ExitCode::Usage;
+    }
+    if (const ExitCode chosen = chooseCityFormula(presenter, messages, options); chosen != ExitCode::Ok)
+        return chosen;
+
+    const StormOutcome outcome = designStorm(presenter, returnPeriod, shape);
+    if (!outcome.storm) {
+        err(outcome.problem);
+        return ExitCode::NoResult;
+    }
+    for (const QString &warning : outcome.warnings)
+        err(warning);
+    const Hyetograph &storm = *outcome.storm;
+    // the files first: a script that reads the table may rely on them being complete
+    if (options.contains(QStringLiteral("csv")) && !writeOutput(options.value(QStringLiteral("csv")), stormCsvFile(storm)))
+        return ExitCode::NoResult;
+    if (options.contains(QStringLiteral("swmm")) &&
+        !writeOutput(options.value(QStringLiteral("swmm")), stormSwmmFile(storm)))
+        return ExitCode::NoResult;
+    out(stormDescription(outcome, returnPeriod).join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
+    out(hyetographTable(storm, QLatin1Char('\t'), QStringLiteral("\n")));
+    return ExitCode::Ok;
+}
