@@ -279,6 +279,9 @@ void MainWindow::buildMenus()
     QAction *curves = tools->addAction(QStringLiteral("暴雨强度曲线"));
     curves->setObjectName(QStringLiteral("menu_IntensityCurves"));
     connect(curves, &QAction::triggered, this, &MainWindow::openCurves);
+    QAction *storm = tools->addAction(QStringLiteral("设计暴雨雨型"));
+    storm->setObjectName(QStringLiteral("menu_DesignStorm"));
+    connect(storm, &QAction::triggered, this, &MainWindow::openStorm);
 
     buildHelpMenu();
 }

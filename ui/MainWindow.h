@@ -31,6 +31,8 @@ class FormulaDisplay;
 class NumberEdit;
 class PipeEditorWindow;
 class CurveWindow;
+class StormWindow;
+struct CurveSelection;
 class AreaPictureWindow;
 class SearchComboBox;
 struct UpdateSettings;
@@ -121,6 +123,9 @@ private:
     void printReport();
     void exportReportPdf();
     void openCurves();
+    void openStorm();
+    // the city, formula, P and t of the window, for the curve and storm windows
+    CurveSelection curveSelection() const;
 
     // custom formulas and the formula picture (MainWindowFormulas.cpp)
     void connectFormulaCommands();
@@ -213,6 +218,7 @@ private:
     PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
     FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
     CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
+    StormWindow *m_stormWindow = nullptr;      // 设计暴雨雨型, kept from its first use
     AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
     QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
 };

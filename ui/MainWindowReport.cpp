@@ -1,6 +1,7 @@
-// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线.
+// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线 and 设计暴雨雨型.
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
+#include "ui/StormWindow.h"
 #include "ui/DetailPanel.h"
 #include "ui/MainWindow.h"
 #include "common/NumberText.h"
@@ -51,7 +52,7 @@ void MainWindow::exportReportPdf()
         showMessage(QStringLiteral("出错：") + error, QStringLiteral("错误"), MessageIcon::Error);
 }
 
-void MainWindow::openCurves()
+CurveSelection MainWindow::curveSelection() const
 {
     const CalculatorState &st = m_presenter.state();
     CurveSelection selection;
@@ -66,9 +67,23 @@ void MainWindow::openCurves()
     if (st.mode != CalcMode::OutdoorDetailed && parseNumber(m_presenter.input(InputBox::StormTime), value) &&
         value > 0)
         selection.duration = value;
+    return selection;
+}
+
+void MainWindow::openCurves()
+{
     if (!m_curveWindow)
         m_curveWindow = new CurveWindow(m_presenter.paths().programFolder, this);
-    m_curveWindow->showSelection(selection);
+    m_curveWindow->showSelection(curveSelection());
     m_curveWindow->show();
     m_curveWindow->raise();
+}
+
+void MainWindow::openStorm()
+{
+    if (!m_stormWindow)
+        m_stormWindow = new StormWindow(m_presenter.paths().programFolder, this);
+    m_stormWindow->showSelection(curveSelection());
+    m_stormWindow->show();
+    m_stormWindow->raise();
 }

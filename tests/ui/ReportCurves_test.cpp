@@ -3,10 +3,18 @@
 // over pages that are all numbered.
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
+#include "ui/StormWindow.h"
+#include "common/NumberText.h"
 #include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 
 #include <QAction>
+#include <QAreaSeries>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,3 +176,52 @@ TEST(ReportDocument, LongReportRunsOverNumberedPages)
 }
 
 } // namespace
+
+TEST(StormWindow, BuildsTheMainWindowsCityStormAndRefusesABadShape)
+{
+    QTemporaryDir program, home;
+    RecordingWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+    window.show();
+    ASSERT_TRUE(waitUntilStarted(window));
+    const CalculatorPresenter &presenter = window.presenter();
+    const QString reportBefore = presenter.state().report;
+
+    window.findChild<QAction *>(QStringLiteral("menu_DesignStorm"))->trigger();
+    auto *storm = window.findChild<StormWindow *>();
+    ASSERT_TRUE(storm);
+    ASSERT_TRUE(storm->isVisible());
+    EXPECT_EQ(presenter.state().report, reportBefore);
+    // the main window's P, 120 minutes in 5-minute steps
+    ASSERT_TRUE(storm->outcome().storm.has_value()) << storm->outcome().problem.toStdString();
+    auto *table = storm->findChild<QTableWidget *>(QStringLiteral("tbl_Storm"));
+    ASSERT_EQ(table->rowCount(), 24);
+    const Hyetograph &h = *storm->outcome().storm;
+    EXPECT_EQ(table->item(23, 5)->text(), formatFixedDecimals(h.totalDepth(), 3));
+    auto *bars = qobject_cast<QAreaSeries *>(storm->chart()->series().value(0));
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->upperSeries()->count(), 48); // two corners per step
+    EXPECT_TRUE(storm->findChild<QLabel *>(QStringLiteral("lbl_StormDescription"))
+                    ->text()
+                    .contains(QStringLiteral("芝加哥雨型：重现期 P=%1 年").arg(presenter.input(InputBox::ReturnPeriod))));
+
+    const QString csv = program.filePath(QStringLiteral("storm.csv"));
+    ASSERT_TRUE(storm->saveCsv(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stormCsvFile(h));
+
+    // a peak ratio outside (0, 1): the reason shown, nothing to save
+    auto *ratio = storm->findChild<QLineEdit *>(QStringLiteral("edt_PeakRatio"));
+    ratio->setText(QStringLiteral("1.5"));
+    QTest::keyClick(ratio, Qt::Key_Return);
+    EXPECT_FALSE(storm->outcome().storm.has_value());
+    EXPECT_TRUE(storm->findChild<QLabel *>(QStringLiteral("lbl_StormDescription"))
+                    ->text()
+                    .contains(QStringLiteral("雨峰位置系数 r 应大于 0 且小于 1")));
+    EXPECT_FALSE(storm->findChild<QPushButton *>(QStringLiteral("btn_SaveCsv"))->isEnabled());
+    EXPECT_EQ(table->rowCount(), 0);
+
+    QTest::keyClick(storm, Qt::Key_Escape);
+    EXPECT_FALSE(storm->isVisible());
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
+}
