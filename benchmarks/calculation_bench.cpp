@@ -2,6 +2,7 @@
 // Build with -DYUSUAN_BUILD_BENCHMARKS=ON and run ./yusuan_benchmarks.
 #include "drainage/Hydraulics.h"
 #include "intensity/ExpressionEvaluator.h"
+#include "presenter/StormDesign.h"
 #include "tests/test_support.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,26 @@ void BM_FullCalculation(benchmark::State &state)
     presenter.shutdown();
 }
 BENCHMARK(BM_FullCalculation)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A day-long design storm at one-minute steps: 1 440 formula evaluations and one driver run.
+void BM_DesignStorm1440(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    RecordingView view;
+    CalculatorPresenter presenter(&view);
+    startPresenter(presenter, dir, extractEmbeddedCatalogue(dir));
+    presenter.resumeCalculations();
+    selectCity(presenter, QStringLiteral("广东"), QStringLiteral("广州中心城区"));
+    const StormShape shape{1440, 1, 0.4};
+    for (auto _ : state) {
+        const StormOutcome outcome = designStorm(presenter, 5, shape);
+        if (!outcome.storm)
+            state.SkipWithError("no storm");
+        benchmark::DoNotOptimize(outcome.storm);
+    }
+    presenter.shutdown();
+}
+BENCHMARK(BM_DesignStorm1440)->Unit(benchmark::kMillisecond);
 
 void BM_SolveDitchDepthDeep(benchmark::State &state)
 {
