@@ -118,6 +118,17 @@ QList<CommandHelp> buildCommands()
               {QStringLiteral("按强度表取值的城市（不是由公式算出）不能生成雨型；P 或历时超出公式适用范围时照常生成，并在标准错误输出警告。"),
                kPlaceNote},
               {QStringLiteral("storm --province 北京 --city 北京 --P 5 --duration 120 --step 5 --r 0.4 --csv 雨型.csv")}});
+    c.append({QStringLiteral("fit"), QStringLiteral("文件"), 1,
+              QStringLiteral("fit 文件 [--unit 单位] [--single-p]"),
+              QStringLiteral("由暴雨强度表拟合公式"),
+              QStringLiteral("读入 P × t 暴雨强度表（CSV 或以制表符分隔；第 1 行为一个标签格和各重现期（年），其后每行为降雨历时（分钟）"
+                             "和各重现期的强度），按最小二乘（Levenberg–Marquardt）拟合 q = A1(1 + C·lgP)/(t + b)^n，"
+                             "输出 A1、C、b、n，平均绝对均方差（mm/min）与平均相对均方差（%），以及表列值与拟合值对照表。"),
+              {text("unit", "单位", "表中强度的单位：L/(s·hm²)（也可写 L/s·ha、L/(s·ha)）或 mm/min；默认 L/(s·hm²)"),
+               {QStringLiteral("single-p"), {}, OptionKind::Flag, QStringLiteral("每个重现期分别拟合 A/(t + b)^n")}},
+              {QStringLiteral("均方差按每个重现期求各历时拟合值与表列值之差的均方根，相对均方差再除以该重现期强度的平均值，"
+                              "然后对各重现期取平均。两项精度只给出数值，不判断是否合格。")},
+              {QStringLiteral("fit 强度表.csv --unit mm/min")}});
     c.append({QStringLiteral("sweep"), {}, 0, QStringLiteral("sweep"),
               QStringLiteral("全部城市全部公式的全面测试"),
               QStringLiteral("对每个城市的每个公式，在 P = 1…20、25…50 年与 t = 1…120 分钟下各计算一次，"

@@ -1,6 +1,7 @@
 // yusuan-cli: the catalogue and calculations without a window, on the same core.
 #include "presenter/CalculatorPresenter.h"
 #include "cli/CurveCommand.h"
+#include "cli/FitCommand.h"
 #include "cli/StormCommand.h"
 #include "cli/ArgumentRules.h"
 #include "cli/CommandHelp.h"
@@ -71,7 +72,15 @@ struct Options {
 bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 bool isVersionOption(const QString &a) { return a == QLatin1String("--version"); }
 // the options without a value
-bool isFlag(const QString &a) { return a == QLatin1String("--initial") || a == QLatin1String("--plain"); }
+// an option without a value in any command's table
+bool isFlag(const QString &a)
+{
+    for (const CommandHelp &command : commandHelps())
+        for (const OptionHelp &option : command.options)
+            if (option.kind == OptionKind::Flag && a == QStringLiteral("--") + option.name)
+                return true;
+    return false;
+}
 
 bool parseArgs(const QStringList &args, Options &o, QString &error)
 {
@@ -260,6 +269,8 @@ ExitCode run(const Options &o)
         err(problem);
         return ExitCode::Usage;
     }
+    if (command == QLatin1String("fit"))
+        return runFitCommand(o.positional[1], o.named);
     if (command == QLatin1String("initials")) {
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return ExitCode::Ok;

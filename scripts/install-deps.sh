@@ -10,7 +10,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-charts-dev libqt6opengl6-dev \
   poppler-utils dpkg-dev file \
   libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev openssl \
-  libgtest-dev libgmock-dev libbenchmark-dev \
+  libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-wqy-microhei fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \
   qt6-qpa-plugins qt6-translations-l10n libqt6svg6 \
   lintian appstream desktop-file-utils debootstrap >/dev/null

@@ -1,0 +1,45 @@
+#pragma once
+// Fitting a storm-intensity formula to a table of intensities from a rain-station analysis:
+// q = A1(1 + C·lgP)/(t + b)^n over the whole table, or A/(t + b)^n for each return period, by
+// nonlinear least squares (Levenberg–Marquardt) on the intensities as the table gives them.
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// A P × t table as such tables are printed: the first row a label cell and the return periods
+// (years), each further row a duration (min) and its intensities, all in one unit.
+struct IntensityGrid {
+    QList<double> returnPeriods;
+    QList<double> durations;
+    std::vector<std::vector<double>> values; // values[row of a duration][column of a P]
+};
+
+// Reads a table pasted from a spreadsheet (tab-separated) or a CSV file (commas); empty lines are
+// skipped. On a fault returns none and sets `problem` naming the row and column (counted from 1).
+std::optional<IntensityGrid> parseIntensityGrid(const QString &text, QString &problem);
+
+struct FormulaCoefficients {
+    double a1 = 0, c = 0, b = 0, n = 0; // single-P fits: A in a1, c = 0
+    double at(double returnPeriod, double duration) const;
+};
+
+// The accuracy figures of a fit over its table, in the usual form: for each return period the
+// RMS of fitted − tabulated intensity over the durations, in mm/min (absolute) and as a share of
+// that period's mean tabulated intensity (relative); each then averaged over the periods.
+struct FitAccuracy {
+    double meanAbsoluteRms = 0; // mm/min
+    double meanRelativeRms = 0; // %
+};
+
+struct FitResult {
+    std::optional<FormulaCoefficients> general;   // the whole-table fit
+    std::vector<FormulaCoefficients> perPeriod;   // single-P fits, one per column, when asked
+    FitAccuracy accuracy;                         // of the whole-table fit, or of the single-P fits
+    QString problem;                              // why there is no fit, in Chinese
+};
+
+// `toMmPerMinute` converts the table's unit to mm/min for the accuracy figures (1 for a table in
+// mm/min, 60/10000 for L/(s·hm²)). Nothing is fitted from fewer points than coefficients, from a
+// non-positive intensity, or when the solver does not converge: `problem` says which.
+FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool singlePeriod);
