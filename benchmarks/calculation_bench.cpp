@@ -2,12 +2,15 @@
 // Build with -DYUSUAN_BUILD_BENCHMARKS=ON and run ./yusuan_benchmarks.
 #include "drainage/Hydraulics.h"
 #include "intensity/ExpressionEvaluator.h"
+#include "intensity/FormulaFit.h"
 #include "presenter/StormDesign.h"
 #include "tests/test_support.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -71,6 +74,27 @@ void BM_DesignStorm1440(benchmark::State &state)
     presenter.shutdown();
 }
 BENCHMARK(BM_DesignStorm1440)->Unit(benchmark::kMillisecond);
+
+// The usual table of a rain-station analysis: 11 durations × 9 return periods, fitted from scratch.
+void BM_FitUsualTable(benchmark::State &state)
+{
+    IntensityGrid grid;
+    grid.returnPeriods = {1, 2, 3, 5, 10, 20, 30, 50, 100};
+    grid.durations = {5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180};
+    for (double t : grid.durations) {
+        std::vector<double> row;
+        for (double p : grid.returnPeriods)
+            row.push_back(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711) * (1 + 0.01 * std::sin(t * p)));
+        grid.values.push_back(row);
+    }
+    for (auto _ : state) {
+        const FitResult fit = fitIntensityGrid(grid, 60.0 / 10000, false);
+        if (!fit.general)
+            state.SkipWithError("no fit");
+        benchmark::DoNotOptimize(fit.general);
+    }
+}
+BENCHMARK(BM_FitUsualTable)->Unit(benchmark::kMillisecond);
 
 void BM_SolveDitchDepthDeep(benchmark::State &state)
 {
