@@ -16,8 +16,6 @@ void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constDa
 const QStringList kHectareUnits = {QStringLiteral("L/(s·hm²)"), QStringLiteral("L/s·ha"), QStringLiteral("L/(s·ha)"),
                                    QStringLiteral("L/s.ha")};
 
-QString coefficient(double x) { return formatMaxDecimals(x, 4); }
-
 } // namespace
 
 ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &options)
@@ -41,31 +39,12 @@ ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &o
     }
     const bool single = options.contains(QStringLiteral("single-p"));
     const FitResult fit = fitIntensityGrid(*grid, perMinute ? 1 : 60.0 / 10000, single);
-    if (!fit.general && fit.perPeriod.empty()) {
+    if (!fit.fitted()) {
         err(fit.problem);
         return ExitCode::NoResult;
     }
-    const QString symbol = perMinute ? QStringLiteral("i") : QStringLiteral("q");
     const QString unitText = perMinute ? QStringLiteral("mm/min") : kHectareUnits[0];
-    QString text;
-    if (fit.general) {
-        const FormulaCoefficients &k = *fit.general;
-        text += QStringLiteral("%1 = A1(1 + C·lgP)/(t + b)^n（%2）\n").arg(symbol, unitText);
-        text += QStringLiteral("A1=%1 C=%2 b=%3 n=%4\n").arg(coefficient(k.a1), coefficient(k.c), coefficient(k.b),
-                                                             coefficient(k.n));
-    } else {
-        text += QStringLiteral("%1 = A/(t + b)^n，每个重现期一个（%2）\n").arg(symbol, unitText);
-        for (size_t j = 0; j < fit.perPeriod.size(); ++j) {
-            const FormulaCoefficients &k = fit.perPeriod[j];
-            text += QStringLiteral("P=%1 A=%2 b=%3 n=%4\n")
-                        .arg(formatG(grid->returnPeriods[int(j)]), coefficient(k.a1), coefficient(k.b), coefficient(k.n));
-        }
-    }
-    text += QStringLiteral("平均绝对均方差 %1 mm/min\n").arg(formatFixedDecimals(fit.accuracy.meanAbsoluteRms, 4));
-    text += QStringLiteral("平均相对均方差 %1 %\n").arg(formatFixedDecimals(fit.accuracy.meanRelativeRms, 2));
-    // the limits a standard sets for these figures could not be confirmed: no verdict is given
-    text += QStringLiteral("（两项精度只给出数值，不判断是否合格）\n\n");
-
+    QString text = fitDescription(fit, *grid, perMinute).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     text += QStringLiteral("t(min)");
     for (double p : grid->returnPeriods)
         text += QStringLiteral("\tP=%1 表列(%2)\tP=%1 拟合(%2)").arg(formatG(p), unitText);
@@ -74,10 +53,8 @@ ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &o
         const double t = grid->durations[i];
         text += formatG(t);
         for (int j = 0; j < grid->returnPeriods.size(); ++j) {
-            const double fitted = fit.general ? fit.general->at(grid->returnPeriods[j], t)
-                                              : fit.perPeriod[size_t(j)].at(1, t);
             text += QLatin1Char('\t') + formatG(grid->values[size_t(i)][size_t(j)]) + QLatin1Char('\t') +
-                    formatFixedDecimals(fitted, 3);
+                    formatFixedDecimals(fit.valueAt(*grid, i, j), 3);
         }
         text += QLatin1Char('\n');
     }

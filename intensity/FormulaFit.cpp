@@ -294,3 +294,37 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
     });
     return result;
 }
+
+double FitResult::valueAt(const IntensityGrid &grid, int row, int column) const
+{
+    const double t = grid.durations[row];
+    return general ? general->at(grid.returnPeriods[column], t) : perPeriod[size_t(column)].at(1, t);
+}
+
+QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool perMinute)
+{
+    if (!fit.fitted())
+        return {};
+    const auto coefficient = [](double x) { return formatMaxDecimals(x, 4); };
+    const QString symbol = perMinute ? QStringLiteral("i") : QStringLiteral("q");
+    const QString unit = perMinute ? QStringLiteral("mm/min") : QStringLiteral("L/(s·hm²)");
+    QStringList lines;
+    if (fit.general) {
+        const FormulaCoefficients &k = *fit.general;
+        lines << QStringLiteral("%1 = A1(1 + C·lgP)/(t + b)^n（%2）").arg(symbol, unit);
+        lines << QStringLiteral("A1=%1 C=%2 b=%3 n=%4").arg(coefficient(k.a1), coefficient(k.c), coefficient(k.b),
+                                                           coefficient(k.n));
+    } else {
+        lines << QStringLiteral("%1 = A/(t + b)^n，每个重现期一个（%2）").arg(symbol, unit);
+        for (size_t j = 0; j < fit.perPeriod.size(); ++j) {
+            const FormulaCoefficients &k = fit.perPeriod[j];
+            lines << QStringLiteral("P=%1 A=%2 b=%3 n=%4")
+                         .arg(formatG(grid.returnPeriods[int(j)]), coefficient(k.a1), coefficient(k.b), coefficient(k.n));
+        }
+    }
+    lines << QStringLiteral("平均绝对均方差 %1 mm/min").arg(formatFixedDecimals(fit.accuracy.meanAbsoluteRms, 4));
+    lines << QStringLiteral("平均相对均方差 %1 %").arg(formatFixedDecimals(fit.accuracy.meanRelativeRms, 2));
+    // the limits a standard sets for these figures could not be confirmed: no verdict is given
+    lines << QStringLiteral("（两项精度只给出数值，不判断是否合格）");
+    return lines;
+}

@@ -3,6 +3,7 @@
 // q = A1(1 + C·lgP)/(t + b)^n over the whole table, or A/(t + b)^n for each return period, by
 // nonlinear least squares (Levenberg–Marquardt) on the intensities as the table gives them.
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -37,9 +38,18 @@ struct FitResult {
     std::vector<FormulaCoefficients> perPeriod;   // single-P fits, one per column, when asked
     FitAccuracy accuracy;                         // of the whole-table fit, or of the single-P fits
     QString problem;                              // why there is no fit, in Chinese
+
+    bool fitted() const { return general || !perPeriod.empty(); }
+    // The fitted intensity at the table's duration `row` and return period `column`.
+    double valueAt(const IntensityGrid &grid, int row, int column) const;
 };
 
 // `toMmPerMinute` converts the table's unit to mm/min for the accuracy figures (1 for a table in
 // mm/min, 60/10000 for L/(s·hm²)). Nothing is fitted from fewer points than coefficients, from a
 // non-positive intensity, or when the solver does not converge: `problem` says which.
 FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool singlePeriod);
+
+// The fit as people read it, one line each: the formula with its unit, the coefficients
+// ("A1=… C=… b=… n=…", or one line per return period), the two accuracy figures, and a note that
+// no pass/fail verdict is given. `perMinute`: the table is in mm/min, else in L/(s·hm²).
+QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool perMinute);

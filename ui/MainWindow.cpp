@@ -282,6 +282,9 @@ void MainWindow::buildMenus()
     QAction *storm = tools->addAction(QStringLiteral("设计暴雨雨型"));
     storm->setObjectName(QStringLiteral("menu_DesignStorm"));
     connect(storm, &QAction::triggered, this, &MainWindow::openStorm);
+    QAction *fit = tools->addAction(QStringLiteral("暴雨强度公式拟合"));
+    fit->setObjectName(QStringLiteral("menu_FormulaFit"));
+    connect(fit, &QAction::triggered, this, &MainWindow::openFit);
 
     buildHelpMenu();
 }

@@ -32,6 +32,7 @@ class NumberEdit;
 class PipeEditorWindow;
 class CurveWindow;
 class StormWindow;
+class FitWindow;
 struct CurveSelection;
 class AreaPictureWindow;
 class SearchComboBox;
@@ -124,6 +125,7 @@ private:
     void exportReportPdf();
     void openCurves();
     void openStorm();
+    void openFit();
     // the city, formula, P and t of the window, for the curve and storm windows
     CurveSelection curveSelection() const;
 
@@ -219,6 +221,7 @@ private:
     FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
     CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
     StormWindow *m_stormWindow = nullptr;      // 设计暴雨雨型, kept from its first use
+    FitWindow *m_fitWindow = nullptr;          // 暴雨强度公式拟合, kept with its table
     AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
     QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
 };

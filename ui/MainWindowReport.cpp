@@ -1,7 +1,8 @@
-// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线 and 设计暴雨雨型.
+// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线, 设计暴雨雨型 and 暴雨强度公式拟合.
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
 #include "ui/StormWindow.h"
+#include "ui/FitWindow.h"
 #include "ui/DetailPanel.h"
 #include "ui/MainWindow.h"
 #include "common/NumberText.h"
@@ -86,4 +87,12 @@ void MainWindow::openStorm()
     m_stormWindow->showSelection(curveSelection());
     m_stormWindow->show();
     m_stormWindow->raise();
+}
+
+void MainWindow::openFit()
+{
+    if (!m_fitWindow)
+        m_fitWindow = new FitWindow(this);
+    m_fitWindow->show();
+    m_fitWindow->raise();
 }

@@ -4,6 +4,7 @@
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
 #include "ui/StormWindow.h"
+#include "ui/FitWindow.h"
 #include "common/NumberText.h"
 #include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -224,4 +226,40 @@ TEST(StormWindow, BuildsTheMainWindowsCityStormAndRefusesABadShape)
     QTest::keyClick(storm, Qt::Key_Escape);
     EXPECT_FALSE(storm->isVisible());
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FitWindow, FitsAPastedTableAndShowsTheFittedValuesBesideIt)
+{
+    QTemporaryDir program, home;
+    RecordingWindow window(program.path(), home.filePath(QStringLiteral("zantero/Yusuan")));
+    window.show();
+    ASSERT_TRUE(waitUntilStarted(window));
+    window.findChild<QAction *>(QStringLiteral("menu_FormulaFit"))->trigger();
+    auto *fit = window.findChild<FitWindow *>();
+    ASSERT_TRUE(fit);
+
+    // Beijing's formula tabulated in L/(s·hm²), as a spreadsheet pastes it
+    QString table = QStringLiteral("t\t2\t5\t10");
+    for (int t : {5, 10, 15, 20, 30, 45, 60, 90, 120}) {
+        table += QStringLiteral("\n%1").arg(t);
+        for (double p : {2.0, 5.0, 10.0})
+            table += QStringLiteral("\t%1").arg(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711), 0, 'g', 10);
+    }
+    fit->setTableText(table);
+    fit->findChild<QPushButton *>(QStringLiteral("btn_Fit"))->click();
+    ASSERT_TRUE(fit->result().general.has_value()) << fit->result().problem.toStdString();
+    const QString summary = fit->findChild<QLabel *>(QStringLiteral("lbl_FitSummary"))->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("A1=2001 C=0.811 b=8 n=0.711"))) << summary.toStdString();
+    auto *grid = fit->findChild<QTableWidget *>(QStringLiteral("tbl_Fit"));
+    ASSERT_EQ(grid->rowCount(), 9);
+    ASSERT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->item(0, 0)->text(), "5");
+    EXPECT_NEAR(grid->item(8, 6)->text().toDouble(), grid->item(8, 5)->text().toDouble(), 0.001);
+
+    // a cell that is no number: the row and column named, nothing shown as a fit
+    fit->setTableText(table.replace(QStringLiteral("\n10\t"), QStringLiteral("\n10\tx")));
+    fit->findChild<QPushButton *>(QStringLiteral("btn_Fit"))->click();
+    EXPECT_FALSE(fit->result().fitted());
+    EXPECT_TRUE(fit->findChild<QLabel *>(QStringLiteral("lbl_FitSummary"))->text().contains(QStringLiteral("第 3 行第 2 列")));
+    EXPECT_EQ(grid->rowCount(), 0);
 }
