@@ -93,7 +93,7 @@ double intensityIn(const Intensity &q, CurveWindow::Unit unit)
 }
 
 CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(programFolder)
+    : ToolWindow(parent), m_session(programFolder)
 {
     setObjectName(QStringLiteral("FormIntensityCurves"));
     setWindowTitle(QStringLiteral("暴雨强度曲线"));
@@ -121,16 +121,6 @@ CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent)
     connect(m_unitBox, &QComboBox::currentIndexChanged, this, &CurveWindow::redraw);
     connect(m_logAxes, &QCheckBox::toggled, this, &CurveWindow::redraw);
     connect(m_saveButton, &QPushButton::clicked, this, &CurveWindow::saveClicked);
-}
-
-void CurveWindow::keyPressEvent(QKeyEvent *e)
-{
-    // a tool window: Esc closes it, as it closes the dialog tools
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 CurveWindow::~CurveWindow() = default;

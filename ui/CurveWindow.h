@@ -3,7 +3,7 @@
 // driver, the current P and t marked; units and log axes switchable, saved as PNG.
 #include "presenter/IntensityCurves.h"
 
-#include <QWidget>
+#include "ui/ToolWindow.h"
 
 class QCheckBox;
 class QChart;
@@ -11,7 +11,7 @@ class QChartView;
 class QComboBox;
 class QPushButton;
 
-class CurveWindow : public QWidget {
+class CurveWindow : public ToolWindow {
     Q_OBJECT
 public:
     explicit CurveWindow(const QString &programFolder, QWidget *parent = nullptr);
@@ -27,8 +27,6 @@ public:
 
     enum class Unit { LitresPerSecondHectare, MillimetresPerMinute, MillimetresPerHour };
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void saveClicked();

@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-FitWindow::FitWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
 {
     setObjectName(QStringLiteral("FitWindow"));
     setWindowTitle(QStringLiteral("暴雨强度公式拟合"));
@@ -65,15 +65,6 @@ FitWindow::FitWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
     connect(m_openButton, &QPushButton::clicked, this, &FitWindow::openFile);
     connect(m_fitButton, &QPushButton::clicked, this, &FitWindow::fit);
-}
-
-void FitWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void FitWindow::setTableText(const QString &text)

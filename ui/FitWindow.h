@@ -4,7 +4,7 @@
 // the two accuracy figures and the fitted values beside the table's.
 #include "intensity/FormulaFit.h"
 
-#include <QWidget>
+#include "ui/ToolWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-class FitWindow : public QWidget {
+class FitWindow : public ToolWindow {
     Q_OBJECT
 public:
     explicit FitWindow(QWidget *parent = nullptr);
@@ -24,8 +24,6 @@ public:
     bool fit();
     const FitResult &result() const { return m_result; }
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void openFile();

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 StormWindow::StormWindow(const QString &programFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(programFolder)
+    : ToolWindow(parent), m_session(programFolder)
 {
     setObjectName(QStringLiteral("StormWindow"));
     resize(980, 680);
@@ -117,15 +117,6 @@ StormWindow::~StormWindow() = default;
 QChart *StormWindow::chart() const
 {
     return m_view->chart();
-}
-
-void StormWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void StormWindow::showSelection(const CurveSelection &selection)

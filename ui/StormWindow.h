@@ -4,7 +4,7 @@
 #include "presenter/IntensityCurves.h"
 #include "presenter/StormDesign.h"
 
-#include <QWidget>
+#include "ui/ToolWindow.h"
 
 class QChart;
 class QChartView;
@@ -14,7 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class StormWindow : public QWidget {
+class StormWindow : public ToolWindow {
     Q_OBJECT
 public:
     explicit StormWindow(const QString &programFolder, QWidget *parent = nullptr);
@@ -30,8 +30,6 @@ public:
     bool saveCsv(const QString &path);
     bool saveSwmm(const QString &path);
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void showOutcome();
