@@ -4,11 +4,11 @@
 #include "drainage/DitchKinds.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <queue>
+#include <tuple>
 
 namespace {
 
