@@ -168,7 +168,9 @@ QList<CommandHelp> buildCommands()
               QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件]"),
               QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
               QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
-                             "输出管段表、管(沟)总长度与区域总面积。"),
+                             "输出管段表、管(沟)总长度与区域总面积；数据文件（1.30 版）写有检查井号、地面标高、"
+                             "起点埋深或管网选项时，在表后加纵断面各列（地面标高、管内底标高、埋深、覆土、充满度），"
+                             "并输出管网选项与需设跌水井的节点。"),
               {{QStringLiteral("initial"), {}, OptionKind::Flag, QStringLiteral("初算；默认复算")},
                text("province", "省", "计算所用的省/直辖市，全名或拼音首字母；默认为数据文件中记录的"),
                text("city", "市", "计算所用的市/地，须同时给出 --province；未给出时取该省的第一个"),

@@ -14,7 +14,12 @@ namespace {
 
 const QString kFileType = QStringLiteral("室外详细计算文件");
 const QString kHeader120 = QStringLiteral("室外详细计算文件，版本号1.20，https://yusuan.lanhe.example/");
+const QString kHeader130 = QStringLiteral("室外详细计算文件，版本号1.30，https://yusuan.lanhe.example/");
+const QString kConnectionKey = QStringLiteral("管道连接方式");
+const QString kFlowRuleKey = QStringLiteral("下游设计流量不小于上游");
+const QString kMinimumCoverKey = QStringLiteral("最小覆土深度");
 constexpr int kRowItems = 24;
+constexpr int kNetworkItems = 5; // 上游井号|下游井号|上端地面标高|下端地面标高|起点埋深
 constexpr int kMaterialItem = 12, kPrefixItem = 17;
 
 QString lineError(int line, const QString &what)
@@ -77,10 +82,22 @@ QStringList convertOldSegment(const QStringList &col)
     return row;
 }
 
-Segment segmentFromItems(const QStringList &items, bool emptyIsZero)
+// An item that may be left empty: not given.
+std::optional<double> optionalNumber(const QStringList &items, int k)
 {
-    if (items.size() < kRowItems)
-        throw CalcError(QStringLiteral("管段数据只有%1项，应为24项").arg(items.size()));
+    if (items[k].trimmed().isEmpty())
+        return std::nullopt;
+    double v = 0;
+    if (!parseNumber(items[k], v))
+        throw CalcError(QStringLiteral("第%1项“%2”不是有效的数值").arg(k + 1).arg(items[k]));
+    return v;
+}
+
+Segment segmentFromItems(const QStringList &items, bool emptyIsZero, bool withNetwork = false)
+{
+    const int expected = kRowItems + (withNetwork ? kNetworkItems : 0);
+    if (items.size() < expected)
+        throw CalcError(QStringLiteral("管段数据只有%1项，应为%2项").arg(items.size()).arg(expected));
     Segment s;
     for (int k = 0; k < kRowItems; ++k) {
         if (k == kMaterialItem) {
@@ -96,6 +113,13 @@ Segment segmentFromItems(const QStringList &items, bool emptyIsZero)
                 throw CalcError(QStringLiteral("第%1项“%2”不是有效的数值").arg(k + 1).arg(items[k]));
             *numberField(s, k) = v;
         }
+    }
+    if (withNetwork) {
+        s.upstreamNode = items[kRowItems].trimmed();
+        s.downstreamNode = items[kRowItems + 1].trimmed();
+        s.upstreamGround = optionalNumber(items, kRowItems + 2);
+        s.downstreamGround = optionalNumber(items, kRowItems + 3);
+        s.startDepth = optionalNumber(items, kRowItems + 4);
     }
     return s;
 }
@@ -182,7 +206,25 @@ bool readBool(const QString &text, bool &value)
     return true;
 }
 
-DetailFile parseVersion120(const QStringList &lines, bool converted)
+// The network options of a version 1.30 file.
+NetworkOptions readNetworkOptions(const NamedValues &values)
+{
+    NetworkOptions o;
+    const NamedValue connection = values.required(kConnectionKey);
+    const std::optional<PipeConnection> c = pipeConnectionFromText(connection.value);
+    if (!c)
+        throw CalcError(lineError(connection.line, QStringLiteral("管道连接方式“%1”应为“管顶平接”或“水面平接”")
+                                                       .arg(connection.value)));
+    o.connection = *c;
+    const NamedValue rule = values.required(kFlowRuleKey);
+    if (!readBool(rule.value, o.flowNotBelowUpstream))
+        throw CalcError(lineError(rule.line, QStringLiteral("“%1”不是有效的逻辑值").arg(rule.value)));
+    const QString cover = requiredNumber(values, kMinimumCoverKey, 2, false, Bound::NotNegative);
+    parseNumber(cover, o.minimumCover);
+    return o;
+}
+
+DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNetwork = false)
 {
     const NamedValues values(lines);
     DetailFile f;
@@ -196,6 +238,8 @@ DetailFile parseVersion120(const QStringList &lines, bool converted)
     if (!readBool(inner.value, in.byInnerDiameter))
         throw CalcError(lineError(inner.line, QStringLiteral("“%1”不是有效的逻辑值").arg(inner.value)));
     in.defaultSlope = requiredNumber(values, QStringLiteral("默认坡度"), 3, converted, Bound::NotNegative);
+    if (withNetwork)
+        in.network = readNetworkOptions(values);
     const NamedValue count = values.required(QStringLiteral("管段数"));
     bool ok = false;
     const int n = count.value.trimmed().toInt(&ok);
@@ -220,7 +264,7 @@ DetailFile parseVersion120(const QStringList &lines, bool converted)
         };
         Segment s;
         try {
-            s = segmentFromItems(splitQuotedFields(row.value, QLatin1Char('|')), converted);
+            s = segmentFromItems(splitQuotedFields(row.value, QLatin1Char('|')), converted, withNetwork);
         } catch (const CalcError &e) {
             throw fault(e.message());
         }
@@ -228,6 +272,9 @@ DetailFile parseVersion120(const QStringList &lines, bool converted)
             throw fault(problem);
         f.segments.push_back(std::move(s));
     }
+    if (withNetwork)
+        if (const SegmentNetwork network = buildNetwork(f.segments); !network.error.isEmpty())
+            throw CalcError(QStringLiteral("数据文件中的管网有误：") + network.error);
     return f;
 }
 
@@ -287,7 +334,7 @@ QStringList convertOldVersion(const QStringList &lines, bool version100)
 
 } // namespace
 
-QString formatSegmentRow(const Segment &s)
+QString formatSegmentRow(const Segment &s, bool withNetwork)
 {
     QStringList items;
     Segment copy = s;
@@ -298,6 +345,11 @@ QString formatSegmentRow(const Segment &s)
             items << rowText(s.sizePrefix);
         else
             items << generalNumberText(*numberField(copy, k));
+    }
+    if (withNetwork) {
+        auto number = [](const std::optional<double> &v) { return v ? generalNumberText(*v) : QString(); };
+        items << rowText(s.upstreamNode.trimmed()) << rowText(s.downstreamNode.trimmed()) << number(s.upstreamGround)
+              << number(s.downstreamGround) << number(s.startDepth);
     }
     return items.join(QLatin1Char('|'));
 }
@@ -310,17 +362,22 @@ Segment parseSegmentRow(const QString &text)
 QStringList detailFileLines(const DetailFile &file)
 {
     const DetailFileInputs &in = file.inputs;
-    QStringList lines{kHeader120,
+    const bool network = usesNetwork(file.segments, in.network);
+    QStringList lines{network ? kHeader130 : kHeader120,
                       QStringLiteral("省=") + in.province,
                       QStringLiteral("市=") + in.city,
                       QStringLiteral("重现期=") + in.returnPeriod,
                       QStringLiteral("地面集水时间t1=") + in.inletTime,
                       QStringLiteral("默认管道材质=") + in.material,
                       QStringLiteral("按内径计算=") + (in.byInnerDiameter ? QStringLiteral("-1") : QStringLiteral("0")),
-                      QStringLiteral("默认坡度=") + in.defaultSlope,
-                      QStringLiteral("管段数=%1").arg(file.segments.size())};
+                      QStringLiteral("默认坡度=") + in.defaultSlope};
+    if (network)
+        lines << kConnectionKey + QLatin1Char('=') + pipeConnectionText(in.network.connection)
+              << kFlowRuleKey + (in.network.flowNotBelowUpstream ? QStringLiteral("=-1") : QStringLiteral("=0"))
+              << kMinimumCoverKey + QLatin1Char('=') + generalNumberText(in.network.minimumCover);
+    lines << QStringLiteral("管段数=%1").arg(file.segments.size());
     for (size_t i = 0; i < file.segments.size(); ++i)
-        lines << QStringLiteral("%1=").arg(i + 1) + formatSegmentRow(file.segments[i]);
+        lines << QStringLiteral("%1=").arg(i + 1) + formatSegmentRow(file.segments[i], network);
     return lines;
 }
 
@@ -335,7 +392,9 @@ DetailFile parseDetailFile(const QStringList &lines)
         return parseVersion120(convertOldVersion(lines, false), true);
     if (first.contains(QStringLiteral("版本号1.20"), Qt::CaseInsensitive))
         return parseVersion120(lines, false);
-    throw CalcError(lineError(1, QStringLiteral("不认识的数据文件版本，可读版本为1.20、1.10和1.00")));
+    if (first.contains(QStringLiteral("版本号1.30"), Qt::CaseInsensitive))
+        return parseVersion120(lines, false, true);
+    throw CalcError(lineError(1, QStringLiteral("不认识的数据文件版本，可读版本为1.30、1.20、1.10和1.00")));
 }
 
 DetailFile readDetailFile(const QString &path)

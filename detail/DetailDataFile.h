@@ -1,8 +1,10 @@
 #pragma once
 // The detailed data file (室外详细计算文件): the segment table with the window's default inputs.
-// Written as version 1.20; versions 1.10 and 1.00, which kept the table's texts column by column,
-// are read and converted in memory. GBK (or as its byte-order mark says), CR LF.
+// Written as version 1.30 when the sheet uses nodes, ground elevations, start depths or the network
+// options, else as version 1.20, which older programs read too; versions 1.10 and 1.00, which kept
+// the table's texts column by column, are read and converted in memory. GBK (or as its byte-order mark says), CR LF.
 #include "detail/Segment.h"
+#include "detail/SegmentNetwork.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +18,7 @@ struct DetailFileInputs {
     QString material;           // 默认管道材质
     bool byInnerDiameter = true; // 按内径计算
     QString defaultSlope;       // 默认坡度 as typed
+    NetworkOptions network = {}; // defaults in files before 1.30
 };
 
 struct DetailFile {
@@ -23,22 +26,23 @@ struct DetailFile {
     SegmentList segments;
 };
 
-// One segment as a row of 24 "|"-separated items in record order.
-QString formatSegmentRow(const Segment &s);
+// One segment as a row of 24 "|"-separated items in record order; withNetwork adds the five of a
+// version 1.30 row (nodes, ground elevations, start depth; empty when not given).
+QString formatSegmentRow(const Segment &s, bool withNetwork = false);
 // Reads a segment row; throws CalcError naming the item that is missing or not a number.
 Segment parseSegmentRow(const QString &text);
 
-// The lines of a version 1.20 file.
+// The lines of a version 1.30 or 1.20 file.
 QStringList detailFileLines(const DetailFile &file);
 
 // Reads a file's lines, converting versions 1.10 and 1.00. The whole file is checked before
 // anything is returned: a CalcError names the line at fault ("该文件不是室外详细计算数据文件！！"
-// when the first line is not of this file type).
+// when the first line is not of this file type), or the nodes when the segments form no tree.
 DetailFile parseDetailFile(const QStringList &lines);
 
 // Reads and parses a file from disk; throws CalcError as parseDetailFile, or when it cannot be read.
 DetailFile readDetailFile(const QString &path);
-// Writes a version 1.20 file atomically; throws CalcError when it cannot be written.
+// Writes the file atomically; throws CalcError when it cannot be written.
 void writeDetailFile(const QString &path, const DetailFile &file);
 
 // 室外详算数据YYYYMMDD.txt

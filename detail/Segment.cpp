@@ -8,6 +8,29 @@ QString segmentLabel(int index)
     return QString::number(index + 1) + QLatin1Char('-') + QString::number(index + 2);
 }
 
+QString upstreamNodeOf(const Segment &s, int index)
+{
+    const QString node = s.upstreamNode.trimmed();
+    return node.isEmpty() ? QString::number(index + 1) : node;
+}
+
+QString downstreamNodeOf(const Segment &s, int index)
+{
+    const QString node = s.downstreamNode.trimmed();
+    return node.isEmpty() ? QString::number(index + 2) : node;
+}
+
+QString segmentLabel(const Segment &s, int index)
+{
+    return upstreamNodeOf(s, index) + QLatin1Char('-') + downstreamNodeOf(s, index);
+}
+
+bool usesNetworkFields(const Segment &s)
+{
+    return !s.upstreamNode.trimmed().isEmpty() || !s.downstreamNode.trimmed().isEmpty() || s.upstreamGround ||
+           s.downstreamGround || s.startDepth;
+}
+
 namespace {
 
 enum class Rule { Finite, Positive, NotNegative, Zero };
@@ -76,5 +99,19 @@ QString segmentInputProblem(const Segment &s)
     for (const FieldRule &f : rules)
         if (const QString problem = ruleProblem(f, s.*f.field); !problem.isEmpty())
             return problem;
+    struct OptionalRule {
+        const char *name;
+        std::optional<double> Segment::*field;
+        Rule rule;
+    };
+    const OptionalRule optionalRules[] = {
+        {"上端地面标高", &Segment::upstreamGround, Rule::Finite},
+        {"下端地面标高", &Segment::downstreamGround, Rule::Finite},
+        {"起点埋深", &Segment::startDepth, Rule::Positive},
+    };
+    for (const OptionalRule &f : optionalRules)
+        if (const std::optional<double> &value = s.*f.field)
+            if (const QString problem = ruleProblem({f.name, nullptr, f.rule}, *value); !problem.isEmpty())
+                return problem;
     return {};
 }

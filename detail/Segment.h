@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <vector>
 
 // One segment of an outdoor drainage line (室外详算): a pipe or a ditch from node i to node i+1
@@ -30,12 +31,23 @@ struct Segment {
     double velocity = 0;          // 流速 V, m/s
     double capacity = 0;          // 排水能力, L/s
     double fall = 0;              // 管道坡降 = slope × length / 1000, m
+    // A tree of segments: each runs between two manholes (检查井号). Empty node texts are the
+    // chain's numbers (i+1, i+2), so a line without nodes drains row by row as it always did.
+    QString upstreamNode, downstreamNode;
+    std::optional<double> upstreamGround, downstreamGround; // 地面标高, m
+    std::optional<double> startDepth; // 起点埋深, m: read only where no segment enters the upstream node
 };
 
 using SegmentList = std::vector<Segment>;
 
 // The id shown in the table's first column: segment i (0-based) runs from node i+1 to i+2.
 QString segmentLabel(int index);
+// The node texts of segment `index`, its own or the chain's numbers, and "上游-下游" as the id.
+QString upstreamNodeOf(const Segment &s, int index);
+QString downstreamNodeOf(const Segment &s, int index);
+QString segmentLabel(const Segment &s, int index);
+// Whether the segment uses anything a version 1.20 file cannot hold.
+bool usesNetworkFields(const Segment &s);
 
 // Why the segment's values cannot be calculated or saved: the field, its value and the rule it
 // breaks ("管段长度“-120”应大于0"); empty when every value is fine. Every number must be finite;

@@ -26,6 +26,7 @@ public:
 struct ChainRequest {
     bool recalculation = false; // 复算: sizes and depths kept, only capacity and velocity computed
     QString defaultSlope;       // 默认坡度 as typed, ‰; used for segments of slope 0
+    bool flowNotBelowUpstream = false; // 下游设计流量不小于上游: a segment takes at least the largest incoming flow
 };
 
 struct ChainOutcome {
@@ -36,8 +37,10 @@ struct ChainOutcome {
     int stoppedAt = -1;                 // segment index of the stop
 };
 
-// Runs the chain over every segment in order, writing their calculated fields. Stops at the
-// first segment that cannot be calculated; earlier segments keep their new values, later ones
-// their old ones.
+// Runs the chain over every segment from the branch heads down (a line without node texts row by
+// row), writing their calculated fields. At a junction the areas add, ψ is weighted over all of
+// them and t is the latest arrival. Stops at the first segment that cannot be calculated (before
+// any when the segments form no tree); segments computed before keep their new values, the
+// others their old ones.
 ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request, SegmentDriver &driver,
                              const PipeCatalogue &pipes);

@@ -1,5 +1,7 @@
 #include "detail/SegmentChecks.h"
 
+#include "detail/SegmentNetwork.h"
+
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "design/DesignWarnings.h"
@@ -15,9 +17,9 @@ namespace {
 // Table columns the marks go on.
 constexpr int kRunoffColumn = 8, kSizeColumn = 14, kVelocityColumn = 17, kCapacityColumn = 18;
 
-QString segmentName(int index)
+QString segmentName(const Segment &s, int index)
 {
-    return QStringLiteral("管段“%1”").arg(segmentLabel(index));
+    return QStringLiteral("管段“%1”").arg(segmentLabel(s, index));
 }
 
 // The size the calculation used for a pipe, or 0 for a ditch or a segment not yet sized.
@@ -34,9 +36,10 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
 {
     SegmentChecks checks;
     QHash<QString, double> maxVelocity; // per material, read once
-    auto add = [&checks](int index, int column, SegmentRule rule, const QString &text) {
-        checks.append({index, column, rule, segmentName(index) + QStringLiteral("：") + text});
+    auto add = [&checks, &segments](int index, int column, SegmentRule rule, const QString &text) {
+        checks.append({index, column, rule, segmentName(segments[size_t(index)], index) + QStringLiteral("：") + text});
     };
+    const SegmentNetwork network = buildNetwork(segments);
     for (int i = 0; i < int(segments.size()); ++i) {
         const Segment &s = segments[size_t(i)];
         const QString material = s.material.trimmed();
@@ -53,14 +56,22 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
             add(i, kCapacityColumn, SegmentRule::Capacity,
                 QStringLiteral("排水能力 %1 L/s 小于设计流量 %2 L/s").arg(formatDigits(2, capacity), formatDigits(2, flow)));
 
-        if (i > 0) {
-            const double here = calculationSize(s, byInner);
-            const double upstream = calculationSize(segments[size_t(i - 1)], byInner);
-            if (here > 0 && upstream > 0 && here < upstream)
-                add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,
-                    QStringLiteral("管径 %1 mm 小于上游管段“%2”的管径 %3 mm")
-                        .arg(formatG(here), segmentLabel(i - 1), formatG(upstream)));
-        }
+        // the largest pipe coming in; a line that forms no tree is compared row by row
+        int upstreamIndex = -1;
+        double upstream = 0;
+        const std::vector<int> previous = network.error.isEmpty() ? network.incoming[size_t(i)]
+                                          : i > 0                 ? std::vector<int>{i - 1}
+                                                                  : std::vector<int>{};
+        for (int k : previous)
+            if (const double size = calculationSize(segments[size_t(k)], byInner); size > upstream) {
+                upstream = size;
+                upstreamIndex = k;
+            }
+        const double here = calculationSize(s, byInner);
+        if (here > 0 && upstream > 0 && here < upstream)
+            add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,
+                QStringLiteral("管径 %1 mm 小于上游管段“%2”的管径 %3 mm")
+                    .arg(formatG(here), segmentLabel(segments[size_t(upstreamIndex)], upstreamIndex), formatG(upstream)));
 
         const double shown = roundDigits(2, s.velocity);
         if (!ditch) {

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -70,7 +71,7 @@ int segmentColumnDecimals(int column)
 QStringList segmentCells(const Segment &s, int index, bool byInner)
 {
     QStringList c = emptyRow();
-    c[0] = segmentLabel(index);
+    c[0] = segmentLabel(s, index);
     c[1] = digits(1, s.length);
     c[2] = digits(2, s.ownArea);
     c[3] = digitsOrEmpty(3, s.transferredArea);
@@ -127,12 +128,21 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
     while (m_rows.size() < last + 1)
         m_rows << emptyRow();
     for (int r = 1; r < m_rows.size(); ++r)
-        m_rows[r][0] = segmentLabel(r - 1);
+        m_rows[r][0] = r - 1 < int(segments.size()) ? segmentLabel(segments[size_t(r - 1)], r - 1) : segmentLabel(r - 1);
+    // a branch head (a node no segment enters) never carries transferred area
+    QSet<QString> entered;
+    for (int i = 0; i < int(segments.size()); ++i)
+        entered.insert(downstreamNodeOf(segments[size_t(i)], i));
+    auto isHead = [&](int i) { return !entered.contains(upstreamNodeOf(segments[size_t(i)], i)); };
+    const bool firstIsHead = !segments.empty() && isHead(0);
     for (int r = std::max(first, 1); r <= last && r - 1 < int(segments.size()); ++r) {
-        // the first segment never carries transferred area: once a later row is drawn its cell reads
-        // 0.0000, while row 1 drawn on its own shows its own (empty) cell
-        m_rows[1][3] = QStringLiteral("0.0000");
+        // once a later row is drawn the first head's cell reads 0.0000, while row 1 drawn on its
+        // own shows its own (empty) cell
+        if (firstIsHead)
+            m_rows[1][3] = QStringLiteral("0.0000");
         m_rows[r] = segmentCells(segments[size_t(r - 1)], r - 1, byInner);
+        if (r > 1 && isHead(r - 1))
+            m_rows[r][3] = QStringLiteral("0.0000");
     }
 }
 

@@ -275,9 +275,18 @@ void DetailedLine::clearAll()
     m_totalLength = QStringLiteral("0.00");
     m_resultsValid = false;
     m_checks.clear();
+    m_profile = {};
     // a new, empty table: nothing of it to save
     m_modified = false;
     m_filePath.clear();
+}
+
+void DetailedLine::setNetworkOptions(const NetworkOptions &options)
+{
+    if (options == m_network)
+        return;
+    m_network = options;
+    tableChanged();
 }
 
 void DetailedLine::tableChanged()
@@ -348,6 +357,8 @@ void DetailedLine::runChain(bool recalculation)
     ChainRequest request;
     request.recalculation = recalculation;
     request.defaultSlope = m_presenter.input(InputBox::Slope);
+    request.flowNotBelowUpstream = m_network.flowNotBelowUpstream;
+    m_profile = {};
     const ChainOutcome out = runSegmentChain(m_segments, request, driver, m_presenter.pipeCatalogue());
     if (!out.ran)
         return;
@@ -366,6 +377,8 @@ void DetailedLine::runChain(bool recalculation)
         const FormulaRecord *f = m_presenter.currentFormula();
         m_resultFormulaText = f ? f->displayText : QString();
         m_checks = checkSegments(m_segments, m_presenter.state().byInnerDiameter, m_presenter.pipeCatalogue());
+        m_profile = computeProfile(m_segments, buildNetwork(m_segments), m_network);
+        m_checks += m_profile.checks;
     }
     if (!out.error.isEmpty() && !out.errorShown)
         m_view->showMessage(out.error, kError, MessageIcon::Error);
@@ -386,6 +399,7 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.material = m_presenter.selectedMaterial();
     file.inputs.byInnerDiameter = st.byInnerDiameter;
     file.inputs.defaultSlope = m_presenter.input(InputBox::Slope);
+    file.inputs.network = m_network;
     file.segments = m_segments;
     const QString target = withSuffix(path, QStringLiteral("txt"));
     try {
@@ -433,10 +447,12 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
         m_presenter.setByInnerDiameter(in.byInnerDiameter);
     m_presenter.setInput(InputBox::Slope, in.defaultSlope);
     m_segments = std::move(file.segments);
+    m_network = in.network;
     m_grid.clear();
     fill(1, int(m_segments.size()));
     m_resultsValid = false;
     m_checks.clear();
+    m_profile = {};
     m_modified = false;
     m_filePath = QFileInfo(path).absoluteFilePath();
     return true;

@@ -8,6 +8,7 @@
 #include "detail/Segment.h"
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
+#include "detail/SegmentNetwork.h"
 
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,15 @@ public:
     QString statusText() const;
     static QString outOfDateMessage() { return QStringLiteral("结果已过期，请重新计算"); }
 
+    // ---- network and profile
+    const NetworkOptions &networkOptions() const { return m_network; }
+    // Results computed before are out of date afterwards.
+    void setNetworkOptions(const NetworkOptions &options);
+    // Whether the sheet shows the profile columns and the network heading.
+    bool usesNetwork() const { return ::usesNetwork(m_segments, m_network); }
+    // The profile of the last complete run (its checks are part of checks()).
+    const LineProfile &profile() const { return m_profile; }
+
     // ---- work protection
     // The table changed since it was last saved or loaded.
     bool isModified() const { return m_modified; }
@@ -131,7 +141,7 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     // ---- data file
-    // Writes version 1.20; false after a message (nothing to save, or the write failed).
+    // Writes version 1.30, or 1.20 when the sheet uses nothing newer; false after a message (nothing to save, or the write failed).
     bool saveData(const QString &path);
     // Reads a data file and takes over its table and inputs, without calculating. On any fault a
     // message names it and nothing changes, also when the file names a city the catalogue does
@@ -176,6 +186,8 @@ private:
     LineBasis m_resultBasis;
     QString m_resultFormulaText;
     SegmentChecks m_checks;
+    NetworkOptions m_network;
+    LineProfile m_profile;
     bool m_modified = false;
     QString m_filePath;
 };

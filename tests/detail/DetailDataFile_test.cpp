@@ -37,6 +37,26 @@ QStringList oldColumns(bool withExtraFlow)
     return c;
 }
 
+struct BadFile {
+    const char *name;
+    QStringList lines;
+    const char *message;
+};
+
+// Each file is refused with its message.
+template <size_t N>
+void expectRefused(const BadFile (&cases)[N])
+{
+    for (const BadFile &c : cases) {
+        try {
+            parseDetailFile(c.lines);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const CalcError &e) {
+            EXPECT_EQ(e.message().toStdString(), c.message) << c.name;
+        }
+    }
+}
+
 } // namespace
 
 TEST(DetailDataFile, RowsKeepEveryFieldAndTheEnteredDitchRowReadsAsStored)
@@ -152,11 +172,11 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
     fewColumns += oldColumns(false).mid(0, 10);
     QStringList noCount = file120({kDitchRow});
     noCount.removeAt(8);
-    const struct { const char *name; QStringList lines; const char *message; } cases[] = {
+    const BadFile cases[] = {
         {"empty file", {}, "该文件不是室外详细计算数据文件！！"},
         {"other file type", {"自定义暴雨强度公式"}, "该文件不是室外详细计算数据文件！！"},
         {"unknown version", QStringList{"室外详细计算文件，版本号2.00，"} + file120({kDitchRow}).mid(1),
-         "数据文件第1行有误：不认识的数据文件版本，可读版本为1.20、1.10和1.00"},
+         "数据文件第1行有误：不认识的数据文件版本，可读版本为1.30、1.20、1.10和1.00"},
         {"missing segment line", file120({kDitchRow, kDitchRow}).mid(0, 10) << "",
          "数据文件第9行有误：管段数为2，但文件中没有第2个管段的数据行"},
         // a claim far beyond the rows is refused after them, with nothing reserved for it
@@ -175,14 +195,7 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
         {"old file, short column", shortColumn, "数据文件第8行有误：该列只有1个管段的数据，应有2个"},
         {"old file ends early", fewColumns, "数据文件第13行有误：旧版本数据文件应有18行列数据，文件提前结束"},
     };
-    for (const auto &c : cases) {
-        try {
-            parseDetailFile(c.lines);
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CalcError &e) {
-            EXPECT_EQ(e.message().toStdString(), c.message) << c.name;
-        }
-    }
+    expectRefused(cases);
 }
 
 namespace {
@@ -315,4 +328,86 @@ TEST(DetailDataFile, SavesWhatCanBeReopened)
     }
     file.seek(0);
     EXPECT_EQ(file.readAll(), bytes);
+}
+
+namespace {
+
+const QString kHeader130 = QStringLiteral("室外详细计算文件，版本号1.30，x");
+
+// A version 1.30 file: the two branches 1→3 and 2→3 join and drain by 3→4.
+QStringList file130(const QStringList &networkItems = {"1|3|10.2|10|1.5", "2|3|10.1|10|", "3|4|10|9.8|"},
+                    const QStringList &options = {"管道连接方式=管顶平接", "下游设计流量不小于上游=-1", "最小覆土深度=0.6"})
+{
+    QStringList l = file120({});
+    l[0] = kHeader130;
+    l.removeLast(); // 管段数
+    l += options;
+    l << QStringLiteral("管段数=%1").arg(networkItems.size());
+    for (int i = 0; i < networkItems.size(); ++i)
+        l << QStringLiteral("%1=").arg(i + 1) + kDitchRow + "|" + networkItems[i];
+    return l;
+}
+
+} // namespace
+
+TEST(DetailDataFile, Version130CarriesNodesGroundAndOptions)
+{
+    const DetailFile f = parseDetailFile(file130());
+    EXPECT_EQ(f.inputs.network.connection, PipeConnection::CrownToCrown);
+    EXPECT_TRUE(f.inputs.network.flowNotBelowUpstream);
+    EXPECT_EQ(f.inputs.network.minimumCover, 0.6);
+    ASSERT_EQ(f.segments.size(), 3u);
+    const Segment &s = f.segments[0];
+    EXPECT_EQ(segmentLabel(s, 0), "1-3");
+    ASSERT_TRUE(s.upstreamGround && s.downstreamGround && s.startDepth);
+    EXPECT_EQ(*s.upstreamGround, 10.2);
+    EXPECT_EQ(*s.downstreamGround, 10);
+    EXPECT_EQ(*s.startDepth, 1.5);
+    EXPECT_FALSE(f.segments[1].startDepth);
+    // written back as read
+    const QStringList written = detailFileLines(f);
+    EXPECT_EQ(written.mid(8, 4), (QStringList{"管道连接方式=管顶平接", "下游设计流量不小于上游=-1", "最小覆土深度=0.6", "管段数=3"}));
+    EXPECT_EQ(written[12], "1=" + kDitchRow + "|1|3|10.2|10|1.5");
+    EXPECT_EQ(detailFileLines(parseDetailFile(written)), written);
+
+    // a sheet using nothing new stays a 1.20 file that older programs read
+    DetailFile plain = f;
+    plain.inputs.network = {};
+    for (Segment &seg : plain.segments) {
+        seg.upstreamNode = seg.downstreamNode = QString();
+        seg.upstreamGround = seg.downstreamGround = seg.startDepth = std::nullopt;
+    }
+    EXPECT_TRUE(detailFileLines(plain)[0].contains("版本号1.20"));
+    EXPECT_EQ(detailFileLines(plain).size(), 12);
+    // an option alone makes it 1.30; node texts holding the separator keep their quotes
+    plain.inputs.network.connection = PipeConnection::WaterSurface;
+    plain.segments[0].upstreamNode = "W|1";
+    const QStringList lines = detailFileLines(plain);
+    EXPECT_TRUE(lines[0].contains("版本号1.30"));
+    EXPECT_TRUE(lines.contains("管道连接方式=水面平接"));
+    EXPECT_EQ(parseDetailFile(lines).segments[0].upstreamNode, "W|1");
+}
+
+TEST(DetailDataFile, DamagedVersion130FilesAreRefusedNamingLineSegmentOrNode)
+{
+    QStringList noConnection = file130();
+    noConnection.removeAt(8);
+    const BadFile cases[] = {
+        {"cycle", file130({"1|2|||", "2|3|||", "3|1|||"}), "数据文件中的管网有误：管段“1-2”、“2-3”、“3-1”首尾相接成环，雨水无法排出"},
+        {"split", file130({"1|2|||", "1|3|||"}), "数据文件中的管网有误：节点“1”有两个管段流出（管段“1-2”、“1-3”），管网不能分流"},
+        {"two outfalls", file130({"1|2|||", "3|4|||"}),
+         "数据文件中的管网有误：管网有2个出水口（节点“2”、“4”），应只有一个：请检查各管段的下游井号"},
+        {"ground not a number", file130({"1|2|十|9|"}), "数据文件第13行（管段“1-2”）有误：第27项“十”不是有效的数值"},
+        {"ground beyond any number", file130({"1|2|1e999|9|"}), "数据文件第13行（管段“1-2”）有误：第27项“1e999”不是有效的数值"},
+        {"start depth zero", file130({"1|2|10|9|0"}), "数据文件第13行（管段“1-2”）有误：起点埋深“0”应大于0"},
+        {"row without the network items", file130({"1|2"}), "数据文件第13行（管段“1-2”）有误：管段数据只有26项，应为29项"},
+        {"unknown connection", file130({"1|2|||"}, {"管道连接方式=平接", "下游设计流量不小于上游=0", "最小覆土深度=0.7"}),
+         "数据文件第9行有误：管道连接方式“平接”应为“管顶平接”或“水面平接”"},
+        {"flow rule not a truth value", file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=也许", "最小覆土深度=0.7"}),
+         "数据文件第10行有误：“也许”不是有效的逻辑值"},
+        {"negative minimum cover", file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=0", "最小覆土深度=-1"}),
+         "数据文件第11行有误：最小覆土深度“-1”不能小于0"},
+        {"no connection line", noConnection, "数据文件缺少“管道连接方式”一行"},
+    };
+    expectRefused(cases);
 }

@@ -158,6 +158,34 @@ TEST_F(DetailedLineTest, InitialRecalculationSaveAndLoad)
     EXPECT_TRUE(l.isRecalculation());
 }
 
+TEST_F(DetailedLineTest, NetworkOptionsAreSavedLoadedAndOutdateResults)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    add(l, "管材4", "80");
+    l.runInitial();
+    ASSERT_TRUE(l.resultsCurrent());
+    EXPECT_FALSE(l.usesNetwork());
+    NetworkOptions options;
+    options.connection = PipeConnection::WaterSurface;
+    options.flowNotBelowUpstream = true;
+    options.minimumCover = 0.5;
+    l.setNetworkOptions(options);
+    EXPECT_FALSE(l.resultsCurrent());
+    EXPECT_TRUE(l.usesNetwork());
+    EXPECT_TRUE(l.isModified());
+    const QString path = dir.filePath("options.txt");
+    ASSERT_TRUE(l.saveData(path));
+    l.clearAll();
+    ASSERT_TRUE(l.loadData(path));
+    EXPECT_EQ(l.networkOptions(), options);
+    EXPECT_FALSE(l.isModified());
+    ASSERT_TRUE(l.lastStop().isEmpty());
+    // no ground elevations: no profile, and nothing said about it
+    EXPECT_TRUE(l.profile().segments.empty());
+    EXPECT_TRUE(l.profile().note.isEmpty());
+}
+
 TEST_F(DetailedLineTest, BadFilesChangeNothing)
 {
     DetailedLine &l = line();
@@ -172,6 +200,9 @@ TEST_F(DetailedLineTest, BadFilesChangeNothing)
         {"not a number", header + "管段数=1\r\n1=" + QString(row).replace("0.65", "x") + "\r\n"},
         {"unknown version", QString(header).replace("1.20", "9.99") + "管段数=1\r\n1=" + row + "\r\n"},
         {"other file", "[OPTIONS]\r\n"},
+        {"cycle in a 1.30 file", QString(header).replace("1.20", "1.30") +
+                                     "管道连接方式=管顶平接\r\n下游设计流量不小于上游=0\r\n最小覆土深度=0.7\r\n管段数=2\r\n1=" +
+                                     row + "|1|2|||\r\n2=" + row + "|2|1|||\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

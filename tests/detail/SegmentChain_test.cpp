@@ -269,3 +269,78 @@ TEST_F(SegmentChainTest, RectangularDitchIgnoresASideSlope)
         EXPECT_EQ(sloped[0].velocity, plain[0].velocity);
     }
 }
+
+namespace {
+
+Segment joining(Segment s, const char *up, const char *down)
+{
+    s.upstreamNode = QString::fromUtf8(up);
+    s.downstreamNode = QString::fromUtf8(down);
+    return s;
+}
+
+} // namespace
+
+// The worked tree: branches 1→2→3 and 4→3 join at 3, then 3→5→6; rows out of flow order.
+// By hand: 3-5 carries 0.010 + 0.005 + 0.008 = 0.023 ha besides its own 0.006; ψ over 0.029 ha
+// is (0.4·0.006 + 0.9·0.010 + 0.5·0.005 + 0.6·0.008) / 0.029 = 0.0187 / 0.029; 5-6 then
+// (0.7·0.004 + 0.0187) / 0.033.
+TEST_F(SegmentChainTest, JunctionAddsAreasWeightsPsiAndTakesTheLatestArrival)
+{
+    SegmentList tree{joining(pipe(60, 0.006, 0.4, 10), "3", "5"), joining(pipe(120, 0.010, 0.9, 10), "1", "2"),
+                     joining(pipe(30, 0.008, 0.6, 10), "4", "3"), joining(pipe(40, 0.004, 0.7, 10), "5", "6"),
+                     joining(pipe(80, 0.005, 0.5, 10), "2", "3")};
+    tree[0].extraFlow = 5;
+    const ChainOutcome out = run(tree);
+    ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_NEAR(out.totalArea, 0.033, 1e-12);
+    const Segment &a = tree[1], &b = tree[4], &c = tree[2], &d = tree[0], &e = tree[3];
+    EXPECT_DOUBLE_EQ(a.transferredArea, 0);
+    EXPECT_DOUBLE_EQ(b.transferredArea, 0.010);
+    EXPECT_DOUBLE_EQ(c.transferredArea, 0);
+    EXPECT_NEAR(d.transferredArea, 0.023, 1e-12);
+    EXPECT_NEAR(e.transferredArea, 0.029, 1e-12);
+    EXPECT_NEAR(b.averageRunoff, 0.0115 / 0.015, 1e-12);
+    EXPECT_NEAR(d.averageRunoff, 0.0187 / 0.029, 1e-12);
+    EXPECT_NEAR(e.averageRunoff, 0.0215 / 0.033, 1e-12);
+    // t1 at both branch heads; at the junction the later of the two arrivals
+    EXPECT_DOUBLE_EQ(a.concentrationTime, 10);
+    EXPECT_DOUBLE_EQ(c.concentrationTime, 10);
+    const double viaB = b.concentrationTime + b.length / b.velocity / 60, viaC = 10 + c.length / c.velocity / 60;
+    EXPECT_NEAR(b.concentrationTime, 10 + a.length / a.velocity / 60, 1e-12);
+    EXPECT_GT(viaB, viaC);
+    EXPECT_NEAR(d.concentrationTime, viaB, 1e-12);
+    EXPECT_NEAR(e.concentrationTime, d.concentrationTime + d.flowTime, 1e-12);
+    // Q = ψ·q·F over everything upstream; the junction's own additional flow adds there only
+    EXPECT_NEAR(d.designFlow, 0.0187 / 0.029 * intensityAt(3, viaB) * 0.029 + 5, 1e-9);
+    EXPECT_NEAR(e.designFlow, 0.0215 / 0.033 * intensityAt(3, e.concentrationTime) * 0.033, 1e-9);
+    for (const Segment &s : tree)
+        EXPECT_GE(s.capacity, s.designFlow);
+}
+
+TEST_F(SegmentChainTest, DownstreamFlowNotBelowUpstreamOnlyWhenAsked)
+{
+    // no own area below the head: a longer t gives the second segment less flow
+    for (const bool raise : {false, true}) {
+        SegmentList line{pipe(120, 0.01, 0.9, 10), pipe(400, 0, 0.9, 10)};
+        ChainRequest r;
+        r.defaultSlope = QStringLiteral("5");
+        r.flowNotBelowUpstream = raise;
+        const ChainOutcome out = runSegmentChain(line, r, driver, *pipes);
+        ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        const double own = 0.9 * intensityAt(3, line[1].concentrationTime) * 0.01;
+        ASSERT_LT(own, line[0].designFlow);
+        EXPECT_NEAR(line[1].designFlow, raise ? line[0].designFlow : own, 1e-9) << raise;
+        EXPECT_GE(line[1].capacity, line[1].designFlow);
+    }
+}
+
+TEST_F(SegmentChainTest, NoTreeNoCalculation)
+{
+    SegmentList split{joining(pipe(50, 0.01, 0.9, 10), "1", "2"), joining(pipe(50, 0.01, 0.9, 10), "1", "3")};
+    const SegmentList before = split;
+    const ChainOutcome out = run(split);
+    EXPECT_EQ(out.error, "出错：节点“1”有两个管段流出（管段“1-2”、“1-3”），管网不能分流");
+    EXPECT_EQ(driver.runs, 0);
+    EXPECT_EQ(split[0].designFlow, before[0].designFlow);
+}

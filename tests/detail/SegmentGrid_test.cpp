@@ -81,6 +81,26 @@ TEST(SegmentGrid, RefreshRangesIdsAndTheFirstRowRule)
     EXPECT_EQ(g.cell(1, 1), "45.00");
 }
 
+// In a tree the ids are the node texts, and the 0.0000 of a branch head goes on the heads, not on
+// row 1 when that row lies below a junction.
+TEST(SegmentGrid, TreeRowsShowNodesAndHeadsWithoutTransferredArea)
+{
+    SegmentList tree = {entered("PVC管"), entered("PVC管"), entered("PVC管")};
+    const char *nodes[][2] = {{"J3", "OUT"}, {"A1", "J3"}, {"B1", "J3"}};
+    for (int i = 0; i < 3; ++i) {
+        tree[size_t(i)].upstreamNode = nodes[i][0];
+        tree[size_t(i)].downstreamNode = nodes[i][1];
+    }
+    tree[0].transferredArea = 0.2;
+    SegmentGrid g;
+    g.fillRows(tree, 1, 3, true);
+    EXPECT_EQ(g.cell(1, 0), "J3-OUT");
+    EXPECT_EQ(g.cell(1, 3), "0.2000");
+    EXPECT_EQ(g.cell(2, 3), "0.0000");
+    EXPECT_EQ(g.cell(3, 0), "B1-J3");
+    EXPECT_EQ(g.cell(3, 3), "0.0000");
+}
+
 // What 复制 puts on the clipboard: the header row and the chosen rows as shown, one line each,
 // cells split by tabs, so a spreadsheet pastes them as cells.
 TEST(SegmentGrid, TabSeparatedRowsPasteAsCells)
