@@ -1,5 +1,6 @@
 #include "print/ReportDocument.h"
 
+#include "intensity/FormulaExpression.h"
 #include "presenter/CalculatorPresenter.h"
 #include "print/PageFrame.h"
 
@@ -27,8 +28,8 @@ ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &d
     h.province = presenter.state().province.selectedText();
     h.city = presenter.state().city.selectedText();
     if (const FormulaRecord *f = presenter.currentFormula()) {
-        h.formula = f->displayText;
-        h.formulaSource = f->source;
+        h.formula = reportFormulaText(*f);
+        h.formulaSource = formulaSourceText(*f);
         h.formulaArea = f->area;
     }
     return h;

@@ -89,7 +89,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
               QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(presenter.cityFormulas().size()) +
                   (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
-    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算过程："));
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算类型："));
 
     EXPECT_TRUE(get<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_EQ(edit("EditRepeatYear")->text(), "5");
