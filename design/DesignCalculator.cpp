@@ -70,7 +70,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     DesignOutcome outcome;
     std::vector<FormulaRecord> none;
     Run run{request, record, outcome, request.cityFormulas ? *request.cityFormulas : none};
-    outcome.report = calculationTypeLine(request.mode, record.material) + QStringLiteral("计算过程：") + kCrLf;
+    outcome.report = calculationTypeLine(request.mode, record.material) + request.project.reportLines()
+        + QStringLiteral("计算过程：") + kCrLf;
     try {
         if (request.rule) {
             switch (request.rule->kind) {

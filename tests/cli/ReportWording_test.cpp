@@ -76,6 +76,17 @@ TEST(ReportWording, KIsNamedAsIgnoredWhereTheModeTakesNone)
     EXPECT_TRUE(roof.out.contains("= 1.5×1×"));
 }
 
+TEST(ReportWording, ProjectHeadingFollowsTheTypeLine)
+{
+    const CliRun r = cli({"calc", "--province", "北京", "--city", "北京", "--project", "某办公楼", "--designer", "张三",
+                          "--date", "2026-12-01"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("计算类型：屋面单斗重力流\r\n工程名称：某办公楼\r\n设计：张三    日期：2026-12-01\r\n计算过程：\r\n"))
+        << r.out.toStdString();
+    // without one, nothing stands between the type and the calculation
+    EXPECT_TRUE(cli({"calc", "--province", "北京", "--city", "北京"}).out.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n"));
+}
+
 TEST(ReportWording, CustomFormulaNamesItselfAndItsLine)
 {
     QTemporaryDir folder;
