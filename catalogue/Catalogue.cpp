@@ -155,10 +155,14 @@ std::vector<FormulaRecord> Catalogue::cityFormulas(const QString &province, cons
         {city, province});
     for (int i = 0; i < r.rowCount(); ++i)
         formulas.push_back(formulaFromRow(r, i));
-    for (const QStringList &g : customFormulaRecords(customLines, 3)) {
+    QList<int> lineNumbers;
+    const QList<QStringList> custom = customFormulaRecords(customLines, 3, &lineNumbers);
+    for (qsizetype k = 0; k < custom.size(); ++k) {
+        const QStringList &g = custom[k];
         if (g[1].trimmed() != province || g[2].trimmed() != city)
             continue;
         FormulaRecord f = formulaFromCustomLine(g);
+        f.customFileLine = lineNumbers[k];
         std::erase_if(formulas, [&](const FormulaRecord &e) { return e.id.compare(f.id, Qt::CaseInsensitive) == 0; });
         formulas.push_back(std::move(f));
     }

@@ -29,10 +29,11 @@ QStringList hiddenFormulaIds(const QStringList &lines)
     return {};
 }
 
-QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
+QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields, QList<int> *lineNumbers)
 {
     QList<QStringList> records;
-    for (const QString &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
         if (isCommentOrBlank(line))
             continue;
         QStringList f = splitCustomFields(line);
@@ -42,6 +43,8 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields)
             throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
                              ErrorKind::ListIndex);
         records << f;
+        if (lineNumbers)
+            *lineNumbers << int(i + 1);
     }
     return records;
 }

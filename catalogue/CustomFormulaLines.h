@@ -11,7 +11,8 @@ QStringList splitCustomFields(const QString &line);
 QStringList hiddenFormulaIds(const QStringList &lines);
 // The formula lines (not comments, blanks or the hidden-formula line), split into fields. A line
 // with fewer than minFields fields is a damaged file: CalcError, as a list index error.
-QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields);
+// lineNumbers, when given, receives each record's 1-based line number.
+QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields, QList<int> *lineNumbers = nullptr);
 
 // A line of the custom formula file that cannot be used, by its 1-based number.
 struct CustomLineProblem {

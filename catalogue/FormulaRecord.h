@@ -34,4 +34,5 @@ struct FormulaRecord {
     QString displayText;    // the formula as people read it
     QString evaluationText; // the formula in evaluator notation
     ApplicabilityRange range; // applicabilityRange(title, condition), set wherever a record is made
+    int customFileLine = 0;   // its line in 自定义暴雨强度公式.txt, from 1; 0 for a catalogue formula
 };

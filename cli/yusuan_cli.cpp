@@ -201,6 +201,16 @@ ExitCode prepareCalc(Session &s, const Options &o, int mode)
         return ExitCode::Usage;
     }
     c.selectFormula(index);
+    const std::pair<const char *, QString ProjectHeading::*> headingOptions[] = {
+        {"project", &ProjectHeading::name},
+        {"designer", &ProjectHeading::designer},
+        {"checker", &ProjectHeading::checker},
+        {"date", &ProjectHeading::date},
+    };
+    ProjectHeading heading;
+    for (const auto &[option, field] : headingOptions)
+        heading.*field = o.named.value(QString::fromUtf8(option));
+    c.setProjectHeading(heading);
     for (auto it = boxOptions().begin(); it != boxOptions().end(); ++it)
         if (o.named.contains(it.key()))
             c.setInput(it.value(), o.named.value(it.key()));
@@ -325,6 +335,9 @@ ExitCode run(const Options &o)
             err(QStringLiteral("--mode 只能是 1、2 或 3"));
             return ExitCode::Usage;
         }
+        // the outdoor estimate takes no k: say so rather than let a script believe it counted
+        if (CalcMode(m.toInt()) == CalcMode::OutdoorEstimate && o.named.contains(QStringLiteral("k")))
+            err(QStringLiteral("室外估算不使用流量校正系数 k，已忽略 --k"));
         ExitCode rc = prepareCalc(s, o, m.toInt());
         if (rc == ExitCode::Ok && !c.state().intensityComputed) {
             // a report without an intensity sizes nothing: a script must not take it for a result

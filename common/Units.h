@@ -1,5 +1,16 @@
 #pragma once
 
+#include <QString>
+
+// Units as the calculation report writes them, one form for each.
+namespace ReportUnit {
+inline QString intensity() { return QStringLiteral("L/(s·hm²)"); }
+inline QString flow() { return QStringLiteral("L/s"); }
+inline QString velocity() { return QStringLiteral("m/s"); }
+inline QString area() { return QStringLiteral("m²"); }
+inline QString length() { return QStringLiteral("m"); }
+} // namespace ReportUnit
+
 // A flow in the three units reports and tools show.
 struct Flow {
     double ls = 0;  // L/s

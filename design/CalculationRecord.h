@@ -32,4 +32,5 @@ struct CalculationRecord {
     PipeRun suspendedPipe;         // 悬吊管
     DitchRun ditch;                // 明沟 / 暗沟
     RiserRun riser;                // 立管
+    RoofSizeRule roofRule;         // where a roof run took its upstream run's size
 };

@@ -36,10 +36,17 @@ void requirePositiveIntensity(double lsha, double returnPeriod, double duration)
 {
     if (lsha > 0 && std::isfinite(lsha))
         return;
-    throw CalcError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时算得暴雨强度q=%3(L/s.ha)，不是正数，"
+    throw CalcError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时算得暴雨强度q=%3 %4，不是正数，"
                                    "请检查公式及其适用范围")
-                        .arg(formatG(returnPeriod), formatG(duration), formatG(lsha)),
+                        .arg(formatG(returnPeriod), formatG(duration), formatG(lsha), ReportUnit::intensity()),
                     ErrorKind::Intensity);
+}
+
+QString calculationTypeLine(CalcMode mode, const QString &material)
+{
+    const QString name = mode == CalcMode::OutdoorDetailed ? QStringLiteral("室外详算")
+                                                           : calculationTypeName(sizingKindOf(mode), material);
+    return QStringLiteral("计算类型：") + name + kCrLf;
 }
 
 } // namespace
@@ -63,7 +70,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     DesignOutcome outcome;
     std::vector<FormulaRecord> none;
     Run run{request, record, outcome, request.cityFormulas ? *request.cityFormulas : none};
-    outcome.report = QStringLiteral("计算过程：") + kCrLf;
+    outcome.report = calculationTypeLine(request.mode, record.material) + request.project.reportLines()
+        + QStringLiteral("计算过程：") + kCrLf;
     try {
         if (request.rule) {
             switch (request.rule->kind) {
@@ -136,7 +144,7 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     run.evaluated = formula;
     out.captions = buildFormulaExpression(*formula);
     if (formulaUnitField(formula->type) == 0)
-        throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算").arg(formula->type),
+        throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（%2、mm/min或mm/h），无法计算").arg(formula->type).arg(ReportUnit::intensity()),
                         ErrorKind::FormulaType);
     const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
     Intensity q;
@@ -171,7 +179,7 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     sizing.intensity = d.intensity;
     sizing.totalFlow = d.totalFlow;
     sizing.flowPerPipe = d.flowPerPipe;
-    const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser};
+    const SizingTargets runs{d.mainPipe, d.suspendedPipe, d.ditch, d.riser, d.roofRule};
     sizeRoofAndEstimate(sizing, m_pipes, runs);
     run.sized = true;
     if (run.request.withReport)
@@ -242,7 +250,8 @@ void DesignCalculator::runTableRule(Run &run)
         if (!withReport)
             return;
         out.report += lookup;
-        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.province, d.city, formatG(q)) + kCrLf;
+        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 %4").arg(d.province, d.city, formatG(q), ReportUnit::intensity())
+            + kCrLf;
         if (first) {
             if (!first->source.trimmed().isEmpty())
                 out.report += QStringLiteral("数据出处：") + first->source + kCrLf;
@@ -267,20 +276,27 @@ void DesignCalculator::runTableRule(Run &run)
 void DesignCalculator::appendTableReport(Run &run, double q)
 {
     const CalculationRecord &d = run.record;
+    const bool roof = run.request.mode == CalcMode::RoofSingle || run.request.mode == CalcMode::RoofMulti;
     auto pad = [this](const QString &s) { return padToWidth(s, kTableReportColumnWidth, m_textWidth); };
     QString &r = run.outcome.report;
     r += QStringLiteral("其中：\r\n");
-    r += pad(QStringLiteral("      重现期         P = %1年").arg(formatG(d.returnPeriod))) +
-         QStringLiteral("  降雨历时 t = %1分钟").arg(formatG(d.duration)) + kCrLf;
-    r += pad(QStringLiteral("      流量校正系数k = %1").arg(formatG(d.flowFactor))) +
-         QStringLiteral("汇水面积 F = %1m2 ").arg(formatG(d.area)) + kCrLf;
-    r += QStringLiteral("      综合径流系数ψ = %1 \r\n").arg(formatG(d.runoffCoefficient));
-    r += QStringLiteral("计算 ： \r\n");
+    r += pad(QStringLiteral("      重现期 P = %1年").arg(formatG(d.returnPeriod))) +
+         QStringLiteral("降雨历时 t = %1分钟").arg(formatG(d.duration)) + kCrLf;
+    r += pad(QStringLiteral("      汇水面积 F = %1 ").arg(formatG(d.area)) + ReportUnit::area()) +
+         QStringLiteral("综合径流系数 ψ = %1").arg(formatG(d.runoffCoefficient)) + kCrLf;
+    if (roof)
+        r += QStringLiteral("      流量校正系数 k = %1").arg(formatG(d.flowFactor)) + kCrLf;
+    r += QStringLiteral("计算：\r\n");
     const double q3 = roundDigits(3, q);
-    r += QStringLiteral("      暴雨强度q = %1(L/S.ha)\r\n").arg(formatG(q3));
+    r += QStringLiteral("      暴雨强度 q = %1").arg(formatG(q3)) + QLatin1Char(' ') + ReportUnit::intensity() + kCrLf;
     const double flow = roundDigits(2, d.flowFactor * d.runoffCoefficient * q3 * d.area / 10000);
-    r += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000\r\n");
-    r += QStringLiteral("      =%1*%2*%3*%4/10000\r\n")
-             .arg(formatG(d.flowFactor), formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
-    r += QStringLiteral("      =%1(L/s)\r\n").arg(formatG(flow));
+    if (roof) {
+        r += QStringLiteral("      雨水流量 Q = k·ψ·q·F/10000\r\n");
+        r += QStringLiteral("      = %1×%2×%3×%4/10000\r\n")
+                 .arg(formatG(d.flowFactor), formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
+    } else {
+        r += QStringLiteral("      雨水流量 Q = ψ·q·F/10000\r\n");
+        r += QStringLiteral("      = %1×%2×%3/10000\r\n").arg(formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
+    }
+    r += QStringLiteral("      = %1").arg(formatG(flow)) + QLatin1Char(' ') + ReportUnit::flow() + kCrLf;
 }

@@ -7,6 +7,7 @@
 #include "common/CalcError.h"
 #include "common/ReportText.h"
 #include "design/CalculationRecord.h"
+#include "design/ProjectHeading.h"
 #include "intensity/FormulaExpression.h"
 
 #include <QStringList>
@@ -26,6 +27,7 @@ struct DesignRequest {
     // Off where only the numbers are read (a sweep, curves, the segment chain): no formula block,
     // sizing or table lines and no warnings are written.
     bool withReport = true;
+    ProjectHeading project;
 };
 
 struct DesignOutcome {

@@ -258,14 +258,25 @@ PipeMaterial PipeCatalogue::readDatabaseMaterial(const QString &name) const
     return materialFromRow(name, m_db.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {name}));
 }
 
-RiserRun PipeCatalogue::findRiser(const QString &material, double flowLs) const
+double roofSizeKey(const QString &pipeClass, const QString &sizeText, const QString &innerText)
+{
+    if (pipeClass.trimmed() != QStringLiteral("钢管"))
+        return pipeSizeNumber(sizeText);
+    // a riser row gives outer × wall, a material row its inner diameter beside the size
+    const QStringList outerAndWall = sizeText.split(QChar(0x00D7));
+    if (outerAndWall.size() == 2)
+        return pipeSizeNumber(outerAndWall[0]) - 2 * pipeSizeNumber(outerAndWall[1]);
+    return pipeSizeNumber(innerText.isEmpty() ? sizeText : innerText);
+}
+
+RiserRun PipeCatalogue::findRiser(const QString &material, double flowLs, double minSizeKey) const
 {
     // Compared as the flow shows with two decimals: 10.004 L/s is taken as 10.00.
     double shown = flowLs;
     parseNumber(formatFixedDecimals(flowLs, 2), shown);
     const QList<RiserRow> rows = riserRows(material);
     for (const RiserRow &row : rows)
-        if (row.flow >= shown)
+        if (row.flow >= shown && row.run.sizeKey >= minSizeKey)
             return row.run;
     return {};
 }
@@ -284,7 +295,8 @@ QList<PipeCatalogue::RiserRow> PipeCatalogue::riserRows(const QString &material)
     QList<RiserRow> rows;
     for (int r = 0; r < g.rowCount(); ++r) {
         const double flow = g.value(r, QStringLiteral("flow")).toDouble();
-        rows.append({flow, {g.text(r, QStringLiteral("pre")) + g.text(r, QStringLiteral("diameter")), flow}});
+        const QString diameter = g.text(r, QStringLiteral("diameter"));
+        rows.append({flow, {g.text(r, QStringLiteral("pre")) + diameter, flow, roofSizeKey(pipeClass, diameter, {})}});
     }
     if (m_openBatches > 0)
         m_batchRisers.insert(material, rows);

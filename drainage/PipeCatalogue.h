@@ -24,7 +24,12 @@ struct CustomPipeTexts {
 struct RiserRun {
     QString size;         // 立管管径, empty when no riser carries the flow
     double capacityLs = 0; // 立管排水能力
+    double sizeKey = 0;    // mm, see roofSizeKey
 };
+
+// The size a roof system compares from run to run, mm: steel is listed as outer × wall ("108×4")
+// beside nominal sizes, so steel compares inner diameters and every other class its nominal size.
+double roofSizeKey(const QString &pipeClass, const QString &sizeText, const QString &innerText);
 
 // Section names of the custom pipe file in file order; empty when the file is missing.
 QStringList readCustomPipeNames(const QString &customPipeFile);
@@ -82,9 +87,10 @@ public:
     // The catalogue row only.
     PipeMaterial readDatabaseMaterial(const QString &name) const;
 
-    // Smallest riser of the material's pipe class for the flow (L/s, compared at two decimals).
-    // No riser: empty size text and capacity 0. Throws CalcError on a database fault.
-    RiserRun findRiser(const QString &material, double flowLs) const;
+    // Smallest riser of the material's pipe class for the flow (L/s, compared at two decimals)
+    // whose size key is at least minSizeKey. No riser: empty size text and capacity 0. Throws
+    // CalcError on a database fault.
+    RiserRun findRiser(const QString &material, double flowLs, double minSizeKey = 0) const;
 
     const QString &customPipeFile() const { return m_customPipeFile; }
     void setCustomPipeFile(const QString &path) { m_customPipeFile = path; }

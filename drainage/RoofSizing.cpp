@@ -3,6 +3,10 @@
 #include "drainage/Hydraulics.h"
 #include "drainage/PipeCatalogue.h"
 #include "drainage/DitchKinds.h"
+#include "common/CalcError.h"
+#include "common/NumberText.h"
+
+#include <optional>
 
 namespace {
 
@@ -20,6 +24,62 @@ void sizePipeRun(PipeRun &run, const PipeCatalogue &pipes, const SizingRequest &
     run.velocity = r.velocity;
     if (r.ok)
         run.capacity = flowFromM3s(r.capacityM3s);
+}
+
+// The roof size key of the material's listed size `nominal`; none when it is not listed.
+std::optional<double> listedSizeKey(const PipeMaterial &m, double nominal)
+{
+    for (qsizetype k = 0; k < m.diameters.size(); ++k)
+        if (pipeSizeNumber(m.diameters[k]) == nominal)
+            return roofSizeKey(m.pipeClass, m.diameters[k], m.innerDiameters.value(k));
+    return std::nullopt;
+}
+
+QString sizeText(const PipeRun &run) { return run.sizePrefix + formatG(run.nominalSize); }
+
+// A riser not smaller than the suspended pipe.
+void fitRiserToSuspended(const SizingRequest &q, const PipeCatalogue &pipes, const PipeMaterial &m,
+                         const SizingTargets &runs)
+{
+    const std::optional<double> upstream = listedSizeKey(m, runs.suspendedPipe.nominalSize);
+    if (!upstream || runs.riser.sizeKey >= *upstream)
+        return;
+    const RiserRun larger = pipes.findRiser(q.material, q.flowPerPipe.ls, *upstream);
+    if (larger.size.trimmed().isEmpty()) {
+        runs.roofRule.riser = UpstreamFit::NoneLargeEnough;
+        return;
+    }
+    runs.roofRule.riser = UpstreamFit::Raised;
+    runs.roofRule.riserByFlow = runs.riser.size;
+    runs.riser = larger;
+}
+
+// A discharge pipe not smaller than the riser: the smallest listed size that is, at the run's slope.
+void fitOutletToRiser(const SizingRequest &q, const PipeCatalogue &pipes, const PipeMaterial &m,
+                      const SizingTargets &runs)
+{
+    PipeRun &main = runs.mainPipe;
+    const std::optional<double> own = listedSizeKey(m, main.nominalSize);
+    const double upstream = runs.riser.sizeKey;
+    if (!own || *own >= upstream)
+        return;
+    for (qsizetype k = 0; k < m.diameters.size(); ++k) {
+        if (roofSizeKey(m.pipeClass, m.diameters[k], m.innerDiameters.value(k)) < upstream)
+            continue;
+        const PipeSizeResult r =
+            pipeAtDiameter(pipes, q.material, q.byInnerDiameter, pipeSizeNumber(m.diameters[k]), 1.0, main.slope);
+        if (!r.ok)
+            break;
+        runs.roofRule.outlet = UpstreamFit::Raised;
+        runs.roofRule.outletByFlow = sizeText(main);
+        main.sizePrefix = r.prefix;
+        main.nominalSize = r.nominal;
+        main.calcDiameter = r.calcDiameter;
+        main.velocity = r.velocity;
+        main.capacity = flowFromM3s(r.capacityM3s);
+        return;
+    }
+    runs.roofRule.outlet = UpstreamFit::NoneLargeEnough;
 }
 
 } // namespace
@@ -51,4 +111,18 @@ void sizeRoofAndEstimate(const SizingRequest &q, const PipeCatalogue &pipes, con
 
     if (multi)
         sizePipeRun(runs.suspendedPipe, pipes, q, 0.8);
+
+    runs.roofRule = RoofSizeRule{};
+    if (!roof || ditch || runs.riser.size.trimmed().isEmpty())
+        return;
+    PipeMaterial m;
+    try {
+        m = pipes.readMaterial(q.material);
+    } catch (const CalcError &) {
+        return; // sizing found no size of it either
+    }
+    if (multi && runs.suspendedPipe.sized)
+        fitRiserToSuspended(q, pipes, m, runs);
+    if (main.sized)
+        fitOutletToRiser(q, pipes, m, runs);
 }

@@ -47,12 +47,28 @@ struct SizingRequest {
     Flow flowPerPipe;             // 雨水流量 Q/n
 };
 
+// How a roof run's size stands against the run upstream of it: a riser against the suspended
+// pipe, the discharge pipe against the riser. Sizes never shrink downstream.
+enum class UpstreamFit {
+    AsSized,          // the flow's own size is not smaller than upstream (or nothing to compare)
+    Raised,           // the flow's own size was smaller: the run takes a size not smaller than upstream
+    NoneLargeEnough,  // no size of the run is as large as upstream: the flow's own size stays
+};
+
+struct RoofSizeRule {
+    UpstreamFit riser = UpstreamFit::AsSized;
+    UpstreamFit outlet = UpstreamFit::AsSized;
+    QString riserByFlow;  // the riser the flow alone needs, when raised
+    QString outletByFlow; // the discharge pipe the flow alone needs (prefix and size), when raised
+};
+
 // The runs the sizing writes into. What a sizing does not find keeps its last value.
 struct SizingTargets {
     PipeRun &mainPipe;      // discharge pipe or outdoor pipe (横管)
     PipeRun &suspendedPipe; // 悬吊管, multi-hopper roofs
     DitchRun &ditch;
     RiserRun &riser;        // 立管, roofs
+    RoofSizeRule &roofRule; // rewritten by every sizing
 };
 
 // Sizes the runs of the request's kind. Throws CalcError when the riser lookup hits a database fault.

@@ -68,6 +68,17 @@ QString rewriteForEvaluation(QString text)
     return text;
 }
 
+// The unit as the formula panel and the formula's display text show it.
+QString unitCaption(int32_t type)
+{
+    switch (formulaUnitField(type)) {
+    case 1: return QStringLiteral("(L/s.ha)");
+    case 2: return QStringLiteral("(mm/min)");
+    case 3: return QStringLiteral("(mm/h)");
+    default: return {};
+    }
+}
+
 } // namespace
 
 FormulaCaptions buildFormulaExpression(FormulaRecord &f)
@@ -127,13 +138,7 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f)
         }
     }
 
-    QString unit;
-    switch (formulaUnitField(type)) {
-    case 1: unit = QStringLiteral("(L/s.ha)"); break;
-    case 2: unit = QStringLiteral("(mm/min)"); break;
-    case 3: unit = QStringLiteral("(mm/h)"); break;
-    default: break;
-    }
+    const QString unit = unitCaption(type);
     display += QLatin1Char(' ') + unit;
 
     f.displayText = display;
@@ -179,12 +184,28 @@ void setIntensityFromValue(Intensity &q, int32_t formulaType, double value)
     fillIntensityUnits(q);
 }
 
+QString reportFormulaText(const FormulaRecord &formula)
+{
+    // the report writes L/s·ha as the rest of the report does; the window keeps its short caption
+    QString shown = formula.displayText;
+    if (const QString unit = unitCaption(formula.type); formulaUnitField(formula.type) == 1 && shown.endsWith(unit))
+        shown = shown.chopped(unit.size()) + QLatin1Char('(') + ReportUnit::intensity() + QLatin1Char(')');
+    return shown;
+}
+
+QString formulaSourceText(const FormulaRecord &formula)
+{
+    if (formula.customFileLine > 0)
+        return QStringLiteral("自定义公式（自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
+    return formula.source;
+}
+
 void appendFormulaBlock(const FormulaRecord &current, QString &report)
 {
     report += QStringLiteral("暴雨强度公式：") + CRLF;
-    report += QStringLiteral("      ") + current.displayText + CRLF;
-    if (!current.source.trimmed().isEmpty())
-        report += QStringLiteral("      公式出处：") + current.source + CRLF;
+    report += QStringLiteral("      ") + reportFormulaText(current) + CRLF;
+    if (const QString source = formulaSourceText(current); !source.trimmed().isEmpty())
+        report += QStringLiteral("      公式出处：") + source + CRLF;
     if (!current.area.trimmed().isEmpty())
         report += QStringLiteral("      适用地区：") + current.area + CRLF;
     // The condition is machine-readable (P≥1|P<10); the title says the same for people.
@@ -215,6 +236,7 @@ FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecor
         scratch.area = current->area;
         scratch.condition = current->condition;
         scratch.range = current->range;
+        scratch.customFileLine = current->customFileLine;
         current = &scratch;
     }
 

@@ -27,6 +27,10 @@ void setIntensityFromValue(Intensity &intensity, int32_t formulaType, double val
 
 // The report's formula block: the formula, its source, area and condition title.
 void appendFormulaBlock(const FormulaRecord &current, QString &report);
+// The formula's display text with its unit as the report writes it.
+QString reportFormulaText(const FormulaRecord &formula);
+// 公式出处: the catalogue's source, or "自定义公式" with the custom file's line.
+QString formulaSourceText(const FormulaRecord &formula);
 
 // For formulas whose a1, b and n are expressions of P and t: copies current into scratch,
 // evaluates each parameter to its number text, reports it under "区间变量计算：" and returns scratch.

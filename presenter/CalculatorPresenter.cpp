@@ -202,6 +202,7 @@ void CalculatorPresenter::applySettings(const LastSettings &s)
     st.showAreaPicture = s.showAreaPicture;
     st.scrollReportToEnd = s.scrollReportToEnd;
     st.recentDataFiles = s.recentDataFiles;
+    st.project = s.project;
     setMode(s.mode >= 1 && s.mode <= 4 ? CalcMode(s.mode) : CalcMode::RoofSingle);
     // no city is listed yet: the option counts from the city change below
     st.mainFormulaOnly = s.mainFormulaOnly;
@@ -258,6 +259,7 @@ LastSettings CalculatorPresenter::lastSettings() const
     s.showAreaPicture = st.showAreaPicture;
     s.scrollReportToEnd = st.scrollReportToEnd;
     s.recentDataFiles = st.recentDataFiles;
+    s.project = st.project;
     s.mode = int(st.mode);
     s.mainFormulaOnly = st.mainFormulaOnly;
     s.byInnerDiameter = st.byInnerDiameter;
@@ -272,6 +274,12 @@ LastSettings CalculatorPresenter::lastSettings() const
     s.materialIndex = st.pipes.index;
     s.materialName = st.pipes.selectedText();
     return s;
+}
+
+void CalculatorPresenter::setProjectHeading(const ProjectHeading &heading)
+{
+    m_state.project = heading;
+    recalculate();
 }
 
 void CalculatorPresenter::rememberDataFile(const QString &path)

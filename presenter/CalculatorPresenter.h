@@ -58,6 +58,7 @@ struct CalculatorState {
     bool byInnerDiameter = true;
 
     QStringList recentDataFiles;       // 室外详算 data files last saved or loaded, newest first
+    ProjectHeading project;            // the report's heading (工程名称, 设计, 校对, 日期)
 
     QString report;                    // the report box
     QStringList warnings;              // "警告：…" lines shown beside the report, never in it
@@ -148,6 +149,8 @@ public:
     void rememberDataFile(const QString &path);
     void forgetDataFile(const QString &path) { m_state.recentDataFiles.removeAll(path); }
     void setScrollReportToEnd(bool on) { m_state.scrollReportToEnd = on; }
+    // The report's heading; the report is written again with it.
+    void setProjectHeading(const ProjectHeading &heading);
     QString selectedMaterial() const { return m_state.pipes.selectedText(); }
     // The pipe catalogue the calculations read (catalogue rows, then the custom pipe file).
     const PipeCatalogue &pipeCatalogue() const { return m_pipes; }

@@ -115,6 +115,7 @@ CalculatorPresenter::DriverEnd CalculatorPresenter::runDriver()
     if (m_cityRule && !m_state.mainFormulaOnly)
         request.rule = m_cityRule;
     request.withReport = !m_numbersOnly;
+    request.project = m_state.project;
     const DesignOutcome outcome = m_design.calculate(request, d);
     applyOutcome(outcome);
     // the detailed line calculates segment by segment; the inputs on screen are not its values

@@ -5,10 +5,20 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kLast = QStringLiteral("LASTDATA");
 const QString kRecent = QStringLiteral("RECENTFILES"); // 室外详算 data files
+const QString kProject = QStringLiteral("PROJECT");    // the report's heading
+
+const std::pair<const char *, QString ProjectHeading::*> kProjectKeys[] = {
+    {"工程名称", &ProjectHeading::name},
+    {"设计", &ProjectHeading::designer},
+    {"校对", &ProjectHeading::checker},
+    {"日期", &ProjectHeading::date},
+};
 
 // The identity keys name the index they were saved with: an older version that rewrites the
 // index keeps the identity, which then no longer describes the user's last choice.
@@ -96,6 +106,8 @@ LastSettings SettingsFile::read() const
     s.formulaId = identityFor(ini, kFormulaId, kFormulaIdIndex, s.formulaIndex);
     s.materialIndex = ini.readInteger(kLast, QStringLiteral("管材序号"), -1);
     s.materialName = identityFor(ini, kMaterialName, kMaterialNameIndex, s.materialIndex);
+    for (const auto &[key, field] : kProjectKeys)
+        s.project.*field = ini.readString(kProject, QString::fromUtf8(key), QString());
     return s;
 }
 
@@ -123,5 +135,7 @@ void SettingsFile::write(const LastSettings &s) const
     ini.writeInteger(kOptions, QStringLiteral("版本"), kVersion);
     for (int i = 1; i <= SettingsFile::kRecentDataFiles; ++i)
         ini.writeString(kRecent, QStringLiteral("文件%1").arg(i), s.recentDataFiles.value(i - 1));
+    for (const auto &[key, field] : kProjectKeys)
+        ini.writeString(kProject, QString::fromUtf8(key), s.project.*field);
     ini.save();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // What options.ini keeps between runs: the main window's options, last inputs and choices.
+#include "design/ProjectHeading.h"
 #include "presenter/CalculatorView.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ struct LastSettings {
     QString formulaId;      // 公式ID
     int materialIndex = -1; // 管材序号, -1 leaves the selection as it is
     QString materialName;   // 管材名称
+    ProjectHeading project; // 工程名称, 设计, 校对, 日期 of the report
 };
 
 class SettingsFile {

@@ -1,5 +1,6 @@
 #include "print/ReportDocument.h"
 
+#include "intensity/FormulaExpression.h"
 #include "presenter/CalculatorPresenter.h"
 #include "print/PageFrame.h"
 
@@ -26,9 +27,10 @@ ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &d
     h.date = date;
     h.province = presenter.state().province.selectedText();
     h.city = presenter.state().city.selectedText();
+    h.project = presenter.state().project;
     if (const FormulaRecord *f = presenter.currentFormula()) {
-        h.formula = f->displayText;
-        h.formulaSource = f->source;
+        h.formula = reportFormulaText(*f);
+        h.formulaSource = formulaSourceText(*f);
         h.formulaArea = f->area;
     }
     return h;
@@ -36,6 +38,12 @@ ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &d
 
 ReportDocument::ReportDocument(ReportHeader header, QString reportText) : m_header(std::move(header))
 {
+    // the page header prints the project heading; the body does not say it twice
+    if (const QString heading = m_header.project.reportLines(); !heading.isEmpty()) {
+        const qsizetype at = reportText.indexOf(heading);
+        if (at >= 0)
+            reportText.remove(at, heading.size());
+    }
     reportText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (reportText.endsWith(QLatin1Char('\n')))
         reportText.chop(1);
@@ -63,7 +71,12 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
         if (!value.trimmed().isEmpty())
             headerLines.push_back(layoutParagraph(caption + value, body, width, device));
     };
-    field(QStringLiteral("日　　期："), m_header.date.toString(QStringLiteral("yyyy-MM-dd")));
+    const ProjectHeading &project = m_header.project;
+    field(QStringLiteral("工程名称："), project.name.trimmed());
+    field(QStringLiteral("设　　计："), project.designer.trimmed());
+    field(QStringLiteral("校　　对："), project.checker.trimmed());
+    field(QStringLiteral("日　　期："), project.date.trimmed().isEmpty() ? m_header.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                                                     : project.date.trimmed());
     field(QStringLiteral("省　　市："), place);
     field(QStringLiteral("公　　式："), m_header.formula);
     field(QStringLiteral("公式出处："), m_header.formulaSource);

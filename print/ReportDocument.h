@@ -2,6 +2,8 @@
 // The calculation report (计算书) as pages a designer can attach to a drawing set: a header with
 // program, date, place and formula, the report text in the report font, page numbers. The same
 // layout goes to a printer, a PDF file of the window and a PDF of the command-line tool.
+#include "design/ProjectHeading.h"
+
 #include <QDate>
 #include <QString>
 
@@ -16,6 +18,7 @@ struct ReportHeader {
     QString formula;       // the formula as people read it
     QString formulaSource; // 公式出处
     QString formulaArea;   // 适用地区
+    ProjectHeading project; // its date, when given, stands for the printing date
 };
 
 // What the header says for the presenter's last calculation.

@@ -242,6 +242,9 @@ void MainWindow::buildMenus()
     QAction *pipeEditor = file->addAction(QStringLiteral("编辑管道参数"));
     pipeEditor->setObjectName(QStringLiteral("menu_PipeInfo"));
     connect(pipeEditor, &QAction::triggered, this, &MainWindow::openPipeEditor);
+    QAction *heading = file->addAction(QStringLiteral("计算书抬头…"));
+    heading->setObjectName(QStringLiteral("menu_ReportHeading"));
+    connect(heading, &QAction::triggered, this, &MainWindow::editProjectHeading);
     file->addSeparator();
     buildDataFileMenu(file);
     file->addSeparator();

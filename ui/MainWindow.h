@@ -120,7 +120,9 @@ private:
     void openPipeTool();
     void openDitchTool();
     void openPipeEditor();
-    // the report on paper and as PDF, the intensity–duration curves (MainWindowReport.cpp)
+    // the report's heading, the report on paper and as PDF, the intensity–duration curves
+    // (MainWindowReport.cpp)
+    void editProjectHeading();
     void printReport();
     void exportReportPdf();
     void openCurves();

@@ -1,16 +1,27 @@
-// The 文件 menu's 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线, 设计暴雨雨型 and 暴雨强度公式拟合.
+// The 文件 menu's 计算书抬头…, 打印计算书… and 导出PDF…, and the 工具 menu's 暴雨强度曲线, 设计暴雨雨型 and
+// 暴雨强度公式拟合.
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
 #include "ui/StormWindow.h"
 #include "ui/FitWindow.h"
 #include "ui/DetailPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ProjectHeadingDialog.h"
 #include "common/NumberText.h"
 
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+
+void MainWindow::editProjectHeading()
+{
+    ProjectHeadingDialog dialog(m_presenter.state().project, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_presenter.setProjectHeading(dialog.heading());
+    showState();
+}
 
 void MainWindow::printReport()
 {

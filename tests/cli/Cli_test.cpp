@@ -220,9 +220,10 @@ TEST(Cli, CalcPrintsTheReportAsTheWindowShowsIt)
     const CliRun r = cli({"calc", "--mode", "1", "--province", "北京", "--city", "北京", "--P", "5", "--t", "5",
                        "--F", "500", "--psi", "0.65"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"));
-    EXPECT_TRUE(r.out.contains("      暴雨强度 q = 506.133(L/S.ha) = 182(mm/H)\r\n"));
-    EXPECT_TRUE(r.out.contains("      = 1*0.65*506.133*500/10000 = 16.45(L/s)\r\n"));
+    EXPECT_TRUE(r.out.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n"
+                                 "      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"));
+    EXPECT_TRUE(r.out.contains("      暴雨强度 q = 506.133 L/(s·hm²) = 3.03680 mm/min = 182.208 mm/h\r\n"));
+    EXPECT_TRUE(r.out.contains("      = 1×0.65×506.133×500/10000 = 16.45 L/s\r\n"));
     EXPECT_TRUE(r.out.contains("[立管计算]\r\n  最小管径 = dn125"));
     const CliRun ditch = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--pipe", "矩形明沟",
                            "--F", "5000", "--psi", "0.65", "--P", "2", "--t", "10"});

@@ -77,6 +77,26 @@ TEST(ReportPdf, PageHoldsHeaderAndEveryReportLine)
     }
 }
 
+TEST(ReportPdf, ProjectHeadingStandsInThePageHeader)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    int code = -1;
+    run(QStringLiteral(YUSUAN_CLI),
+        {"calc", "--province", "北京", "--city", "北京", "--project", "某办公楼", "--designer", "张三", "--checker", "李四",
+         "--date", "2026-12-01", "--pdf", pdf},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QString text = bare(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    // the user's date stands for the printing date
+    for (const char *line : {"工程名称：某办公楼", "设计：张三", "校对：李四", "日期：2026-12-01", "计算类型：屋面单斗重力流"})
+        EXPECT_TRUE(text.contains(bare(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(bare(QStringLiteral("某办公楼"))), 1) << "the body repeats the heading";
+}
+
 TEST(ReportPdf, UnwritablePathFailsWithoutOutput)
 {
     int code = -1;

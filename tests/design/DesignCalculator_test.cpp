@@ -63,7 +63,8 @@ TEST_F(DesignTest, FlowsFollowTheIntensityAndTheReportTheSizing)
     EXPECT_TRUE(out.intensityComputed);
     EXPECT_TRUE(record.mainPipe.sized);
     EXPECT_EQ(record.riser.size, "dn110"); // 8.2 L/s per pipe is beyond dn75's 4.5
-    EXPECT_TRUE(out.report.startsWith("计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"));
+    EXPECT_TRUE(out.report.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n"
+                                      "      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"));
     EXPECT_TRUE(out.report.contains("[立管计算]\r\n"));
     ASSERT_TRUE(out.captions);
     EXPECT_EQ(out.captions->top, "2001(1+0.811lgP)");
@@ -79,7 +80,7 @@ TEST_F(DesignTest, DetailedModeComputesTheFlowButNoReportNorPerPipeFlow)
     EXPECT_NEAR(record.totalFlow.ls, 16.45, 0.005);
     EXPECT_EQ(record.flowPerPipe.ls, -1);
     EXPECT_EQ(record.riser.size, "untouched");
-    EXPECT_EQ(out.report, "计算过程：\r\n");
+    EXPECT_EQ(out.report, "计算类型：室外详算\r\n计算过程：\r\n");
 }
 
 TEST_F(DesignTest, NoValueOfAnEarlierCalculationPassesForThisOne)
@@ -93,7 +94,7 @@ TEST_F(DesignTest, NoValueOfAnEarlierCalculationPassesForThisOne)
         double returnPeriod;
         const char *messageStart;
     } cases[] = {
-        {"a type word without unit", 0x1101, 5, "公式类型4353没有注明强度单位（L/s.ha、mm/min或mm/h），无法计算"},
+        {"a type word without unit", 0x1101, 5, "公式类型4353没有注明强度单位（L/(s·hm²)、mm/min或mm/h），无法计算"},
         // lg 0.05 makes 1 + 0.811 lg P negative: q = -17.81
         {"a negative intensity", 0x1111, 0.05, "重现期P=0.05年、降雨历时t=5分钟时算得暴雨强度q=-17.8"},
     };
@@ -127,7 +128,7 @@ TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
     EXPECT_FALSE(out.completed);
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->message(), "无法识别的数值!");
-    EXPECT_EQ(out.report, "计算过程：\r\n");
+    EXPECT_EQ(out.report, "计算类型：屋面单斗重力流\r\n计算过程：\r\n");
     EXPECT_TRUE(out.captions); // the fraction was built before the evaluation failed
     EXPECT_EQ(record.intensity.lsha, 123);
 }
@@ -172,7 +173,7 @@ TEST_F(DesignTest, ACalcTypeOutsideOneToSixComputesNothing)
             continue;
         record.intensity.lsha = 123;
         const DesignOutcome out = run(CalcMode::RoofSingle, formulas, AutoCityRule{c.rule, 0, c.calcType});
-        EXPECT_EQ(out.report, "计算过程：\r\n") << c.calcType;
+        EXPECT_EQ(out.report, "计算类型：屋面单斗重力流\r\n计算过程：\r\n") << c.calcType;
         EXPECT_FALSE(out.intensityComputed || out.formulaUsed) << c.calcType;
         EXPECT_EQ(record.intensity.lsha, 123) << c.calcType;
     }

@@ -204,7 +204,7 @@ TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
                            "警告：综合径流系数 ψ=1.5 大于 1（径流量不会多于降雨量）"}));
     // the calculation runs on as it would without them, and the report does not carry them
     EXPECT_DOUBLE_EQ(c.record().totalFlow.ls, flow * 1.5);
-    EXPECT_TRUE(c.state().report.contains(QStringLiteral("综合径流系数ψ = 1.5 ")));
+    EXPECT_TRUE(c.state().report.contains(QStringLiteral("综合径流系数 ψ = 1.5\r\n")));
     EXPECT_FALSE(c.state().report.contains(QStringLiteral("警告")));
     EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
 
@@ -231,7 +231,7 @@ TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
     ASSERT_EQ(c.state().warnings.size(), 1) << c.state().warnings.join('\n').toStdString();
     EXPECT_TRUE(c.state().warnings[0].startsWith(QStringLiteral("警告：排出管流速 v=")));
     EXPECT_TRUE(c.state().report.contains(
-        QStringLiteral("流速 = %1(m/s)").arg(formatG(roundDigits(2, c.record().mainPipe.velocity)))));
+        QStringLiteral("流速 = %1 m/s").arg(formatG(roundDigits(2, c.record().mainPipe.velocity)))));
 
     c.setMode(CalcMode::OutdoorEstimate);
     c.selectPipe(int(c.state().pipes.items.indexOf(QStringLiteral("矩形明沟"))));

@@ -107,7 +107,7 @@ TEST(EvaluateFormula, RoofExampleInThreeUnitsAndItsReportBlock)
     appendFormulaBlock(f, report);
     EXPECT_EQ(report, QStringLiteral("计算过程：\r\n"
                                      "暴雨强度公式：\r\n"
-                                     "      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"
+                                     "      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"
                                      "      公式出处：某市暴雨强度公式编制报告\r\n"
                                      "      适用地区：全市\r\n"
                                      "      适用条件：P=1~10年\r\n"));
@@ -121,7 +121,7 @@ TEST(AppendFormulaBlock, LinesFollowTheirOwnFields)
     buildFormulaExpression(f);
     QString report;
     appendFormulaBlock(f, report);
-    EXPECT_EQ(report, QStringLiteral("暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"));
+    EXPECT_EQ(report, QStringLiteral("暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"));
 }
 
 TEST(SetIntensityFromValue, ValueIsStoredInTheFormulasUnit)

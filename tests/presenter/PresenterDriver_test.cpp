@@ -8,7 +8,7 @@ TEST_F(PresenterTest, WorkedExampleThroughTheDriver)
     select("河北", "石家庄");
     c.setInput(InputBox::RunoffCoefficient, "0.65");
     c.recalculate();
-    EXPECT_TRUE(c.state().report.startsWith("计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"
+    EXPECT_TRUE(c.state().report.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"
                                       "      公式出处：手册\r\n      适用地区：石家庄市区\r\n其中：\r\n"))
         << c.state().report.toStdString();
     EXPECT_NEAR(c.record().intensity.lsha, 506.13, 0.005);
@@ -75,7 +75,7 @@ TEST_F(PresenterTest, EvaluatorErrorShowsTheReportSoFar)
     c.selectFormula(3);
     ASSERT_EQ(view.messages.size(), 1);
     EXPECT_EQ(view.messages[0], "错误: 出错：无法识别的数值!");
-    EXPECT_EQ(c.state().report, "计算过程：\r\n出错：无法识别的数值!\r\n");
+    EXPECT_EQ(c.state().report, "计算类型：屋面单斗重力流\r\n计算过程：\r\n出错：无法识别的数值!\r\n");
 }
 
 TEST_F(PresenterTest, RectangularDitchForcesSideSlopeZeroAndModeThreeIgnoresK)

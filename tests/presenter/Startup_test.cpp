@@ -60,6 +60,27 @@ TEST_F(PresenterTest, NextStartRestoresModeInputsProvinceCityAndFormula)
     EXPECT_TRUE(d.state().pipes.items.contains("梯形暗沟"));
 }
 
+TEST_F(PresenterTest, ProjectHeadingIsKeptBetweenRunsAndHeadsTheReport)
+{
+    CalculatorPresenter &c = start();
+    select("河北", "石家庄");
+    c.setProjectHeading({QStringLiteral("某办公楼"), QStringLiteral("张三"), QString(), QStringLiteral("2026-12-01")});
+    EXPECT_TRUE(c.state().report.startsWith("计算类型：屋面单斗重力流\r\n工程名称：某办公楼\r\n"
+                                            "设计：张三    日期：2026-12-01\r\n计算过程：\r\n"))
+        << c.state().report.toStdString();
+    CalculatorPresenter &d = start();
+    EXPECT_EQ(d.state().project.name, "某办公楼");
+    EXPECT_EQ(d.state().project.designer, "张三");
+    EXPECT_TRUE(d.state().project.checker.isEmpty());
+    EXPECT_EQ(d.state().project.date, "2026-12-01");
+    EXPECT_TRUE(d.state().report.contains("\r\n工程名称：某办公楼\r\n"));
+    d.shutdown();
+    IniFile ini(d.paths().settingsFile);
+    ini.load();
+    EXPECT_EQ(ini.readString("PROJECT", "工程名称", ""), "某办公楼");
+    EXPECT_EQ(ini.readString("PROJECT", "校对", "<missing>"), "");
+}
+
 namespace {
 void appendBytes(const QString &path, const QByteArray &bytes)
 {

@@ -168,7 +168,7 @@ TEST_F(KeyboardTest, TypingReplacesTheSelectedText)
     EXPECT_EQ(area->selectedText(), "500");
     QTest::keyClicks(area, "5");
     EXPECT_EQ(area->text(), "5");
-    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("汇水面积 F = 5m2"));
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("汇水面积 F = 5 m²"));
 
     // a click into the box that has the focus selects it all; the next click places the caret
     area->setText("500");

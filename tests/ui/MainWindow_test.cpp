@@ -89,7 +89,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
               QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(presenter.cityFormulas().size()) +
                   (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
-    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算过程："));
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算类型："));
 
     EXPECT_TRUE(get<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_EQ(edit("EditRepeatYear")->text(), "5");
@@ -186,7 +186,7 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
         edit("EditGouKuan")->selectAll();
         QTest::keyClicks(edit("EditGouKuan"), "0.55");
         EXPECT_TRUE(edit("EditGouKuan")->hasFocus()) << d.material;
-        EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("0.55m")) << d.material;
+        EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("沟渠底宽 = 0.55 m")) << d.material;
         // a taller window gives the report the room
         const int height = memo->height();
         window->resize(window->width(), window->height() + 40);
@@ -316,7 +316,7 @@ TEST_F(WindowTest, AZeroShowsTheBalloonUnderItsBoxAndEmptiesTheReport)
     // any key released recalculates, an arrow key as well
     area->setText("800");
     QTest::keyClick(area, Qt::Key_Left);
-    EXPECT_TRUE(memo->toPlainText().contains("800m2"));
+    EXPECT_TRUE(memo->toPlainText().contains("800 m²"));
     EXPECT_FALSE(balloon->isVisible());
 }
 
@@ -390,7 +390,7 @@ TEST_F(WindowTest, ClosingSavesEverySettingAndTheNextRunRestoresThem)
     EXPECT_EQ(get<QComboBox>("cbb_Province")->currentText(), "重庆");
     EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), cityName);
     EXPECT_EQ(get<QComboBox>("ComboBoxFormulaInCity")->currentIndex(), formula);
-    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("1234m2"));
+    EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().contains("1234 m²"));
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 

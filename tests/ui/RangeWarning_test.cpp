@@ -89,7 +89,7 @@ TEST_F(RangeWarningTest, ShowsWhileThereIsSomethingToWarnAboutAndLeavesTheReport
     type("EditRepeatYear", "5");
     type("EditRunoffCoefficient", "0.9");
     EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
-    EXPECT_TRUE(report->toPlainText().contains("流速 = 1.26(m/s)"));
+    EXPECT_TRUE(report->toPlainText().contains("流速 = 1.26 m/s"));
     EXPECT_LT(report->geometry().top(), memo.top()) << "the report moves up into the line's place";
 
     // a slow pipe is named, as the report shows it

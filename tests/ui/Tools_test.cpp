@@ -7,6 +7,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/PipeEditorWindow.h"
 #include "ui/PipeToolWindow.h"
+#include "ui/ProjectHeadingDialog.h"
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
@@ -143,6 +144,30 @@ protected:
     QString report() { return child<QPlainTextEdit>(window.get(), "Memo_Result")->toPlainText(); }
     QString customPipeFile() const { return window->presenter().paths().customPipeFile; }
 };
+
+// ---------------------------------------------------------------- report heading
+
+TEST_F(ToolsTest, ReportHeadingPageWritesTheHeadingIntoTheReport)
+{
+    start();
+    whileOpen<ProjectHeadingDialog>("menu_ReportHeading", [&](ProjectHeadingDialog *d) {
+        child<QLineEdit>(d, "editProjectName")->setText(QStringLiteral(" 某办公楼 "));
+        child<QLineEdit>(d, "editChecker")->setText(QStringLiteral("李四"));
+        d->accept();
+    });
+    EXPECT_EQ(window->presenter().state().project.name, "某办公楼");
+    EXPECT_EQ(window->presenter().state().project.checker, "李四");
+    const QString shown = report();
+    EXPECT_TRUE(shown.startsWith("计算类型：")) << shown.toStdString();
+    EXPECT_LT(shown.indexOf("工程名称：某办公楼"), shown.indexOf("校对：李四"));
+    EXPECT_LT(shown.indexOf("校对：李四"), shown.indexOf("计算过程："));
+
+    // cancelled: the heading stays as it was
+    whileOpen<ProjectHeadingDialog>("menu_ReportHeading", [&](ProjectHeadingDialog *d) {
+        child<QLineEdit>(d, "editProjectName")->clear();
+    });
+    EXPECT_EQ(window->presenter().state().project.name, "某办公楼");
+}
 
 // ---------------------------------------------------------------- rain-pipe tool
 
