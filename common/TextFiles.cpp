@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -102,6 +103,8 @@ bool readTextLines(const QString &path, QStringList &lines, QString *problem, qi
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    // a user's folder is made on the first save
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw CalcError(fileErrorReason(f), ErrorKind::FileCreate);

@@ -178,7 +178,7 @@ QCompleter *makeSearchList(QComboBox *box)
 
 } // namespace
 
-MainWindow::MainWindow(const QString &programFolder, const QString &userDataFolder, QWidget *parent)
+MainWindow::MainWindow(const QString &programFolder, const UserFolders &user, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_presenter(this)
@@ -209,7 +209,7 @@ MainWindow::MainWindow(const QString &programFolder, const QString &userDataFold
     client->installEventFilter(this);
     m_inputGroup->installEventFilter(this);
     connectFormulaCommands();
-    m_presenter.initialise(programFolder, userDataFolder);
+    m_presenter.initialise(programFolder, user);
     placeWindow();
     applyHelpLinks();
     showState();
@@ -604,7 +604,7 @@ void MainWindow::placeWindow()
     };
 
     QRect wanted;
-    const auto stored = m_presenter.paths().userDataFolder.isEmpty()
+    const auto stored = m_presenter.paths().settingsFolder.isEmpty()
                             ? std::nullopt
                             : readWindowGeometry(m_presenter.paths().settingsFile);
     if (stored) {
@@ -628,7 +628,7 @@ void MainWindow::placeWindow()
 void MainWindow::rememberWindowPlace()
 {
     // a window never shown has no place of the user's; settings not read are not written back
-    if (!m_startupScheduled || !m_presenter.settingsRestored() || m_presenter.paths().userDataFolder.isEmpty())
+    if (!m_startupScheduled || !m_presenter.settingsRestored() || m_presenter.paths().settingsFolder.isEmpty())
         return;
     const QRect normal = normalGeometry();
     const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();

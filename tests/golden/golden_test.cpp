@@ -5,6 +5,7 @@
 // Reports pad their columns by text widths in the window font, so the files hold the outputs of
 // one font: report-font.txt names it, and another font fails once with that reason.
 #include "font/ReportFont.h"
+#include "tests/isolated_home.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -213,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenFiles()),
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the tool's own setting: fonts without a display
+    isolateUserFolders();
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
