@@ -478,6 +478,8 @@ void MainWindow::buildInputPanel()
     m_report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_report->setTabChangesFocus(true);
     m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // its columns are padded by widths measured in this font
+    m_report->setFont(reportFont());
 
     m_rangeWarning = new QLabel(m_inputGroup);
     m_rangeWarning->setObjectName(QStringLiteral("RangeWarning"));

@@ -129,10 +129,10 @@ QByteArray runCases(const QList<QByteArray> &commandLines)
     return all;
 }
 
-// The font the tool measures report texts in, as fontconfig resolves the window font here.
-QByteArray reportFont()
+// The font the tool measures report texts in, as fontconfig resolves the report font here.
+QByteArray reportFontRecord()
 {
-    const QFontInfo info(mainWindowFont());
+    const QFontInfo info(reportFont());
     return info.family().toUtf8() + ' ' + QByteArray::number(info.pixelSize()) + "px\n";
 }
 
@@ -147,10 +147,10 @@ std::string fontMismatch()
     if (!file.open(QIODevice::ReadOnly))
         return "report-font.txt is missing";
     const QByteArray recorded = file.readAll();
-    if (recorded == reportFont())
+    if (recorded == reportFontRecord())
         return {};
     return "the golden files were recorded with the report font " + recorded.trimmed().toStdString() +
-           " but texts are measured in " + reportFont().trimmed().toStdString() +
+           " but texts are measured in " + reportFontRecord().trimmed().toStdString() +
            " here: report columns pad differently (install the recorded font, or re-record on purpose)";
 }
 
@@ -159,7 +159,7 @@ TEST(GoldenFont, AsRecorded)
     if (recording()) {
         QFile file(reportFontFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reportFont());
+        file.write(reportFontRecord());
         return;
     }
     EXPECT_EQ(fontMismatch(), "");
