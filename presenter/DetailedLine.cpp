@@ -278,6 +278,7 @@ void DetailedLine::clearAll()
     // a new, empty table: nothing of it to save
     m_modified = false;
     m_filePath.clear();
+    m_fileEncoding = TextEncoding::Gbk;
 }
 
 void DetailedLine::tableChanged()
@@ -387,6 +388,7 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.byInnerDiameter = st.byInnerDiameter;
     file.inputs.defaultSlope = m_presenter.input(InputBox::Slope);
     file.segments = m_segments;
+    file.encoding = m_fileEncoding;
     const QString target = withSuffix(path, QStringLiteral("txt"));
     try {
         writeDetailFile(target, file);
@@ -439,6 +441,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_checks.clear();
     m_modified = false;
     m_filePath = QFileInfo(path).absoluteFilePath();
+    m_fileEncoding = file.encoding;
     return true;
 }
 

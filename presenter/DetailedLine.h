@@ -178,4 +178,5 @@ private:
     SegmentChecks m_checks;
     bool m_modified = false;
     QString m_filePath;
+    TextEncoding m_fileEncoding = TextEncoding::Gbk; // the loaded file's, kept when it is saved
 };
