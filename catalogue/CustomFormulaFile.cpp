@@ -7,50 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringEncoder>
-
-TextEncoding encodingOfTextFile(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding::Utf8Bom;
-    if (bytes.startsWith("\xFF\xFE"))
-        return TextEncoding::Utf16LeBom;
-    if (bytes.startsWith("\xFE\xFF"))
-        return TextEncoding::Utf16BeBom;
-    return TextEncoding::Gbk;
-}
 
 namespace {
-
-QStringEncoder encoderFor(TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::Utf8Bom:
-        return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    case TextEncoding::Utf16LeBom:
-        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-    case TextEncoding::Utf16BeBom:
-        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
-    case TextEncoding::Gbk:
-        break;
-    }
-    return QStringEncoder("GBK", QStringConverter::Flag::Stateless);
-}
-
-QByteArray byteOrderMark(TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF");
-    case TextEncoding::Utf16LeBom:
-        return QByteArray("\xFF\xFE");
-    case TextEncoding::Utf16BeBom:
-        return QByteArray("\xFE\xFF");
-    case TextEncoding::Gbk:
-        break;
-    }
-    return {};
-}
 
 bool readsAsInt(const QString &field, int &value)
 {
@@ -66,34 +24,14 @@ bool isHiddenFormulaLine(const QStringList &fields)
 
 } // namespace
 
-QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    QStringEncoder encoder = encoderFor(encoding);
-    return byteOrderMark(encoding) + QByteArray(encoder.encode(text));
-}
-
-bool canEncode(const QString &text, TextEncoding encoding)
-{
-    QStringEncoder encoder = encoderFor(encoding);
-    const QByteArray bytes = encoder.encode(text);
-    (void)bytes;
-    return !encoder.hasError();
-}
-
 CustomFormulaFile CustomFormulaFile::read(const QString &path)
 {
     CustomFormulaFile file;
     if (!QFileInfo::exists(path))
         return file;
     QString problem;
-    if (!readTextLines(path, file.lines, &problem))
+    if (!readTextLines(path, file.lines, &problem, kMaxTextFileBytes, &file.encoding))
         throw CalcError(QStringLiteral("自定义公式文件%1%2，未作改动").arg(QDir::toNativeSeparators(path), problem));
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        file.encoding = encodingOfTextFile(f.read(3));
     return file;
 }
 

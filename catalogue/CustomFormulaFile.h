@@ -3,20 +3,12 @@
 // lines and hiding catalogue formulas, with comments and blank lines left where they are and the
 // file written back in the encoding it came in.
 #include "catalogue/FormulaRecord.h"
+#include "common/TextFiles.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-// The encodings a custom file may come in; a file without a byte-order mark is GBK.
-enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom };
-
-TextEncoding encodingOfTextFile(const QByteArray &bytes);
-// The lines, each ended by CR LF, in the encoding with its byte-order mark.
-QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding);
-// True when every character of text survives the encoding (GBK cannot hold every character).
-bool canEncode(const QString &text, TextEncoding encoding);
 
 class CustomFormulaFile {
 public:

@@ -5,6 +5,7 @@
 #include "common/QuotedFields.h"
 
 #include <QDir>
+#include <QSet>
 
 bool isCommentOrBlank(const QString &line)
 {
@@ -27,6 +28,52 @@ QStringList hiddenFormulaIds(const QStringList &lines)
             return f.mid(1);
     }
     return {};
+}
+
+namespace {
+// The id of a formula line; empty for a comment, a blank line or the hidden-formula line.
+QString formulaLineId(const QString &line)
+{
+    if (isCommentOrBlank(line))
+        return {};
+    const QString id = splitCustomFields(line).value(0).trimmed();
+    return id == QLatin1String("0") ? QString() : id;
+}
+
+bool isHiddenLine(const QString &line)
+{
+    return !isCommentOrBlank(line) && splitCustomFields(line).value(0).trimmed() == QLatin1String("0");
+}
+} // namespace
+
+bool hasFormulaLine(const QStringList &lines, const QString &id)
+{
+    for (const QString &line : lines)
+        if (!id.isEmpty() && formulaLineId(line) == id)
+            return true;
+    return false;
+}
+
+QStringList mergeCustomFormulaLines(const QStringList &programLines, const QStringList &userLines)
+{
+    if (userLines.isEmpty())
+        return programLines;
+    if (programLines.isEmpty())
+        return userLines;
+    QSet<QString> userIds;
+    for (const QString &line : userLines)
+        if (const QString id = formulaLineId(line); !id.isEmpty())
+            userIds.insert(id);
+    QStringList hidden = hiddenFormulaIds(programLines) + hiddenFormulaIds(userLines);
+    hidden.removeDuplicates();
+    QStringList merged;
+    if (!hidden.isEmpty())
+        merged << QStringLiteral("0|") + hidden.join(QLatin1Char('|'));
+    for (const QString &line : programLines)
+        merged << (isHiddenLine(line) || userIds.contains(formulaLineId(line)) ? QString() : line);
+    for (const QString &line : userLines)
+        merged << (isHiddenLine(line) ? QString() : line);
+    return merged;
 }
 
 QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields, QList<int> *lineNumbers)

@@ -14,6 +14,13 @@ QStringList hiddenFormulaIds(const QStringList &lines);
 // lineNumbers, when given, receives each record's 1-based line number.
 QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields, QList<int> *lineNumbers = nullptr);
 
+// The lines in effect when the program folder's file and the user's both exist: the user's line
+// replaces the program folder's line of the same id, and the hidden ids of both count (one
+// hidden-formula line, first).
+QStringList mergeCustomFormulaLines(const QStringList &programLines, const QStringList &userLines);
+// True when a formula line (not a comment, blank or the hidden-formula line) has this id.
+bool hasFormulaLine(const QStringList &lines, const QString &id);
+
 // A line of the custom formula file that cannot be used, by its 1-based number.
 struct CustomLineProblem {
     int line = 0;

@@ -236,7 +236,8 @@ QString usageText()
            QStringLiteral("\n一个命令的说明：%1 help 命令，或 %1 命令 --help。\n").arg(kProgram) +
            QStringLiteral("省、市可写全名或拼音首字母（如 --province bj）；首字母对应多个名称时请写全名。\n"
                           "--program-folder 目录：读取“自定义暴雨强度公式.txt”与“自定义管道.ini”的程序目录，"
-                          "默认为本程序所在目录。\n"
+                          "默认为本程序所在目录；另读用户数据目录（$XDG_DATA_HOME/yusuan，通常为 ~/.local/share/yusuan）"
+                          "中的同名文件，编号相同的公式、名称相同的管材以用户的为准。\n"
                           "--script 文件：逐行执行文件（“-”为标准输入）中的命令，每个命令如单独运行；一行写一个命令，"
                           "写法同命令行（不写 yusuan-cli），含空格的名称用 \"…\" 或 '…' 引起；空行与 # 开头的行略过。"
                           "写在 --script 之前的选项用于每一行，行中写了的以行中为准。每个命令之前，标准输出与标准错误输出"

@@ -1,5 +1,6 @@
 // yusuan-cli: the catalogue and calculations without a window, on the same core.
 #include "presenter/CalculatorPresenter.h"
+#include "presenter/UserFolders.h"
 #include "cli/CurveCommand.h"
 #include "cli/FitCommand.h"
 #include "cli/StormCommand.h"
@@ -109,8 +110,9 @@ bool parseArgs(const QStringList &args, Options &o, QString &error)
     return true;
 }
 
-// A presenter over the catalogue and the program folder's custom files, with its settings in a
-// temporary folder that vanishes with it. Calculations stay suspended until a command resumes them.
+// A presenter over the catalogue and the custom files of the program folder and the user's data
+// folder, with its settings in a temporary folder that vanishes with it. Calculations stay
+// suspended until a command resumes them.
 class Session {
 public:
     Session() : presenter(&view) {}
@@ -118,7 +120,7 @@ public:
     {
         if (!userDir.isValid())
             return false;
-        presenter.initialise(programFolder, userDir.path());
+        presenter.initialise(programFolder, UserFolders{userDir.path(), standardUserFolders().data, QString()});
         const bool loaded = presenter.loadCatalogue();
         // As the window: the bad lines or sections of a damaged custom file are skipped and said so,
         // and the command goes on with the rest; what it is told from here on is its own.

@@ -36,17 +36,6 @@ QList<std::pair<Text, Text>> splitLines(const Text &text)
     return out;
 }
 
-// An editor's UTF-8 without a mark. Chinese GBK text is next to never valid UTF-8 (most GBK lead
-// bytes may only continue a UTF-8 character); the program's own key 计算类型序号 never is.
-bool isUtf8WithoutMark(const QByteArray &bytes)
-{
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
-        return false;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(bytes);
-    return !text.isEmpty() && !decoder.hasError();
-}
-
 bool isHeader(const QString &trimmed)
 {
     return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));

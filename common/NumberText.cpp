@@ -258,7 +258,7 @@ double numberFromText(const QString &text)
 {
     double v = 0;
     if (!parseNumber(text, v))
-        throw CalcError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
+        throw CalcError(QStringLiteral("“%1”不是有效的数值").arg(text),
                          ErrorKind::Convert);
     return v;
 }

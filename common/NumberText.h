@@ -32,7 +32,7 @@ double numeralValue(QStringView numeral, bool *ok);
 // digits with one optional ".", optional exponent. Returns false for anything else.
 bool parseNumber(const QString &text, double &value);
 
-// parseNumber that throws CalcError ("'x' is not a valid floating point value") for a text that is
+// parseNumber that throws CalcError ("“x”不是有效的数值") for a text that is
 // no number, for values read from the catalogue and from users' files.
 double numberFromText(const QString &text);
 

@@ -4,10 +4,13 @@
 #include "common/FileErrors.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
 
 QByteArray toGbk(const QString &text)
 {
@@ -22,6 +25,80 @@ QString fromGbk(const QByteArray &bytes)
     return dec.decode(bytes);
 }
 
+bool isUtf8WithoutMark(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")
+        || std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !text.isEmpty() && !decoder.hasError();
+}
+
+TextEncoding encodingOfTextFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LeBom;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BeBom;
+    return isUtf8WithoutMark(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
+}
+
+namespace {
+
+QStringEncoder encoderFor(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+        return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16LeBom:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16BeBom:
+        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Gbk:
+        break;
+    }
+    return QStringEncoder("GBK", QStringConverter::Flag::Stateless);
+}
+
+QByteArray byteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF");
+    case TextEncoding::Utf16LeBom:
+        return QByteArray("\xFF\xFE");
+    case TextEncoding::Utf16BeBom:
+        return QByteArray("\xFE\xFF");
+    case TextEncoding::Utf8:
+    case TextEncoding::Gbk:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder = encoderFor(encoding);
+    return byteOrderMark(encoding) + QByteArray(encoder.encode(text));
+}
+
+bool canEncode(const QString &text, TextEncoding encoding)
+{
+    QStringEncoder encoder = encoderFor(encoding);
+    const QByteArray bytes = encoder.encode(text);
+    (void)bytes;
+    return !encoder.hasError();
+}
+
 QString decodeTextFile(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -34,6 +111,8 @@ QString decodeTextFile(const QByteArray &bytes)
             s.remove(0, 1);
         return s;
     }
+    if (isUtf8WithoutMark(bytes))
+        return QString::fromUtf8(bytes);
     return fromGbk(bytes);
 }
 
@@ -54,7 +133,8 @@ QString openProblem(const QString &path)
 
 } // namespace
 
-bool readTextLines(const QString &path, QStringList &lines, QString *problem, qint64 maxBytes)
+bool readTextLines(const QString &path, QStringList &lines, QString *problem, qint64 maxBytes,
+                   TextEncoding *encoding)
 {
     auto fail = [problem](const QString &why) {
         if (problem)
@@ -89,6 +169,8 @@ bool readTextLines(const QString &path, QStringList &lines, QString *problem, qi
     if (!utf16 && bytes.contains('\0'))
         return fail(QStringLiteral("无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"));
     QString text = decodeTextFile(bytes);
+    if (encoding)
+        *encoding = encodingOfTextFile(bytes);
     // no text holds one, and written out again it would make the file unreadable
     if (text.contains(QChar(0)))
         return fail(QStringLiteral("文件含有空字符（NUL），不是文本文件"));
@@ -102,6 +184,8 @@ bool readTextLines(const QString &path, QStringList &lines, QString *problem, qi
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    // a user's folder is made on the first save
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw CalcError(fileErrorReason(f), ErrorKind::FileCreate);

@@ -401,14 +401,19 @@ DetailFile readDetailFile(const QString &path)
 {
     QStringList lines;
     QString problem;
-    if (!readTextLines(path, lines, &problem, kMaxDataFileBytes))
+    TextEncoding encoding = TextEncoding::Gbk;
+    if (!readTextLines(path, lines, &problem, kMaxDataFileBytes, &encoding))
         throw CalcError(QStringLiteral("无法读取数据文件“%1”：%2").arg(QDir::toNativeSeparators(path), problem));
-    return parseDetailFile(lines);
+    DetailFile file = parseDetailFile(lines);
+    file.encoding = encoding;
+    return file;
 }
 
 void writeDetailFile(const QString &path, const DetailFile &file)
 {
-    const QByteArray bytes = joinTextLines(detailFileLines(file));
+    const QStringList lines = detailFileLines(file);
+    const QByteArray bytes =
+        file.encoding == TextEncoding::Gbk ? joinTextLines(lines) : encodeTextLines(lines, file.encoding);
     // what the reader would refuse is not written at all
     if (bytes.size() > kMaxDataFileBytes)
         throw CalcError(QStringLiteral("数据文件“%1”将超过%2 MB（%3个管段），读取时会被拒绝，没有写入")

@@ -5,6 +5,7 @@
 // the table's texts column by column, are read and converted in memory. GBK (or as its byte-order mark says), CR LF.
 #include "detail/Segment.h"
 #include "detail/SegmentNetwork.h"
+#include "common/TextFiles.h"
 
 #include <QDate>
 #include <QString>
@@ -24,6 +25,7 @@ struct DetailFileInputs {
 struct DetailFile {
     DetailFileInputs inputs;
     SegmentList segments;
+    TextEncoding encoding = TextEncoding::Gbk; // as read; a file is written back in it
 };
 
 // One segment as a row of 24 "|"-separated items in record order; withNetwork adds the five of a
@@ -42,7 +44,8 @@ DetailFile parseDetailFile(const QStringList &lines);
 
 // Reads and parses a file from disk; throws CalcError as parseDetailFile, or when it cannot be read.
 DetailFile readDetailFile(const QString &path);
-// Writes the file atomically; throws CalcError when it cannot be written.
+// Writes the file (version 1.20 or 1.30, as above) atomically in the file's encoding (GBK, or UTF-8
+// with a mark when GBK cannot hold a character); throws CalcError when it cannot be written.
 void writeDetailFile(const QString &path, const DetailFile &file);
 
 // 室外详算数据YYYYMMDD.txt

@@ -108,8 +108,33 @@ double pipeSizeNumber(const QString &text)
 }
 
 PipeCatalogue::PipeCatalogue(const FormulaDatabase &db, QString customPipeFile)
-    : m_db(db), m_customPipeFile(std::move(customPipeFile))
+    : m_db(db), m_customPipeFile(std::move(customPipeFile)), m_customPipeFiles{m_customPipeFile}
 {
+}
+
+void PipeCatalogue::setCustomPipeFiles(const QStringList &readOrder, const QString &saveFile)
+{
+    m_customPipeFiles = readOrder;
+    m_customPipeFiles.removeDuplicates();
+    m_customPipeFile = saveFile;
+}
+
+QString PipeCatalogue::customPipeFileFor(const QString &name) const
+{
+    for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0 && m_customPipeFiles[k] != m_customPipeFile; --k) {
+        CustomPipeTexts texts;
+        if (findCustomPipeSection(m_customPipeFiles[k], name, texts))
+            return m_customPipeFiles[k];
+    }
+    return m_customPipeFile;
+}
+
+bool PipeCatalogue::findCustomSection(const QString &name, CustomPipeTexts &texts) const
+{
+    for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0; --k)
+        if (findCustomPipeSection(m_customPipeFiles[k], name, texts))
+            return true;
+    return false;
 }
 
 namespace {
@@ -166,34 +191,42 @@ QStringList PipeCatalogue::materialNames() const
 
 void PipeCatalogue::addCustomNames(QStringList &items) const
 {
-    IniFile ini(m_customPipeFile);
-    if (!ini.exists())
-        return;
-    ini.load();
-    appendCustomNames(ini, items);
+    for (const QString &file : m_customPipeFiles) {
+        IniFile ini(file);
+        if (!ini.exists())
+            continue;
+        ini.load();
+        appendCustomNames(ini, items);
+    }
 }
 
 QStringList PipeCatalogue::customFileProblems() const
 {
-    IniFile ini(m_customPipeFile);
-    if (!ini.exists())
-        return {};
-    ini.load();
-    return problemsOf(ini);
+    QStringList problems;
+    for (const QString &file : m_customPipeFiles) {
+        IniFile ini(file);
+        if (!ini.exists())
+            continue;
+        ini.load();
+        problems << problemsOf(ini);
+    }
+    return problems;
 }
 
 PipeCatalogue::MaterialList PipeCatalogue::listMaterials() const
 {
     MaterialList list;
-    IniFile ini(m_customPipeFile);
-    const bool custom = ini.exists();
-    if (custom) {
-        ini.load();
-        list.customFileProblems = problemsOf(ini);
-    }
     list.names = databaseNames();
-    if (custom)
+    for (const QString &file : m_customPipeFiles) {
+        IniFile ini(file);
+        if (!ini.exists())
+            continue;
+        ini.load();
+        const QStringList problems = problemsOf(ini);
+        if (!problems.isEmpty())
+            list.customFileProblems.append({file, problems});
         appendCustomNames(ini, list.names);
+    }
     return list;
 }
 
@@ -224,17 +257,19 @@ PipeMaterial PipeCatalogue::readMaterial(const QString &name) const
 
 PipeMaterial PipeCatalogue::lookUpMaterial(const QString &name) const
 {
-    CustomPipeTexts texts;
-    // a section with bad data is no material: the catalogue's row, if any, stands
-    if (!findCustomPipeSection(m_customPipeFile, name, texts) || !customPipeProblem(name, texts).isEmpty())
-        return readDatabaseMaterial(name);
-    return materialFromTexts(name, texts);
+    // a section with bad data is no material: the next file's section, or the catalogue's row, stands
+    for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0; --k) {
+        CustomPipeTexts texts;
+        if (findCustomPipeSection(m_customPipeFiles[k], name, texts) && customPipeProblem(name, texts).isEmpty())
+            return materialFromTexts(name, texts);
+    }
+    return readDatabaseMaterial(name);
 }
 
 PipeMaterial PipeCatalogue::readMaterialAsWritten(const QString &name) const
 {
     CustomPipeTexts texts;
-    if (!findCustomPipeSection(m_customPipeFile, name, texts))
+    if (!findCustomSection(name, texts))
         return readDatabaseMaterial(name);
     return materialFromTexts(name, texts);
 }

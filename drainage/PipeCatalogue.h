@@ -47,7 +47,8 @@ QStringList splitPipeList(const QString &text);
 double pipeSizeNumber(const QString &text);
 
 // Pipe materials and riser capacities: the catalogue tables, overridden per material by the
-// user's custom pipe file, which is read afresh at every lookup so an edit counts at once.
+// custom pipe files (the program folder's, then the user's), which are read afresh at every lookup
+// so an edit counts at once.
 class PipeCatalogue {
 public:
     // While a batch is open (a whole line of segments, a sweep, a set of curves), each material
@@ -66,20 +67,25 @@ public:
 
     PipeCatalogue(const FormulaDatabase &db, QString customPipeFile);
 
-    // Catalogue names in table order, then the names only the custom file knows.
+    // Catalogue names in table order, then the names only the custom files know.
     QStringList materialNames() const;
     // Appends custom-only names (compared without letter case), walking the file backwards.
     void addCustomNames(QStringList &items) const;
-    // "[name]：reason" of each section that is left out, or why the file cannot be read.
+    // "[name]：reason" of each section that is left out, or why a file cannot be read.
     QStringList customFileProblems() const;
-    struct MaterialList {
-        QStringList names, customFileProblems;
+    struct FileProblems {
+        QString file;
+        QStringList problems;
     };
-    // Both of the above from one reading of the custom file.
+    struct MaterialList {
+        QStringList names;
+        QList<FileProblems> customFileProblems; // only files with problems
+    };
+    // Both of the above from one reading of each custom file.
     MaterialList listMaterials() const;
 
-    // Custom section first (when its data can serve), then the catalogue row. Throws CalcError on
-    // a database fault.
+    // The custom section of the file that ranks highest and can serve, then the catalogue row.
+    // Throws CalcError on a database fault.
     PipeMaterial readMaterial(const QString &name) const;
     // The custom section even when its data are bad (for a tool that names what is wrong), else
     // the catalogue row.
@@ -92,8 +98,18 @@ public:
     // CalcError on a database fault.
     RiserRun findRiser(const QString &material, double flowLs, double minSizeKey = 0) const;
 
+    // The file a new material is saved into.
     const QString &customPipeFile() const { return m_customPipeFile; }
-    void setCustomPipeFile(const QString &path) { m_customPipeFile = path; }
+    void setCustomPipeFile(const QString &path) { setCustomPipeFiles({path}, path); }
+    // readOrder: the custom files, a later one overriding an earlier one section by section;
+    // saveFile: where a new material goes.
+    void setCustomPipeFiles(const QStringList &readOrder, const QString &saveFile);
+    const QStringList &customPipeFiles() const { return m_customPipeFiles; }
+    // Where the material of this name is saved: a file ranking above customPipeFile() that holds
+    // the section (so the saved values are the ones used), else customPipeFile().
+    QString customPipeFileFor(const QString &name) const;
+    // The section as written in the file that ranks highest; false when no custom file has it.
+    bool findCustomSection(const QString &name, CustomPipeTexts &texts) const;
 
 private:
     struct RiserRow {
@@ -107,6 +123,7 @@ private:
 
     const FormulaDatabase &m_db;
     QString m_customPipeFile;
+    QStringList m_customPipeFiles;
     mutable int m_openBatches = 0;
     mutable QHash<QString, PipeMaterial> m_batchMaterials;
     mutable QHash<QString, QList<RiserRow>> m_batchRisers;

@@ -45,7 +45,7 @@ PipeMaterialDraft loadPipeMaterialDraft(const PipeCatalogue &pipes, const QStrin
     d.name = name;
     QStringList nominals, inners;
     CustomPipeTexts texts;
-    if (findCustomPipeSection(pipes.customPipeFile(), name, texts)) {
+    if (pipes.findCustomSection(name, texts)) {
         nominals = splitPipeList(texts.diameters);
         inners = splitPipeList(texts.innerDiameters);
         d.prefix = texts.prefix;

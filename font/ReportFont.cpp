@@ -11,7 +11,19 @@ QFont mainWindowFont(int pixelSize)
     return f;
 }
 
-ReportWidths::ReportWidths() : m_metrics(mainWindowFont()) {}
+QStringList reportFontFamilies()
+{
+    return QStringList{QStringLiteral("WenQuanYi Micro Hei")} + mainWindowFont().families();
+}
+
+QFont reportFont(int pixelSize)
+{
+    QFont f = mainWindowFont(pixelSize);
+    f.setFamilies(reportFontFamilies());
+    return f;
+}
+
+ReportWidths::ReportWidths() : m_metrics(reportFont()) {}
 
 int ReportWidths::width(const QString &text)
 {

@@ -80,18 +80,51 @@ CalculatorPresenter::CalculatorPresenter(CalculatorView *view)
 
 CalculatorPresenter::~CalculatorPresenter() = default;
 
-void CalculatorPresenter::initialise(const QString &programFolder, const QString &userDataFolder)
+namespace {
+// Whether files can be created in the folder: permissions alone do not tell (a read-only mount,
+// an administrator's rights), so a temporary file is tried.
+bool canWriteInFolder(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".yusuan-XXXXXX")));
+    return probe.open();
+}
+} // namespace
+
+void CalculatorPresenter::initialise(const QString &programFolder, const UserFolders &user)
 {
     AppPaths &p = m_paths;
     m_state.calculationsSuspended = true;
-    p.userDataFolder = withSeparator(userDataFolder);
-    QDir().mkpath(p.userDataFolder);
-    p.settingsFile = p.userDataFolder + QStringLiteral("options.ini");
+    p.settingsFolder = withSeparator(user.settings);
+    QDir().mkpath(p.settingsFolder);
+    p.settingsFile = p.settingsFolder + QStringLiteral("options.ini");
+    const QString legacy =
+        user.legacySettings.isEmpty() ? QString() : withSeparator(user.legacySettings) + QStringLiteral("options.ini");
+    // the old file is taken over byte for byte and stays for older versions; when it cannot be
+    // copied it is used where it is
+    if (!legacy.isEmpty() && legacy != p.settingsFile && !QFileInfo::exists(p.settingsFile) && QFileInfo::exists(legacy)
+        && !QFile::copy(legacy, p.settingsFile))
+        p.settingsFile = legacy;
     // relative to nothing that may change later: the pending step below moves files by it
     p.programFolder = withSeparator(QFileInfo(programFolder).absoluteFilePath());
-    p.customFormulaFile = p.programFolder + QStringLiteral("自定义暴雨强度公式.txt");
-    p.customPipeFile = p.programFolder + QStringLiteral("自定义管道.ini");
-    m_pipes.setCustomPipeFile(p.customPipeFile);
+    p.programFormulaFile = p.programFolder + QStringLiteral("自定义暴雨强度公式.txt");
+    p.programPipeFile = p.programFolder + QStringLiteral("自定义管道.ini");
+    p.customFormulaFile = p.programFormulaFile;
+    p.customPipeFile = p.programPipeFile;
+    p.userFormulaFile.clear();
+    p.userPipeFile.clear();
+    if (!user.data.isEmpty()) {
+        const QString folder = withSeparator(QFileInfo(user.data).absoluteFilePath());
+        p.userFormulaFile = folder + QStringLiteral("自定义暴雨强度公式.txt");
+        p.userPipeFile = folder + QStringLiteral("自定义管道.ini");
+        if (folder != p.programFolder && !canWriteInFolder(p.programFolder)) {
+            p.customFormulaFile = p.userFormulaFile;
+            p.customPipeFile = p.userPipeFile;
+        }
+    }
+    QStringList pipeFiles{p.programPipeFile};
+    if (!p.userPipeFile.isEmpty())
+        pipeFiles << p.userPipeFile;
+    m_pipes.setCustomPipeFiles(pipeFiles, p.customPipeFile);
     registerCatalogueResource();
 
     const QString staging = p.programFolder + QStringLiteral("update");
@@ -295,7 +328,7 @@ void CalculatorPresenter::shutdown()
 {
     m_database.close();
     try {
-        if (!m_paths.userDataFolder.isEmpty() && m_settingsRestored)
+        if (!m_paths.settingsFolder.isEmpty() && m_settingsRestored)
             SettingsFile(m_paths.settingsFile).write(lastSettings());
     } catch (const CalcError &) {
         // a settings file that cannot be written must not keep the program from closing
@@ -308,11 +341,12 @@ void CalculatorPresenter::shutdown()
 void CalculatorPresenter::loadPipeMaterials()
 {
     const PipeCatalogue::MaterialList materials = m_pipes.listMaterials();
-    const QStringList &problems = materials.customFileProblems;
-    if (!problems.isEmpty())
-        m_view->showMessage(QStringLiteral("自定义管道文件%1中的以下管材数据有误，已忽略：\r\n%2")
-                                .arg(QDir::toNativeSeparators(m_paths.customPipeFile), problems.join(QStringLiteral("\r\n"))),
-                            QStringLiteral("注意"), MessageIcon::Warning);
+    QStringList messages;
+    for (const PipeCatalogue::FileProblems &file : materials.customFileProblems)
+        messages << QStringLiteral("自定义管道文件%1中的以下管材数据有误，已忽略：\r\n%2")
+                        .arg(QDir::toNativeSeparators(file.file), file.problems.join(QStringLiteral("\r\n")));
+    if (!messages.isEmpty())
+        m_view->showMessage(messages.join(QStringLiteral("\r\n\r\n")), QStringLiteral("注意"), MessageIcon::Warning);
     m_state.pipes.items = materials.names;
     m_state.pipes.index = m_state.pipes.items.isEmpty() ? -1 : 0;
 }

@@ -3,6 +3,7 @@
 // command-line tool both drive it through its intents and show the state it returns.
 #include "presenter/CalculatorView.h"
 #include "presenter/SettingsFile.h"
+#include "presenter/UserFolders.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/FormulaRecord.h"
@@ -67,7 +68,13 @@ struct CalculatorState {
 };
 
 struct AppPaths {
-    QString programFolder, userDataFolder, settingsFile, customFormulaFile, customPipeFile, databaseWorkFile;
+    QString programFolder, settingsFolder, settingsFile, databaseWorkFile;
+    // The program folder's custom files, and the user's (empty without a user data folder); the
+    // user's override the program folder's formula by formula and section by section.
+    QString programFormulaFile, programPipeFile, userFormulaFile, userPipeFile;
+    // Where a new formula or material is saved: the program folder's file while that folder can
+    // be written (a portable copy), else the user's.
+    QString customFormulaFile, customPipeFile;
 };
 
 enum class SearchBox { Province, City };
@@ -90,7 +97,12 @@ public:
 
     // ---- start and end
     // First phase: paths, folders, pending pictures of an update, the catalogue's work file.
-    void initialise(const QString &programFolder, const QString &userDataFolder);
+    void initialise(const QString &programFolder, const UserFolders &user);
+    // The same with options.ini in settingsFolder and custom files in the program folder only.
+    void initialise(const QString &programFolder, const QString &settingsFolder)
+    {
+        initialise(programFolder, UserFolders{settingsFolder, QString(), QString()});
+    }
     // Second phase: catalogue and lists, the stored settings (or the defaults), one city change
     // and one calculation.
     void start();
@@ -201,12 +213,14 @@ public:
     // Writes the formula into the custom formula file: a new id when adding, the id of
     // editableFormula() when modifying. Returns the fields as saved (with the id).
     CustomFormulaFields saveCustomFormula(CustomFormulaFields fields, bool modify);
+    // The custom formula file the last save or delete wrote.
+    const QString &formulaFileWritten() const { return m_formulaFileWritten; }
     // Takes editableFormula() out of the custom formula file; a catalogue formula is hidden.
     void deleteFormula();
     // Reopens the catalogue and lists again, then chooses the province, city and formula id
     // when they are (still) listed.
     void reloadCatalogue(const QString &province, const QString &city, const QString &formulaId = QString());
-    // The custom formula file as last read or written.
+    // The custom formula lines in effect (the program folder's and the user's) as last read or written.
     const QStringList &customFormulaLines() const { return m_customFormulaLines; }
 
     // ---- the applicability picture drawn from the catalogue (presenter/CalculatorPresenterAreaPicture.cpp)
@@ -252,7 +266,11 @@ private:
     // The city the formula list was built for: calculations use it, never text being typed.
     QString m_chosenProvince, m_chosenCity;
     std::optional<AutoCityRule> m_cityRule; // the chosen city's P–t rule, looked up once per city
-    QStringList m_customFormulaLines; // the custom formula file as read
+    // Reads both custom formula files into the lines in effect; a message names each file with
+    // problems.
+    void readCustomFormulaFiles();
+    QStringList m_customFormulaLines; // the custom formula files as read, merged
+    QString m_formulaFileWritten;
     QStringList m_usableCustomLines;  // the same with its bad lines blanked
     std::vector<FormulaRecord> m_cityFormulas;
     QVector<FormulaRecord *> m_listFormulas; // beside state().formulas.items; none for a placeholder

@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 #include "intensity/FormulaExpression.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 
@@ -134,9 +135,18 @@ QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) cons
     return {};
 }
 
+namespace {
+// The user's custom formula file, or an empty one when there is none.
+CustomFormulaFile readUserFormulas(const QString &path)
+{
+    return path.isEmpty() ? CustomFormulaFile() : CustomFormulaFile::read(path);
+}
+} // namespace
+
 CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields fields, bool modify)
 {
-    CustomFormulaFile file = CustomFormulaFile::read(m_paths.customFormulaFile);
+    const CustomFormulaFile program = CustomFormulaFile::read(m_paths.programFormulaFile);
+    const CustomFormulaFile user = readUserFormulas(m_paths.userFormulaFile);
     if (modify) {
         const FormulaRecord *formula = editableFormula();
         bool ok = false;
@@ -144,14 +154,22 @@ CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields f
         if (!ok)
             throw CalcError(QStringLiteral("没有可以修改的公式"));
     } else {
-        fields.id = nextCustomFormulaId(file.lines);
+        // ids stay unique over both files, so a new formula never replaces one of the other file
+        fields.id = nextCustomFormulaId(program.lines + user.lines);
     }
+    // a formula the user's file holds is changed there, where it wins over the program folder's
+    const QString path = hasFormulaLine(user.lines, QString::number(fields.id)) ? m_paths.userFormulaFile
+                                                                                : m_paths.customFormulaFile;
+    CustomFormulaFile file = path == m_paths.programFormulaFile ? program : user;
     const QString line = formulaLine(fields);
     if (!canEncode(line, file.encoding))
-        throw CalcError(QStringLiteral("公式中有自定义公式文件的编码（GBK）无法保存的字符"));
+        throw CalcError(QStringLiteral("公式中有自定义公式文件%1的编码（GBK）无法保存的字符")
+                            .arg(QDir::toNativeSeparators(path)));
     putFormulaLine(file.lines, fields.id, line);
-    file.write(m_paths.customFormulaFile);
-    m_customFormulaLines = file.lines;
+    file.write(path);
+    m_formulaFileWritten = path;
+    m_customFormulaLines = path == m_paths.programFormulaFile ? mergeCustomFormulaLines(file.lines, user.lines)
+                                                              : mergeCustomFormulaLines(program.lines, file.lines);
     return fields;
 }
 
@@ -161,14 +179,32 @@ void CalculatorPresenter::deleteFormula()
     if (!formula)
         return;
     const QString id = formula->id.trimmed();
-    CustomFormulaFile file = CustomFormulaFile::read(m_paths.customFormulaFile);
-    removeFormulaLine(file.lines, id);
+    CustomFormulaFile program = CustomFormulaFile::read(m_paths.programFormulaFile);
+    CustomFormulaFile user = readUserFormulas(m_paths.userFormulaFile);
+    const bool programWritable = m_paths.customFormulaFile == m_paths.programFormulaFile;
     bool ok = false;
     const int number = id.toInt(&ok);
-    if (ok && number < kCustomIdFloor)
-        hideFormula(file.lines, id);
-    file.write(m_paths.customFormulaFile);
-    m_customFormulaLines = file.lines;
+    // a catalogue formula stays out by its id on the hidden-formula line, and so does one the
+    // program folder keeps where it cannot be removed
+    const bool hide = (ok && number < kCustomIdFloor) || hasFormulaLine(program.lines, id);
+    bool userChanged = removeFormulaLine(user.lines, id);
+    if (programWritable) {
+        if (hide) {
+            removeFormulaLine(program.lines, id);
+            if (ok && number < kCustomIdFloor)
+                hideFormula(program.lines, id);
+            program.write(m_paths.programFormulaFile);
+            m_formulaFileWritten = m_paths.programFormulaFile;
+        }
+    } else if (hide) {
+        hideFormula(user.lines, id);
+        userChanged = true;
+    }
+    if (userChanged) {
+        user.write(m_paths.userFormulaFile);
+        m_formulaFileWritten = m_paths.userFormulaFile;
+    }
+    m_customFormulaLines = mergeCustomFormulaLines(program.lines, user.lines);
 }
 
 void CalculatorPresenter::reloadCatalogue(const QString &province, const QString &city, const QString &formulaId)

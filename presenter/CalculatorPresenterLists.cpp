@@ -57,22 +57,31 @@ void CalculatorPresenter::openCatalogue()
     m_state.formulaCount = info.formulaCount;
 }
 
+void CalculatorPresenter::readCustomFormulaFiles()
+{
+    QStringList read[2], usable[2], messages;
+    const QString files[2] = {m_paths.programFormulaFile, m_paths.userFormulaFile};
+    for (int k = 0; k < 2; ++k) {
+        if (files[k].isEmpty() || !QFileInfo::exists(files[k]))
+            continue;
+        QString fileProblem;
+        if (!readTextLines(files[k], read[k], &fileProblem))
+            read[k].clear();
+        // a bad line is left out with one message; every good line and the catalogue still load
+        const CheckedCustomLines checked = checkCustomFormulaLines(read[k]);
+        usable[k] = checked.usable;
+        if (!fileProblem.isEmpty() || !checked.problems.isEmpty())
+            messages << customFileMessage(files[k], fileProblem, checked.problems);
+    }
+    m_customFormulaLines = mergeCustomFormulaLines(read[0], read[1]);
+    m_usableCustomLines = mergeCustomFormulaLines(usable[0], usable[1]);
+    if (!messages.isEmpty())
+        m_view->showMessage(messages.join(QStringLiteral("\r\n\r\n")), QStringLiteral("注意"), MessageIcon::Warning);
+}
+
 void CalculatorPresenter::loadProvinceList(bool changeProvince)
 {
-    QStringList lines;
-    QString fileProblem;
-    if (QFileInfo::exists(m_paths.customFormulaFile)) {
-        if (readTextLines(m_paths.customFormulaFile, lines, &fileProblem))
-            m_customFormulaLines = lines;
-        else
-            m_customFormulaLines.clear();
-    }
-    // a bad line is left out with one message; every good line and the catalogue still load
-    const CheckedCustomLines checked = checkCustomFormulaLines(m_customFormulaLines);
-    m_usableCustomLines = checked.usable;
-    if (!fileProblem.isEmpty() || !checked.problems.isEmpty())
-        m_view->showMessage(customFileMessage(m_paths.customFormulaFile, fileProblem, checked.problems),
-                            QStringLiteral("注意"), MessageIcon::Warning);
+    readCustomFormulaFiles();
     m_provinceIndex = NameIndex(m_catalogue.provinces(m_usableCustomLines));
     showAllChoosingFirst(m_state.province, m_provinceIndex);
     if (changeProvince && !m_state.province.items.isEmpty())

@@ -279,6 +279,7 @@ void DetailedLine::clearAll()
     // a new, empty table: nothing of it to save
     m_modified = false;
     m_filePath.clear();
+    m_fileEncoding = TextEncoding::Gbk;
 }
 
 void DetailedLine::setNetworkOptions(const NetworkOptions &options)
@@ -401,6 +402,7 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.defaultSlope = m_presenter.input(InputBox::Slope);
     file.inputs.network = m_network;
     file.segments = m_segments;
+    file.encoding = m_fileEncoding;
     const QString target = withSuffix(path, QStringLiteral("txt"));
     try {
         writeDetailFile(target, file);
@@ -455,6 +457,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_profile = {};
     m_modified = false;
     m_filePath = QFileInfo(path).absoluteFilePath();
+    m_fileEncoding = file.encoding;
     return true;
 }
 

@@ -190,4 +190,5 @@ private:
     LineProfile m_profile;
     bool m_modified = false;
     QString m_filePath;
+    TextEncoding m_fileEncoding = TextEncoding::Gbk; // the loaded file's, kept when it is saved
 };

@@ -16,20 +16,11 @@ constexpr double kSmallPoints = 8.5;
 
 QFont printFont(double points, bool bold)
 {
-    QFont f = mainWindowFont();
+    QFont f = reportFont();
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
-
-QFont exactTextFont(double points, bool bold)
-{
-    QFont f = printFont(points, bold);
-    // Qt's PDF writer maps a glyph back to the first code point drawn with it; Noto CJK shares
-    // glyphs between ideographs and CJK radicals, so copied text would read radicals
-    f.setFamilies(QStringList{QStringLiteral("WenQuanYi Micro Hei")} + f.families());
     return f;
 }
 
@@ -56,12 +47,12 @@ PrintParagraph layoutParagraph(const QString &text, const QFont &font, double wi
 
 double pageLineHeight(QPagedPaintDevice *device)
 {
-    return QFontMetricsF(exactTextFont(kSmallPoints), device).lineSpacing() + 4 * device->logicalDpiY() / 25.4;
+    return QFontMetricsF(printFont(kSmallPoints), device).lineSpacing() + 4 * device->logicalDpiY() / 25.4;
 }
 
 void drawPageNumber(QPainter &painter, double width, double height, int page, int pages)
 {
-    const QFont small = exactTextFont(kSmallPoints);
+    const QFont small = printFont(kSmallPoints);
     const double line = QFontMetricsF(small, painter.device()).lineSpacing();
     painter.save();
     painter.setFont(small);
@@ -72,7 +63,7 @@ void drawPageNumber(QPainter &painter, double width, double height, int page, in
 
 void drawRunningLine(QPainter &painter, double width, const QString &left, const QString &right)
 {
-    const QFont small = exactTextFont(kSmallPoints);
+    const QFont small = printFont(kSmallPoints);
     const double line = QFontMetricsF(small, painter.device()).lineSpacing();
     painter.save();
     painter.setFont(small);
@@ -81,8 +72,36 @@ void drawRunningLine(QPainter &painter, double width, const QString &left, const
     painter.restore();
 }
 
+namespace {
+// Qt's PDF writer sets no author, subject or language of its own; the document's XMP metadata does.
+QByteArray pdfMetadata(const QString &creator, const QString &title, const QString &subject)
+{
+    const auto alt = [](const QString &text) {
+        return QStringLiteral("<rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>").arg(text.toHtmlEscaped());
+    };
+    return QStringLiteral(
+               "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+               "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+               "<dc:title>%1</dc:title>\n"
+               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+               "<dc:description>%3</dc:description>\n"
+               "<dc:language><rdf:Bag><rdf:li>zh-CN</rdf:li></rdf:Bag></dc:language>\n"
+               "<xmp:CreatorTool>%2</xmp:CreatorTool>\n"
+               "<pdf:Producer>%2</pdf:Producer>\n"
+               "</rdf:Description>\n"
+               "</rdf:RDF>\n"
+               "</x:xmpmeta>\n"
+               "<?xpacket end=\"w\"?>")
+        .arg(alt(title), creator.toHtmlEscaped(), alt(subject.isEmpty() ? title : subject))
+        .toUtf8();
+}
+} // namespace
+
 bool writePdfFile(const QString &path, const QPageLayout &layout, const QString &creator, const QString &title,
-                  const std::function<int(QPagedPaintDevice *)> &paint, QString *error)
+                  const std::function<int(QPagedPaintDevice *)> &paint, QString *error, const QString &subject)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -96,6 +115,7 @@ bool writePdfFile(const QString &path, const QPageLayout &layout, const QString 
         writer.setResolution(600);
         writer.setCreator(creator);
         writer.setTitle(title);
+        writer.setDocumentXmpMetadata(pdfMetadata(creator, title, subject));
         if (paint(&writer) == 0) {
             file.cancelWriting();
             if (error)

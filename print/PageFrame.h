@@ -14,12 +14,9 @@ class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
 
-// The window's font at `points`, with outline widths: texts padded or measured in the window
-// font keep their widths on paper.
+// The report font at `points`, with outline widths: texts padded to widths measured in the report
+// font keep them on paper, and the PDF's text copies and searches as the characters drawn.
 QFont printFont(double points, bool bold = false);
-// The print font led by a family whose glyphs map back to the right characters when the PDF's
-// text is copied or searched: for text that is not padded to the window font's widths.
-QFont exactTextFont(double points, bool bold = false);
 
 // One paragraph broken into lines of at most `width` device units.
 struct PrintParagraph {
@@ -36,6 +33,8 @@ void drawRunningLine(QPainter &painter, double width, const QString &left, const
 double pageLineHeight(QPagedPaintDevice *device);
 
 // Writes the pages `paint` lays out as a PDF, atomically: a failed write leaves an existing file
-// as it was. `paint` returns the number of pages, 0 when it could not paint.
+// as it was. `paint` returns the number of pages, 0 when it could not paint. The PDF names the
+// creator (the program) as its author, and its title, subject (the title when empty) and language.
 bool writePdfFile(const QString &path, const QPageLayout &layout, const QString &creator, const QString &title,
-                  const std::function<int(QPagedPaintDevice *)> &paint, QString *error);
+                  const std::function<int(QPagedPaintDevice *)> &paint, QString *error,
+                  const QString &subject = QString());

@@ -69,8 +69,8 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     const QString place = h.province + QStringLiteral(" - ") + h.city;
 
     // heading of the first page
-    const QFont body = exactTextFont(kHeadingPoints);
-    const PrintParagraph title = layoutParagraph(QStringLiteral("雨水管道计算表"), exactTextFont(kTitlePoints, true), width, device);
+    const QFont body = printFont(kHeadingPoints);
+    const PrintParagraph title = layoutParagraph(QStringLiteral("雨水管道计算表"), printFont(kTitlePoints, true), width, device);
     std::vector<PrintParagraph> heading;
     for (const QString &text :
          {QStringLiteral("日　　期：%1　　　省　　市：%2").arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
@@ -87,8 +87,8 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     headingHeight += 3 * mm;
 
     // columns share the width after their widest cell; a header may take two lines
-    const QFont tableFont = exactTextFont(kTablePoints);
-    const QFont headerFont = exactTextFont(kTablePoints, true);
+    const QFont tableFont = printFont(kTablePoints);
+    const QFont headerFont = printFont(kTablePoints, true);
     const QFontMetricsF cellMetrics(tableFont, device), headerMetrics(headerFont, device);
     const int columns = int(m_sheet.headers.size());
     std::vector<double> widths(size_t(columns), 0.0), left(size_t(columns) + 1, 0.0);
@@ -121,7 +121,7 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     const QStringList checkTexts = checkLines(m_sheet.checks);
     std::vector<PrintParagraph> checks;
     for (int i = 0; i < checkTexts.size(); ++i)
-        checks.push_back(layoutParagraph(checkTexts[i], exactTextFont(kHeadingPoints, i == 0), width, device));
+        checks.push_back(layoutParagraph(checkTexts[i], printFont(kHeadingPoints, i == 0), width, device));
 
     // pages: the header row opens the table on every page; a page holds at least one piece
     const double top = pageLineHeight(device), bottom = height - pageLineHeight(device);
@@ -165,7 +165,7 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
         double lineY = 0;
         if (page == 0) {
             title.layout->draw(&painter, QPointF(0, 0));
-            painter.setFont(exactTextFont(8.5));
+            painter.setFont(printFont(8.5));
             painter.drawText(QRectF(0, 0, width, title.height), Qt::AlignRight | Qt::AlignBottom, m_sheet.program);
             double at = title.height + 2 * mm;
             for (const PrintParagraph &p : heading) {

@@ -64,17 +64,18 @@ as_user pdftotext /home/designer/report.pdf - | grep -q '北京 - 北京'
 as_user yusuan-cli curve --province 广东 --city 深圳西部流域 --P 1,100 --t 5,180
 
 echo "== a custom formula in the documented file, computed with"
-# The installed program folder belongs to root, so the user works in a copy of it, as a portable
-# install would (--program-folder); the line is the README's example, the file GBK with CR LF.
-as_user mkdir -p /home/designer/yusuan
+# The installed program folder belongs to root, so the user's formulas live in the user's data
+# folder, which the tool reads without being told; the line is the README's example, the file GBK
+# with CR LF.
+as_user mkdir -p /home/designer/.local/share/yusuan
 printf '50001|河北|石家庄|4369|2001|0.811||8|0.711\r\n' | iconv -f UTF-8 -t GBK |
-  as_user tee /home/designer/yusuan/自定义暴雨强度公式.txt >/dev/null
-as_user yusuan-cli --program-folder /home/designer/yusuan formulas 河北 石家庄
-intensity=$(as_user yusuan-cli --program-folder /home/designer/yusuan intensity --province 河北 --city 石家庄 --P 3 --t 10)
+  as_user tee /home/designer/.local/share/yusuan/自定义暴雨强度公式.txt >/dev/null
+as_user yusuan-cli formulas 河北 石家庄
+intensity=$(as_user yusuan-cli intensity --province 河北 --city 石家庄 --P 3 --t 10)
 echo "$intensity"
 echo "$intensity" | grep -q '^q = [0-9.]* L/s·ha$'
 # the report computes with the user's formula (its numbers, as the file gives them)
-report=$(as_user yusuan-cli --program-folder /home/designer/yusuan calc --province 河北 --city 石家庄 --F 800)
+report=$(as_user yusuan-cli calc --province 河北 --city 石家庄 --F 800)
 grep -qF 'q=2001(1+0.811lgP)/(t+8)^0.711' <<<"$report"
 
 echo "== yusuan (window, offscreen) stays up for 5 s"

@@ -1,4 +1,5 @@
 #include "tests/test_support.h"
+#include "tests/isolated_home.h"
 
 #include "common/CalcError.h"
 #include "catalogue/FormulaDatabase.h"
@@ -7,6 +8,9 @@
 #include <QFile>
 #include <sqlite3.h>
 #include <stdexcept>
+
+// before any test runs
+static const bool kUserFoldersIsolated = (isolateUserFolders(), true);
 
 QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript, const QString &name,
                           const QByteArray &key)
@@ -55,8 +59,14 @@ QString catalogueSchemaSql()
 
 void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath)
 {
+    startPresenter(presenter, dir, cataloguePath, UserFolders{dir.filePath(QStringLiteral("user")), {}, {}});
+}
+
+void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath,
+                    const UserFolders &user)
+{
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    presenter.initialise(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+    presenter.initialise(dir.filePath(QStringLiteral("program")), user);
     QFile::remove(presenter.paths().databaseWorkFile);
     QFile::copy(cataloguePath, presenter.paths().databaseWorkFile);
     presenter.start();

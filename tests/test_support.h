@@ -45,6 +45,9 @@ public:
 
 // Starts a presenter on a catalogue file, as the window's two start-up phases would, without settings.
 void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath);
+// The same with the program folder dir/program and the user's folders as given.
+void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath,
+                    const UserFolders &user);
 
 // GBK bytes of a text, for checking what the program wrote to disk.
 QByteArray gbkBytes(const QString &text);

@@ -1,19 +1,16 @@
 #include "ui/Application.h"
 
 #include "presenter/CalculatorPresenter.h"
+#include "presenter/UserFolders.h"
 #include "font/ReportFont.h"
 #include "ui/ChineseQtTexts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QStandardPaths>
 
 void prepareApplication(QApplication &app)
 {
-    // the per-user folder becomes <application data>/zantero/Yusuan
-    QCoreApplication::setOrganizationName(QStringLiteral("zantero"));
-    QCoreApplication::setApplicationName(QStringLiteral("Yusuan"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CalculatorPresenter::kProgramVersion));
     // the desktop shows the launcher's name and icon for the window (packaging/yusuan.desktop)
     QGuiApplication::setDesktopFileName(QStringLiteral("yusuan"));
@@ -24,6 +21,5 @@ void prepareApplication(QApplication &app)
 
 std::unique_ptr<MainWindow> makeMainWindow()
 {
-    return std::make_unique<MainWindow>(QCoreApplication::applicationDirPath(),
-                                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return std::make_unique<MainWindow>(QCoreApplication::applicationDirPath(), standardUserFolders());
 }

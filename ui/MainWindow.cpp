@@ -178,7 +178,7 @@ QCompleter *makeSearchList(QComboBox *box)
 
 } // namespace
 
-MainWindow::MainWindow(const QString &programFolder, const QString &userDataFolder, QWidget *parent)
+MainWindow::MainWindow(const QString &programFolder, const UserFolders &user, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_presenter(this)
@@ -209,7 +209,7 @@ MainWindow::MainWindow(const QString &programFolder, const QString &userDataFold
     client->installEventFilter(this);
     m_inputGroup->installEventFilter(this);
     connectFormulaCommands();
-    m_presenter.initialise(programFolder, userDataFolder);
+    m_presenter.initialise(programFolder, user);
     placeWindow();
     applyHelpLinks();
     showState();
@@ -487,6 +487,8 @@ void MainWindow::buildInputPanel()
     m_report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_report->setTabChangesFocus(true);
     m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // its columns are padded by widths measured in this font
+    m_report->setFont(reportFont());
 
     m_rangeWarning = new QLabel(m_inputGroup);
     m_rangeWarning->setObjectName(QStringLiteral("RangeWarning"));
@@ -613,7 +615,7 @@ void MainWindow::placeWindow()
     };
 
     QRect wanted;
-    const auto stored = m_presenter.paths().userDataFolder.isEmpty()
+    const auto stored = m_presenter.paths().settingsFolder.isEmpty()
                             ? std::nullopt
                             : readWindowGeometry(m_presenter.paths().settingsFile);
     if (stored) {
@@ -637,7 +639,7 @@ void MainWindow::placeWindow()
 void MainWindow::rememberWindowPlace()
 {
     // a window never shown has no place of the user's; settings not read are not written back
-    if (!m_startupScheduled || !m_presenter.settingsRestored() || m_presenter.paths().userDataFolder.isEmpty())
+    if (!m_startupScheduled || !m_presenter.settingsRestored() || m_presenter.paths().settingsFolder.isEmpty())
         return;
     const QRect normal = normalGeometry();
     const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();

@@ -42,8 +42,13 @@ class MainWindow : public QMainWindow, public CalculatorView {
     Q_OBJECT
 public:
     // programFolder: where the program and the user's custom files live;
-    // userDataFolder: the per-user folder of options.ini.
-    MainWindow(const QString &programFolder, const QString &userDataFolder, QWidget *parent = nullptr);
+    // user: the folders of options.ini and of the user's own custom files.
+    MainWindow(const QString &programFolder, const UserFolders &user, QWidget *parent = nullptr);
+    // options.ini in settingsFolder, custom files in the program folder only.
+    MainWindow(const QString &programFolder, const QString &settingsFolder, QWidget *parent = nullptr)
+        : MainWindow(programFolder, UserFolders{settingsFolder, QString(), QString()}, parent)
+    {
+    }
     ~MainWindow() override;
 
     const CalculatorPresenter &presenter() const { return m_presenter; }

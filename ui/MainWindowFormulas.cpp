@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -100,6 +101,10 @@ void MainWindow::editFormula(bool modify)
         return;
     run([this, modify, &dialog] {
         const CustomFormulaFields saved = m_presenter.saveCustomFormula(dialog.fields(), modify);
+        // a portable copy keeps its formulas beside the program as always; elsewhere say where they went
+        if (m_presenter.formulaFileWritten() != m_presenter.paths().programFormulaFile)
+            showMessage(QStringLiteral("公式已保存到%1").arg(QDir::toNativeSeparators(m_presenter.formulaFileWritten())),
+                        QStringLiteral("信息"), MessageIcon::Information);
         if (dialog.shareChecked())
             shareNewFormula(dialog);
         m_presenter.reloadCatalogue(saved.province, saved.city, QString::number(saved.id));

@@ -6,6 +6,7 @@
 #include "drainage/PipeCatalogue.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,8 +255,9 @@ void PipeEditorWindow::save()
 {
     commitEditing();
     const PipeMaterialDraft d = draft();
+    const QString file = m_pipes.customPipeFileFor(d.name.trimmed());
     try {
-        savePipeMaterialDraft(m_pipes.customPipeFile(), d);
+        savePipeMaterialDraft(file, d);
     } catch (const CalcError &e) {
         showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), QMessageBox::Critical);
         return;
@@ -269,7 +271,8 @@ void PipeEditorWindow::save()
     m_showsListedMaterial = true;
     if (m_saved)
         m_saved();
-    showMessage(QStringLiteral("保存成功"), QStringLiteral("确认"), QMessageBox::Information);
+    showMessage(QStringLiteral("保存成功：%1").arg(QDir::toNativeSeparators(file)), QStringLiteral("确认"),
+                QMessageBox::Information);
 }
 
 void PipeEditorWindow::showMessage(const QString &text, const QString &caption, QMessageBox::Icon icon)

@@ -48,12 +48,12 @@ TEST(FormulaCondition, TextsAndTheirMeaning)
         {"P≦5", "P≦5", false, 1, 1, "no"},
         {"P≥2|Q≤5", "P≥2，Q≤5", false, 3, 1, "no"},
         // a number that cannot be read stops the calculation, naming the text
-        {"P≥x", "P≥x", false, 3, 1, "'X' is not a valid floating point value"},
-        {"P<=5", "P<=5", false, 3, 1, "'=5' is not a valid floating point value"},
-        {"P≥2年", "P≥2年", false, 3, 1, "'2年' is not a valid floating point value"},
-        {" P≥2", "P≥2", false, 3, 1, "'≥2' is not a valid floating point value"},
-        {"P≥2|", "P≥2，", false, 3, 1, "'' is not a valid floating point value"},
-        {"Q≤5|P≥x", "Q≤5，P≥x", false, 3, 1, "'X' is not a valid floating point value"},
+        {"P≥x", "P≥x", false, 3, 1, "“X”不是有效的数值"},
+        {"P<=5", "P<=5", false, 3, 1, "“=5”不是有效的数值"},
+        {"P≥2年", "P≥2年", false, 3, 1, "“2年”不是有效的数值"},
+        {" P≥2", "P≥2", false, 3, 1, "“≥2”不是有效的数值"},
+        {"P≥2|", "P≥2，", false, 3, 1, "“”不是有效的数值"},
+        {"Q≤5|P≥x", "Q≤5，P≥x", false, 3, 1, "“X”不是有效的数值"},
     };
     for (const auto &c : cases) {
         const FormulaCondition condition = FormulaCondition::parse(QString::fromUtf8(c.text));

@@ -23,18 +23,23 @@ QString run(const QString &program, const QStringList &args, int *code = nullptr
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Text compared without its spacing: the report pads columns with spaces measured in the window
-// font, which come back from a PDF as any number of blanks. The CJK font shares some glyphs between
-// an ideograph and its radical, and the PDF's text map names the radical: compatibility
-// normalisation maps the Kangxi radicals back, the simplified ones met here have no mapping.
+// Text compared without its spacing: the report pads columns with spaces measured in the report
+// font, which come back from a PDF as any number of blanks.
 QString bare(QString text)
 {
-    text.replace(QChar(0x2EDA), QChar(0x9875)); // ⻚ 页
-    text.replace(QChar(0x2EF0), QChar(0x9F99)); // ⻰ 龙
-    text.replace(QChar(0x2ED3), QChar(0x957F)); // ⻓ 长
-    text = text.normalized(QString::NormalizationForm_KC);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
+}
+
+// The CJK radicals (U+2E80–2FDF) in a PDF's text: a font that draws a radical and an ideograph
+// with one glyph makes Qt's PDF writer name the radical where the ideograph was drawn.
+QString radicalsIn(const QString &text)
+{
+    QString found;
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF)
+            found += ch;
+    return found;
 }
 
 TEST(ReportPdf, PageHoldsHeaderAndEveryReportLine)
@@ -62,7 +67,17 @@ TEST(ReportPdf, PageHoldsHeaderAndEveryReportLine)
         const QString info = run(pdfinfo, {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
-        const QString text = bare(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        const QString extracted = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        // the text copies and searches as printed
+        EXPECT_EQ(radicalsIn(extracted), QString()) << c.place;
+        EXPECT_TRUE(extracted.contains(QStringLiteral("雨水计算书")));
+        EXPECT_TRUE(extracted.contains(QString::fromUtf8(c.place))) << extracted.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("雨水计算书 ") + QString::fromUtf8(c.place))) << info.toStdString();
+        const QString meta = run(pdfinfo, {QStringLiteral("-meta"), pdf});
+        for (const char *field : {"<dc:language><rdf:Bag><rdf:li>zh-CN</rdf:li>", "<dc:creator><rdf:Seq><rdf:li>澜禾雨算 2.30",
+                                  "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">雨水计算书"})
+            EXPECT_TRUE(meta.contains(QString::fromUtf8(field))) << field << "\n" << meta.toStdString();
+        const QString text = bare(extracted);
         for (const char *header : {"雨水计算书", "澜禾雨算2.30", "日期：20", "第1页共1页"})
             EXPECT_TRUE(text.contains(bare(QString::fromUtf8(header)))) << header;
         EXPECT_TRUE(text.contains(bare(QStringLiteral("省市：") + QString::fromUtf8(c.place)))) << c.place;
@@ -160,8 +175,7 @@ TEST(SegmentSheetPdf, LandscapePagesHoldTheHeadingTheTableAndTheChecks)
     const QString raw = run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(raw.contains(QStringLiteral("雨水管道计算表")));
     EXPECT_TRUE(raw.contains(QStringLiteral("管(沟)总长度")));
-    for (const QChar ch : raw)
-        EXPECT_FALSE(ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(ch.unicode());
+    EXPECT_EQ(radicalsIn(raw), QString());
 }
 
 TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)

@@ -5,6 +5,7 @@
 // Reports pad their columns by text widths in the window font, so the files hold the outputs of
 // one font: report-font.txt names it, and another font fails once with that reason.
 #include "font/ReportFont.h"
+#include "tests/isolated_home.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -128,10 +129,10 @@ QByteArray runCases(const QList<QByteArray> &commandLines)
     return all;
 }
 
-// The font the tool measures report texts in, as fontconfig resolves the window font here.
-QByteArray reportFont()
+// The font the tool measures report texts in, as fontconfig resolves the report font here.
+QByteArray reportFontRecord()
 {
-    const QFontInfo info(mainWindowFont());
+    const QFontInfo info(reportFont());
     return info.family().toUtf8() + ' ' + QByteArray::number(info.pixelSize()) + "px\n";
 }
 
@@ -146,10 +147,10 @@ std::string fontMismatch()
     if (!file.open(QIODevice::ReadOnly))
         return "report-font.txt is missing";
     const QByteArray recorded = file.readAll();
-    if (recorded == reportFont())
+    if (recorded == reportFontRecord())
         return {};
     return "the golden files were recorded with the report font " + recorded.trimmed().toStdString() +
-           " but texts are measured in " + reportFont().trimmed().toStdString() +
+           " but texts are measured in " + reportFontRecord().trimmed().toStdString() +
            " here: report columns pad differently (install the recorded font, or re-record on purpose)";
 }
 
@@ -158,7 +159,7 @@ TEST(GoldenFont, AsRecorded)
     if (recording()) {
         QFile file(reportFontFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reportFont());
+        file.write(reportFontRecord());
         return;
     }
     EXPECT_EQ(fontMismatch(), "");
@@ -213,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenFiles()),
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the tool's own setting: fonts without a display
+    isolateUserFolders();
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,7 +10,7 @@
 TEST_F(PresenterTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeysAtClose)
 {
     CalculatorPresenter &c = start();
-    EXPECT_TRUE(QFileInfo(c.paths().userDataFolder).isDir());
+    EXPECT_TRUE(QFileInfo(c.paths().settingsFolder).isDir());
     EXPECT_FALSE(QFileInfo::exists(c.paths().settingsFile));
     EXPECT_EQ(c.state().province.selectedText(), "重庆");
     EXPECT_EQ(c.state().city.selectedText(), "条件市");

@@ -490,7 +490,7 @@ TEST_F(EditorTest, SavedSectionChangesTheNextCalculationAtOnce)
         setText(child<QLineEdit>(e, "edt_Pre"), QStringLiteral("De"));
         click(e, "Button6"); // 保存
     });
-    EXPECT_EQ(answers.said, QStringList{"确认: 保存成功"});
+    EXPECT_EQ(answers.said, QStringList{"确认: 保存成功：" + QDir::toNativeSeparators(customPipeFile())});
     EXPECT_TRUE(QFile::exists(customPipeFile()));
     EXPECT_NE(report(), before);
     EXPECT_TRUE(report().contains("最小管径 = De")) << report().toStdString();
@@ -546,7 +546,7 @@ TEST_F(EditorTest, NewMaterialIsOfferedAtOnce)
         click(e, "Button6");
         EXPECT_EQ(name->findText(QStringLiteral("自备塑料管")), name->count() - 1);
     });
-    EXPECT_EQ(answers.said, QStringList{"确认: 保存成功"});
+    EXPECT_EQ(answers.said, QStringList{"确认: 保存成功：" + QDir::toNativeSeparators(customPipeFile())});
     EXPECT_EQ(itemsOf(mainMaterials()), before + QStringList{"自备塑料管"});
     EXPECT_EQ(mainMaterials()->currentIndex(), selected);
 

@@ -1,4 +1,6 @@
 // The window tests run inside one QApplication; without a display they use the offscreen platform.
+#include "tests/isolated_home.h"
+
 #include <QApplication>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
         screens.close();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
     }
+    isolateUserFolders();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
