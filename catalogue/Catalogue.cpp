@@ -147,7 +147,7 @@ QStringList Catalogue::cities(const QString &province, const QStringList &custom
 }
 
 std::vector<FormulaRecord> Catalogue::cityFormulas(const QString &province, const QString &city,
-                                                   const QStringList &customLines) const
+                                                   const QStringList &customLines, int userLinesStart) const
 {
     std::vector<FormulaRecord> formulas;
     const QueryResult r = m_db.query(
@@ -163,6 +163,10 @@ std::vector<FormulaRecord> Catalogue::cityFormulas(const QString &province, cons
             continue;
         FormulaRecord f = formulaFromCustomLine(g);
         f.customFileLine = lineNumbers[k];
+        if (userLinesStart >= 0 && f.customFileLine > userLinesStart) {
+            f.customFileLine -= userLinesStart;
+            f.inUsersCustomFile = true;
+        }
         std::erase_if(formulas, [&](const FormulaRecord &e) { return e.id.compare(f.id, Qt::CaseInsensitive) == 0; });
         formulas.push_back(std::move(f));
     }

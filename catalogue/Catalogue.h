@@ -59,9 +59,10 @@ public:
     // City names of a province: visible formulas not hidden by the custom file, and custom lines.
     QStringList cities(const QString &province, const QStringList &customLines) const;
     // The city's formulas in list order: catalogue rows by priority; a custom line replaces the
-    // row of its id and goes to the end; ids of the hidden-formula line are left out.
+    // row of its id and goes to the end; ids of the hidden-formula line are left out. Custom lines
+    // from userLinesStart on are the user's file (mergeCustomFormulaLines), numbered from there.
     std::vector<FormulaRecord> cityFormulas(const QString &province, const QString &city,
-                                            const QStringList &customLines) const;
+                                            const QStringList &customLines, int userLinesStart = -1) const;
     std::optional<AutoCityRule> autoCityRule(const QString &province, const QString &city) const;
     std::optional<TabulatedIntensity> tabulatedIntensity(int autoCityId, int returnPeriod, int duration) const;
 

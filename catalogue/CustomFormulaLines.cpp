@@ -67,13 +67,21 @@ QStringList mergeCustomFormulaLines(const QStringList &programLines, const QStri
     QStringList hidden = hiddenFormulaIds(programLines) + hiddenFormulaIds(userLines);
     hidden.removeDuplicates();
     QStringList merged;
-    if (!hidden.isEmpty())
-        merged << QStringLiteral("0|") + hidden.join(QLatin1Char('|'));
     for (const QString &line : programLines)
         merged << (isHiddenLine(line) || userIds.contains(formulaLineId(line)) ? QString() : line);
     for (const QString &line : userLines)
         merged << (isHiddenLine(line) ? QString() : line);
+    // last, so that every formula line keeps its place (userLinesStart)
+    if (!hidden.isEmpty())
+        merged << QStringLiteral("0|") + hidden.join(QLatin1Char('|'));
     return merged;
+}
+
+int userLinesStart(const QStringList &programLines, const QStringList &userLines)
+{
+    if (userLines.isEmpty())
+        return -1;
+    return programLines.isEmpty() ? 0 : int(programLines.size());
 }
 
 QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields, QList<int> *lineNumbers)

@@ -16,8 +16,10 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields,
 
 // The lines in effect when the program folder's file and the user's both exist: the user's line
 // replaces the program folder's line of the same id, and the hidden ids of both count (one
-// hidden-formula line, first).
+// hidden-formula line, last). The program folder's lines keep their numbers; the user's follow.
 QStringList mergeCustomFormulaLines(const QStringList &programLines, const QStringList &userLines);
+// Where the user's lines begin in the merged lines (0-based); -1 when there are none.
+int userLinesStart(const QStringList &programLines, const QStringList &userLines);
 // True when a formula line (not a comment, blank or the hidden-formula line) has this id.
 bool hasFormulaLine(const QStringList &lines, const QString &id);
 

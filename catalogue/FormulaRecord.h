@@ -35,4 +35,5 @@ struct FormulaRecord {
     QString evaluationText; // the formula in evaluator notation
     ApplicabilityRange range; // applicabilityRange(title, condition), set wherever a record is made
     int customFileLine = 0;   // its line in 自定义暴雨强度公式.txt, from 1; 0 for a catalogue formula
+    bool inUsersCustomFile = false; // that file is the user's, not the program folder's
 };

@@ -195,6 +195,8 @@ QString reportFormulaText(const FormulaRecord &formula)
 
 QString formulaSourceText(const FormulaRecord &formula)
 {
+    if (formula.customFileLine > 0 && formula.inUsersCustomFile)
+        return QStringLiteral("自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
     if (formula.customFileLine > 0)
         return QStringLiteral("自定义公式（自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
     return formula.source;
@@ -237,6 +239,7 @@ FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecor
         scratch.condition = current->condition;
         scratch.range = current->range;
         scratch.customFileLine = current->customFileLine;
+        scratch.inUsersCustomFile = current->inUsersCustomFile;
         current = &scratch;
     }
 

@@ -272,6 +272,7 @@ private:
     QStringList m_customFormulaLines; // the custom formula files as read, merged
     QString m_formulaFileWritten;
     QStringList m_usableCustomLines;  // the same with its bad lines blanked
+    int m_userCustomLinesStart = -1;  // where the user's file begins in them
     std::vector<FormulaRecord> m_cityFormulas;
     QVector<FormulaRecord *> m_listFormulas; // beside state().formulas.items; none for a placeholder
     bool m_provinceListRequested = false, m_cityListRequested = false;

@@ -75,6 +75,7 @@ void CalculatorPresenter::readCustomFormulaFiles()
     }
     m_customFormulaLines = mergeCustomFormulaLines(read[0], read[1]);
     m_usableCustomLines = mergeCustomFormulaLines(usable[0], usable[1]);
+    m_userCustomLinesStart = userLinesStart(usable[0], usable[1]);
     if (!messages.isEmpty())
         m_view->showMessage(messages.join(QStringLiteral("\r\n\r\n")), QStringLiteral("注意"), MessageIcon::Warning);
 }
@@ -238,7 +239,8 @@ void CalculatorPresenter::rebuildCityFormulas()
         return;
     }
     st.panel.visible = true;
-    m_cityFormulas = m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_usableCustomLines);
+    m_cityFormulas = m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_usableCustomLines,
+                                            m_userCustomLinesStart);
     for (size_t k = 0; k < m_cityFormulas.size(); ++k) {
         st.formulas.items << formulaListEntry(int(k), m_cityFormulas[k].title);
         m_listFormulas << &m_cityFormulas[k];

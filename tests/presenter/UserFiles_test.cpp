@@ -5,6 +5,7 @@
 #include "tests/cli_runner.h"
 
 #include "catalogue/CustomFormulaFile.h"
+#include "intensity/FormulaExpression.h"
 #include "common/TextFiles.h"
 #include "presenter/SettingsFile.h"
 
@@ -97,6 +98,15 @@ TEST_F(UserFilesTest, TheUsersFormulasAndPipesJoinTheProgramFoldersAndWinOnTheSa
     EXPECT_EQ(formulaIds(QStringLiteral("湖北"), QStringLiteral("黄石")),
               QStringList({"4:2001", "50001:1000", "50002:2200"}));
     EXPECT_EQ(formulaIds(QStringLiteral("新省"), QStringLiteral("新市")), QStringList{"50003:3000"});
+    // each custom formula names its own file and line, as the report prints them
+    select(QStringLiteral("湖北"), QStringLiteral("黄石"));
+    const std::vector<FormulaRecord> &formulas = presenter->cityFormulas();
+    ASSERT_EQ(formulas.size(), 3u);
+    EXPECT_EQ(formulaSourceText(formulas[1]), "自定义公式（自定义暴雨强度公式.txt 第1行）");
+    EXPECT_EQ(formulaSourceText(formulas[2]), "自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第1行）");
+    EXPECT_EQ(formulaIds(QStringLiteral("新省"), QStringLiteral("新市")), QStringList{"50003:3000"});
+    EXPECT_EQ(formulaSourceText(presenter->cityFormulas()[0]),
+              "自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第2行）");
 
     const PipeCatalogue &pipes = presenter->pipeCatalogue();
     EXPECT_EQ(pipes.materialNames().mid(8), QStringList({"共有管", "程序管", "用户管"}));
