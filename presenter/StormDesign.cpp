@@ -29,7 +29,7 @@ StormOutcome designStorm(CalculatorPresenter &presenter, double returnPeriod, co
     // the evaluation text of a calculated record holds that calculation's P and t: build it afresh
     FormulaRecord formula = *chosen;
     buildFormulaExpression(formula);
-    outcome.formulaText = formula.displayText;
+    outcome.formulaText = reportFormulaText(formula);
     const auto meanIntensity = [&formula, returnPeriod](double t) {
         FormulaRecord evaluated = formula;
         Intensity q;
