@@ -32,10 +32,7 @@ void runCli(benchmark::State &state, const QStringList &arguments)
     }
 }
 
-void BM_CliHelp(benchmark::State &state)
-{
-    runCli(state, {QStringLiteral("--help")});
-}
+void BM_CliHelp(benchmark::State &state) { runCli(state, {QStringLiteral("--help")}); }
 BENCHMARK(BM_CliHelp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CliOneCalculation(benchmark::State &state)

@@ -66,10 +66,12 @@ void BM_ReadDetailFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     DetailFile file;
-    file.inputs = {QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("3"), QStringLiteral("10"),
-                   QStringLiteral("钢筋混凝土管"), true, QStringLiteral("2.5")};
-    Segment s = parseSegmentRow(QStringLiteral("120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|"
-                                               "600|3|1.19|336.31|0.36"));
+    file.inputs = {QStringLiteral("北京"), QStringLiteral("北京"),         QStringLiteral("3"),
+                   QStringLiteral("10"),   QStringLiteral("钢筋混凝土管"), true,
+                   QStringLiteral("2.5")};
+    Segment s =
+        parseSegmentRow(QStringLiteral("120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|"
+                                       "600|3|1.19|336.31|0.36"));
     file.segments.assign(size_t(state.range(0)), s);
     QStringList lines = detailFileLines(file);
     if (state.range(1))

@@ -59,13 +59,11 @@ FormulaRecord formulaFromRow(const QueryResult &r, int i)
 FormulaRecord formulaFromCustomLine(const QStringList &g)
 {
     if (g.size() < 9)
-        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()),
-                        ErrorKind::ListIndex);
+        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()), ErrorKind::ListIndex);
     bool ok = false;
     const int type = g[3].trimmed().toInt(&ok);
     if (!ok)
-        throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()),
-                        ErrorKind::Convert);
+        throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()), ErrorKind::Convert);
     CustomFormulaFields fields;
     fields.type = type;
     fields.a1 = g[4].trimmed();
@@ -133,8 +131,8 @@ QStringList Catalogue::provinces(const QStringList &customLines) const
 
 QStringList Catalogue::cities(const QString &province, const QStringList &customLines) const
 {
-    const QueryResult r = m_db.query(
-        QStringLiteral("SELECT distinct city,id FROM storm WHERE province = ? AND ") + kVisible, {province});
+    const QueryResult r =
+        m_db.query(QStringLiteral("SELECT distinct city,id FROM storm WHERE province = ? AND ") + kVisible, {province});
     const QStringList hidden = hiddenFormulaIds(customLines);
     SortedNames names;
     for (int i = 0; i < r.rowCount(); ++i)
@@ -150,9 +148,9 @@ std::vector<FormulaRecord> Catalogue::cityFormulas(const QString &province, cons
                                                    const QStringList &customLines, int userLinesStart) const
 {
     std::vector<FormulaRecord> formulas;
-    const QueryResult r = m_db.query(
-        QStringLiteral("SELECT * FROM storm WHERE city = ? and province=? AND ") + kVisible + QStringLiteral(" ORDER BY prior"),
-        {city, province});
+    const QueryResult r = m_db.query(QStringLiteral("SELECT * FROM storm WHERE city = ? and province=? AND ") +
+                                         kVisible + QStringLiteral(" ORDER BY prior"),
+                                     {city, province});
     for (int i = 0; i < r.rowCount(); ++i)
         formulas.push_back(formulaFromRow(r, i));
     QList<int> lineNumbers;
@@ -188,9 +186,9 @@ std::optional<AutoCityRule> Catalogue::autoCityRule(const QString &province, con
 
 std::optional<TabulatedIntensity> Catalogue::tabulatedIntensity(int autoCityId, int returnPeriod, int duration) const
 {
-    const QueryResult row = m_db.query(
-        QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
-        {autoCityId, returnPeriod, duration});
+    const QueryResult row =
+        m_db.query(QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
+                   {autoCityId, returnPeriod, duration});
     if (row.isEmpty())
         return std::nullopt;
     return TabulatedIntensity{int32_t(row.value(0, QStringLiteral("type")).toLongLong()),

@@ -17,10 +17,7 @@ bool readsAsInt(const QString &field, int &value)
     return ok;
 }
 
-bool isHiddenFormulaLine(const QStringList &fields)
-{
-    return fields.value(0).trimmed() == QLatin1String("0");
-}
+bool isHiddenFormulaLine(const QStringList &fields) { return fields.value(0).trimmed() == QLatin1String("0"); }
 
 } // namespace
 

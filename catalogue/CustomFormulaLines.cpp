@@ -13,10 +13,7 @@ bool isCommentOrBlank(const QString &line)
     return t.isEmpty() || t.startsWith(QStringLiteral("//"));
 }
 
-QStringList splitCustomFields(const QString &line)
-{
-    return splitQuotedFields(line, QLatin1Char('|'));
-}
+QStringList splitCustomFields(const QString &line) { return splitQuotedFields(line, QLatin1Char('|')); }
 
 QStringList hiddenFormulaIds(const QStringList &lines)
 {
@@ -95,8 +92,7 @@ QList<QStringList> customFormulaRecords(const QStringList &lines, int minFields,
         if (f[0].trimmed() == QLatin1String("0"))
             continue;
         if (f.size() < minFields)
-            throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()),
-                             ErrorKind::ListIndex);
+            throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(f.size()), ErrorKind::ListIndex);
         records << f;
         if (lineNumbers)
             *lineNumbers << int(i + 1);

@@ -89,8 +89,7 @@ QString ConditionItem::readableText() const
 {
     if (!isReadable())
         return text.trimmed();
-    return QString(*variable == Variable::ReturnPeriod ? u'P' : u't') + signOf(*comparison) +
-           generalNumberText(*bound);
+    return QString(*variable == Variable::ReturnPeriod ? u'P' : u't') + signOf(*comparison) + generalNumberText(*bound);
 }
 
 FormulaCondition FormulaCondition::parse(const QString &text)

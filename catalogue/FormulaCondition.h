@@ -8,11 +8,11 @@
 #include <vector>
 
 struct ConditionItem {
-    enum class Variable { ReturnPeriod, Duration };  // 重现期 P, 降雨历时 t
+    enum class Variable { ReturnPeriod, Duration }; // 重现期 P, 降雨历时 t
     enum class Comparison { Equal, Above, AtLeast, Below, AtMost };
 
-    QString text;                 // as written
-    std::optional<double> bound;  // the number after the first two characters
+    QString text;                // as written
+    std::optional<double> bound; // the number after the first two characters
     std::optional<Variable> variable;
     std::optional<Comparison> comparison;
 

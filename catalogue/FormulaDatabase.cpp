@@ -125,8 +125,8 @@ QueryResult FormulaDatabase::query(const QString &sql, const QVariantList &param
                 row[i] = QVariant();
                 break;
             default:
-                row[i] = QVariant(QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                                    sqlite3_column_bytes(st, i)));
             }
         }
         result.rows.append(std::move(row));

@@ -36,15 +36,16 @@ const QRegularExpression &betweenPattern()
 // "P=1~10年", "t=5~1440min", "P=2~100a"
 const QRegularExpression &spanPattern()
 {
-    static const QRegularExpression re(kVariable + QStringLiteral("\\s*[=＝]\\s*") + kNumber + QStringLiteral("\\s*") + kUnit +
-                                       QStringLiteral("\\s*(?:~|～|〜|-|－|—|–|至)\\s*") + kNumber + kUnit);
+    static const QRegularExpression re(kVariable + QStringLiteral("\\s*[=＝]\\s*") + kNumber + QStringLiteral("\\s*") +
+                                       kUnit + QStringLiteral("\\s*(?:~|～|〜|-|－|—|–|至)\\s*") + kNumber + kUnit);
     return re;
 }
 
 // "t≤180min", "P=1年", "P≥2"
 const QRegularExpression &singlePattern()
 {
-    static const QRegularExpression re(kVariable + QStringLiteral("\\s*(") + kAny + QStringLiteral(")\\s*") + kNumber + kUnit);
+    static const QRegularExpression re(kVariable + QStringLiteral("\\s*(") + kAny + QStringLiteral(")\\s*") + kNumber +
+                                       kUnit);
     return re;
 }
 
@@ -84,7 +85,7 @@ bool endsCleanly(const QString &text, qsizetype end, const QString &unit)
 
 bool isStrict(const QString &op)
 {
-    static const QStringList strict = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("＜"),
+    static const QStringList strict = {QStringLiteral("<"),  QStringLiteral(">"), QStringLiteral("＜"),
                                        QStringLiteral("＞"), QStringLiteral("‹"), QStringLiteral("›")};
     return strict.contains(op);
 }
@@ -132,7 +133,8 @@ QList<TitleReading> readTitle(const QString &title)
 {
     QList<TitleReading> readings;
     QString rest = title; // matched spans are blanked, so a shorter form never reads a part again
-    auto take = [&](const QRegularExpressionMatch &m, Variable v, std::optional<ValueRange> range, const QString &unit) {
+    auto take = [&](const QRegularExpressionMatch &m, Variable v, std::optional<ValueRange> range,
+                    const QString &unit) {
         readings.append({v, endsCleanly(rest, m.capturedEnd(), unit) ? range : std::nullopt});
         rest.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), QLatin1Char(' ')));
     };

@@ -26,14 +26,14 @@ struct FormulaRecord {
     QString a1c;
     QString b;
     QString n;
-    int32_t type = 0;       // FormulaBits
-    QString area;           // 适用地区
-    QString source;         // 公式出处
-    QString title;          // list title
-    QString condition;      // P–t condition items such as P≥2|T≤120, "|"-separated
-    QString displayText;    // the formula as people read it
-    QString evaluationText; // the formula in evaluator notation
-    ApplicabilityRange range; // applicabilityRange(title, condition), set wherever a record is made
-    int customFileLine = 0;   // its line in 自定义暴雨强度公式.txt, from 1; 0 for a catalogue formula
+    int32_t type = 0;               // FormulaBits
+    QString area;                   // 适用地区
+    QString source;                 // 公式出处
+    QString title;                  // list title
+    QString condition;              // P–t condition items such as P≥2|T≤120, "|"-separated
+    QString displayText;            // the formula as people read it
+    QString evaluationText;         // the formula in evaluator notation
+    ApplicabilityRange range;       // applicabilityRange(title, condition), set wherever a record is made
+    int customFileLine = 0;         // its line in 自定义暴雨强度公式.txt, from 1; 0 for a catalogue formula
     bool inUsersCustomFile = false; // that file is the user's, not the program folder's
 };

@@ -14,18 +14,18 @@ enum class OptionKind {
 };
 
 struct OptionHelp {
-    QString name;   // without "--"
-    QString value;  // what the value is, as the help shows it ("省", "0|1"); empty for a flag
+    QString name;  // without "--"
+    QString value; // what the value is, as the help shows it ("省", "0|1"); empty for a flag
     OptionKind kind = OptionKind::Text;
-    QString text;   // meaning, unit and default
+    QString text; // meaning, unit and default
 };
 
 struct CommandHelp {
     QString name;
-    QString names;    // what follows the command before its options ("省 市"), as the help shows it
+    QString names; // what follows the command before its options ("省 市"), as the help shows it
     int nameCount = 0;
-    QString usage;    // the whole line after "yusuan-cli"
-    QString summary;  // one line for the command list
+    QString usage;   // the whole line after "yusuan-cli"
+    QString summary; // one line for the command list
     QString description;
     QList<OptionHelp> options;
     QStringList notes;

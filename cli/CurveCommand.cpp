@@ -73,7 +73,8 @@ ExitCode chooseCityFormula(CalculatorPresenter &presenter, const QStringList &me
     return ExitCode::Ok;
 }
 
-ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options)
+ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages,
+                         const QMap<QString, QString> &options)
 {
     QList<double> periods = standardReturnPeriods(), durations = standardDurations();
     if (options.contains(QStringLiteral("P")) && !parseNumberList(options.value(QStringLiteral("P")), periods)) {
@@ -85,11 +86,12 @@ ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &mess
         return ExitCode::Usage;
     }
     // as the input boxes: a return period or duration of 0 or less is no input
-    for (const auto &[values, option, field] : {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
+    for (const auto &[values, option, field] :
+         {std::tuple{&periods, "P", "重现期"}, std::tuple{&durations, "t", "降雨历时"}})
         for (const double v : std::as_const(*values))
             if (!(v > 0)) {
-                err(QStringLiteral("--%1 中的%2应大于0：%3").arg(QString::fromUtf8(option), QString::fromUtf8(field),
-                                                             generalNumberText(v)));
+                err(QStringLiteral("--%1 中的%2应大于0：%3")
+                        .arg(QString::fromUtf8(option), QString::fromUtf8(field), generalNumberText(v)));
                 return ExitCode::Usage;
             }
     const QString unit = options.value(QStringLiteral("unit"), QStringLiteral("L/s·ha"));

@@ -19,4 +19,5 @@ ExitCode chooseCityFormula(CalculatorPresenter &presenter, const QStringList &me
 
 // Runs the command on the presenter of a fresh session, once argumentProblem has passed its
 // options. `messages` are what the presenter told while its city was chosen.
-ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options);
+ExitCode runCurveCommand(CalculatorPresenter &presenter, const QStringList &messages,
+                         const QMap<QString, QString> &options);

@@ -35,8 +35,8 @@ void printMessages(const QStringList &messages, qsizetype from)
 
 } // namespace
 
-ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QStringList &messages, const QStringList &positional,
-                     const QMap<QString, QString> &named)
+ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QStringList &messages,
+                          const QStringList &positional, const QMap<QString, QString> &named)
 {
     if (named.contains(QStringLiteral("city")) && !named.contains(QStringLiteral("province"))) {
         printError(QStringLiteral("给出 --city 时须同时给出 --province"));

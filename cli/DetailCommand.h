@@ -14,4 +14,4 @@ class CalculatorView;
 // `view` is the presenter's view; `messages` what it has collected. argumentProblem has passed
 // the names and options.
 ExitCode runDetailCommand(CalculatorPresenter &presenter, CalculatorView &view, const QStringList &messages,
-                     const QStringList &positional, const QMap<QString, QString> &named);
+                          const QStringList &positional, const QMap<QString, QString> &named);

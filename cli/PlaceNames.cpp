@@ -24,10 +24,7 @@ void noteInitials(const NameChoice &choice, const QString &given, const QStringL
         notes << note;
 }
 
-QString listed(const QStringList &names)
-{
-    return names.join(QStringLiteral("、"));
-}
+QString listed(const QStringList &names) { return names.join(QStringLiteral("、")); }
 
 } // namespace
 
@@ -67,7 +64,8 @@ QString selectCity(CalculatorPresenter &presenter, const QString &given, QString
     const QString province = presenter.state().province.selectedText();
     const NameChoice choice = chooseName(names, given);
     if (!choice.candidates.isEmpty())
-        return QStringLiteral("拼音首字母“%1”对应%2的多个市/地：%3，请写全名").arg(given, province, listed(choice.candidates));
+        return QStringLiteral("拼音首字母“%1”对应%2的多个市/地：%3，请写全名")
+            .arg(given, province, listed(choice.candidates));
     if (choice.index < 0)
         return QStringLiteral("%1没有市/地“%2”（yusuan-cli cities %1 列出全部）").arg(province, given);
     noteInitials(choice, given, names, notes);

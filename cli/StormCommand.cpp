@@ -43,7 +43,8 @@ bool writeOutput(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options)
+ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages,
+                         const QMap<QString, QString> &options)
 {
     double returnPeriod = 5;
     if (options.contains(QStringLiteral("P")) && !parseNumber(options.value(QStringLiteral("P")), returnPeriod)) {
@@ -79,7 +80,8 @@ ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &mess
         err(warning);
     const Hyetograph &storm = *outcome.storm;
     // the files first: a script that reads the table may rely on them being complete
-    if (options.contains(QStringLiteral("csv")) && !writeOutput(options.value(QStringLiteral("csv")), stormCsvFile(storm)))
+    if (options.contains(QStringLiteral("csv")) &&
+        !writeOutput(options.value(QStringLiteral("csv")), stormCsvFile(storm)))
         return ExitCode::NoResult;
     if (options.contains(QStringLiteral("swmm")) &&
         !writeOutput(options.value(QStringLiteral("swmm")), stormSwmmFile(storm)))

@@ -9,4 +9,5 @@
 
 class CalculatorPresenter;
 
-ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages, const QMap<QString, QString> &options);
+ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages,
+                         const QMap<QString, QString> &options);

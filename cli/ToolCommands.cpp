@@ -97,7 +97,8 @@ ExitCode pipeTool(const CalculatorPresenter &presenter, const QMap<QString, QStr
 
 ExitCode ditchTool(const QMap<QString, QString> &o)
 {
-    if (!requireOptions(o, {"kind", "width", "n", "slope"}) || !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
+    if (!requireOptions(o, {"kind", "width", "n", "slope"}) ||
+        !exactlyOne(o, QStringLiteral("flow"), QStringLiteral("depth")))
         return ExitCode::Usage;
     DitchToolRequest request;
     request.kind = o.value(QStringLiteral("kind"));
@@ -135,12 +136,10 @@ ExitCode ditchTool(const QMap<QString, QString> &o)
 
 } // namespace
 
-bool isToolCommand(const QString &command)
-{
-    return command == kPipeTool || command == kDitchTool;
-}
+bool isToolCommand(const QString &command) { return command == kPipeTool || command == kDitchTool; }
 
-ExitCode runToolCommand(const CalculatorPresenter &presenter, const QString &command, const QMap<QString, QString> &options)
+ExitCode runToolCommand(const CalculatorPresenter &presenter, const QString &command,
+                        const QMap<QString, QString> &options)
 {
     return command == kPipeTool ? pipeTool(presenter, options) : ditchTool(options);
 }

@@ -12,4 +12,5 @@ bool isToolCommand(const QString &command);
 // Runs "pipe-tool" or "ditch-tool" with the named options (without their "--"; argumentProblem has
 // passed them), printing the result
 // line on standard output and a refused input or a failed search on standard error.
-ExitCode runToolCommand(const CalculatorPresenter &presenter, const QString &command, const QMap<QString, QString> &options);
+ExitCode runToolCommand(const CalculatorPresenter &presenter, const QString &command,
+                        const QMap<QString, QString> &options);

@@ -158,11 +158,16 @@ private:
 const QMap<QString, InputBox> &boxOptions()
 {
     static const QMap<QString, InputBox> m = {
-        {QStringLiteral("P"), InputBox::ReturnPeriod},      {QStringLiteral("t"), InputBox::StormTime},
-        {QStringLiteral("F"), InputBox::Area},              {QStringLiteral("psi"), InputBox::RunoffCoefficient},
-        {QStringLiteral("n"), InputBox::PipeCount},         {QStringLiteral("k"), InputBox::FlowFactor},
-        {QStringLiteral("slope"), InputBox::Slope},         {QStringLiteral("suspended-slope"), InputBox::SuspendedSlope},
-        {QStringLiteral("ditch-width"), InputBox::DitchWidth}, {QStringLiteral("ditch-n"), InputBox::DitchRoughness},
+        {QStringLiteral("P"), InputBox::ReturnPeriod},
+        {QStringLiteral("t"), InputBox::StormTime},
+        {QStringLiteral("F"), InputBox::Area},
+        {QStringLiteral("psi"), InputBox::RunoffCoefficient},
+        {QStringLiteral("n"), InputBox::PipeCount},
+        {QStringLiteral("k"), InputBox::FlowFactor},
+        {QStringLiteral("slope"), InputBox::Slope},
+        {QStringLiteral("suspended-slope"), InputBox::SuspendedSlope},
+        {QStringLiteral("ditch-width"), InputBox::DitchWidth},
+        {QStringLiteral("ditch-n"), InputBox::DitchRoughness},
         {QStringLiteral("side-slope"), InputBox::SideSlope},
     };
     return m;
@@ -184,12 +189,14 @@ ExitCode prepareCalc(Session &s, const Options &o, int mode)
     if (o.named.contains(QStringLiteral("pipe"))) {
         const int i = int(c.state().pipes.items.indexOf(o.named.value(QStringLiteral("pipe"))));
         if (i < 0) {
-            err(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出屋面计算的管材）").arg(o.named.value(QStringLiteral("pipe"))));
+            err(QStringLiteral("没有管材“%1”（yusuan-cli pipes 列出屋面计算的管材）")
+                    .arg(o.named.value(QStringLiteral("pipe"))));
             return ExitCode::Usage;
         }
         c.selectPipe(i);
     }
-    if (!s.selectProvince(o.named.value(QStringLiteral("province"))) || !s.selectCity(o.named.value(QStringLiteral("city"))))
+    if (!s.selectProvince(o.named.value(QStringLiteral("province"))) ||
+        !s.selectCity(o.named.value(QStringLiteral("city"))))
         return ExitCode::Usage;
     if (!s.view.messages.isEmpty()) {
         err(s.view.messages.join(QLatin1Char('\n')));
@@ -241,7 +248,9 @@ QStringList unsizedRuns(const CalculationRecord &d, CalcMode mode)
     if (roof && d.riser.size.trimmed().isEmpty())
         runs << QStringLiteral("立管");
     if (!d.mainPipe.sized)
-        runs << (roof ? QStringLiteral("排出管") : isDitch(d.material) ? QStringLiteral("沟渠") : QStringLiteral("管道"));
+        runs << (roof                  ? QStringLiteral("排出管")
+                 : isDitch(d.material) ? QStringLiteral("沟渠")
+                                       : QStringLiteral("管道"));
     return runs;
 }
 
@@ -275,8 +284,7 @@ ExitCode run(const Options &o)
         out(QStringLiteral("yusuan-cli %1\n").arg(QLatin1String(CalculatorPresenter::kProgramVersion)));
         return ExitCode::Ok;
     }
-    const QString folder = o.named.value(QStringLiteral("program-folder"),
-                                         QCoreApplication::applicationDirPath());
+    const QString folder = o.named.value(QStringLiteral("program-folder"), QCoreApplication::applicationDirPath());
     if (const QString problem = argumentProblem(command, o.positional, o.named); !problem.isEmpty()) {
         err(problem);
         return ExitCode::Usage;
@@ -351,7 +359,8 @@ ExitCode run(const Options &o)
         // a report that found no size is no result, as a detailed line that stops there
         if (const QStringList runs = rc == ExitCode::Ok ? unsizedRuns(c.record(), CalcMode(m.toInt())) : QStringList();
             !runs.isEmpty()) {
-            err(QStringLiteral("雨水流量超出%1的最大管径排水能力，没有合适的管径").arg(runs.join(QStringLiteral("、"))));
+            err(QStringLiteral("雨水流量超出%1的最大管径排水能力，没有合适的管径")
+                    .arg(runs.join(QStringLiteral("、"))));
             rc = ExitCode::NoResult;
         }
         // beside the report, as the window shows them; the report itself stays as it is
@@ -446,7 +455,8 @@ ExitCode runScript(const Options &o)
     }
     const QString path = o.named.value(QStringLiteral("script"));
     QFile file(path);
-    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    const bool opened =
+        path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
     if (!opened) {
         err(QStringLiteral("无法读取脚本 %1：%2").arg(path, file.errorString()));
         return ExitCode::NoResult;

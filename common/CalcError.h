@@ -6,19 +6,19 @@
 // a maintainer can tell math faults from data faults; errorKindName holds the printed names.
 enum class ErrorKind {
     General,
-    Convert,           // a text that is no number
-    Database,          // the catalogue is not open, or lacks a column
-    DatabaseEngine,    // the database engine's own error
+    Convert,        // a text that is no number
+    Database,       // the catalogue is not open, or lacks a column
+    DatabaseEngine, // the database engine's own error
     FileCreate,
     FileWrite,
-    FormulaType,       // a formula without an intensity unit
-    Input,             // an input box the calculation refuses
-    Intensity,         // an intensity that is no positive number
+    FormulaType, // a formula without an intensity unit
+    Input,       // an input box the calculation refuses
+    Intensity,   // an intensity that is no positive number
     InvalidExpression,
-    InvalidOperation,  // the logarithm of a negative number and the like
+    InvalidOperation, // the logarithm of a negative number and the like
     Overflow,
-    StackUnderflow,    // an operator without its operand
-    ListIndex,         // a list holding fewer items than a record needs
+    StackUnderflow, // an operator without its operand
+    ListIndex,      // a list holding fewer items than a record needs
     ZeroDivide,
 };
 
@@ -29,7 +29,9 @@ QString errorKindName(ErrorKind kind);
 class CalcError : public std::runtime_error {
 public:
     explicit CalcError(const QString &message, ErrorKind kind = ErrorKind::General)
-        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+    {
+    }
     const QString &message() const { return m_message; }
     ErrorKind kind() const { return m_kind; }
     QString className() const { return errorKindName(m_kind); }

@@ -7,10 +7,7 @@
 
 namespace {
 
-QString quoted(const QString &path)
-{
-    return QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path));
-}
+QString quoted(const QString &path) { return QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path)); }
 
 QString reasonFromErrorNumber(const QString &path, int errorNumber)
 {

@@ -17,8 +17,7 @@ const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
 // Lines with the break each ended with (CR LF, LF or a lone CR), for bytes or for text. In GBK
 // and UTF-8 the bytes CR and LF are never part of a character, so bytes split safely.
-template <class Text>
-QList<std::pair<Text, Text>> splitLines(const Text &text)
+template <class Text> QList<std::pair<Text, Text>> splitLines(const Text &text)
 {
     QList<std::pair<Text, Text>> out;
     const qsizetype n = text.size();
@@ -41,10 +40,7 @@ bool isHeader(const QString &trimmed)
     return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
 }
 
-QString headerName(const QString &trimmed)
-{
-    return trimmed.mid(1, trimmed.size() - 2).trimmed();
-}
+QString headerName(const QString &trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
 
 } // namespace
 
@@ -82,7 +78,7 @@ bool IniFile::readFile()
         m_encoding = Encoding::Utf16;
         m_byteOrderMark = bytes.left(2);
         const QString text = QStringDecoder(m_byteOrderMark == "\xFF\xFE" ? QStringConverter::Utf16LE
-                                                                            : QStringConverter::Utf16BE)(bytes.mid(2));
+                                                                          : QStringConverter::Utf16BE)(bytes.mid(2));
         for (const auto &[content, end] : splitLines(text)) {
             m_lines << content;
             m_stored << StoredLine{encode(content), encode(end)};
@@ -113,7 +109,7 @@ QByteArray IniFile::encode(const QString &text) const
         return text.toUtf8();
     case Encoding::Utf16:
         return QStringEncoder(m_byteOrderMark == "\xFF\xFE" ? QStringConverter::Utf16LE
-                                                             : QStringConverter::Utf16BE)(text);
+                                                            : QStringConverter::Utf16BE)(text);
     case Encoding::Gbk:
         break;
     }
@@ -173,8 +169,8 @@ QString IniFile::valueOf(const QString &line)
     const QString trimmed = line.trimmed();
     QString value = trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
     // the profile service strips one pair of surrounding quotes
-    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"'))
-                              || (value.startsWith('\'') && value.endsWith('\''))))
+    if (value.size() >= 2 &&
+        ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
         value = value.mid(1, value.size() - 2);
     return value;
 }

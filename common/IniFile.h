@@ -45,9 +45,9 @@ private:
     };
     struct Section {
         QString name;
-        QList<int> headers;               // lines of its "[name]" headers (a name may repeat)
-        QHash<QString, int> keys;         // lower-case key -> line of its first occurrence
-        int lastLine = -1;                // last key line, where a new key goes after
+        QList<int> headers;       // lines of its "[name]" headers (a name may repeat)
+        QHash<QString, int> keys; // lower-case key -> line of its first occurrence
+        int lastLine = -1;        // last key line, where a new key goes after
     };
     void reindex();
     const Section *find(const QString &section) const;
@@ -59,8 +59,8 @@ private:
 
     QString m_path;
     QString m_loadProblem;
-    QStringList m_lines;             // decoded, for reading keys
-    QList<StoredLine> m_stored;      // the same lines as bytes, for writing back
+    QStringList m_lines;        // decoded, for reading keys
+    QList<StoredLine> m_stored; // the same lines as bytes, for writing back
     Encoding m_encoding = Encoding::Gbk;
     QByteArray m_byteOrderMark;
     QList<Section> m_sections;

@@ -24,7 +24,8 @@ struct DecimalDigits {
 DecimalDigits decimalDigits(double x, int precision)
 {
     char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision - 1).ptr;
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision - 1).ptr;
     // buf: d.dddde[+-]xx
     DecimalDigits d;
     const char *p = buf;
@@ -89,10 +90,7 @@ bool readBack(const std::string &text, double &value)
 
 } // namespace
 
-QString generalNumberText(double x)
-{
-    return fifteenDigitText(x, true);
-}
+QString generalNumberText(double x) { return fifteenDigitText(x, true); }
 
 bool fitsGeneralNumberText(double x)
 {
@@ -100,10 +98,7 @@ bool fitsGeneralNumberText(double x)
     return std::isfinite(x) && std::abs(x) < 1.797693134862315e308;
 }
 
-QString decimalText(double x)
-{
-    return fifteenDigitText(x, false);
-}
+QString decimalText(double x) { return fifteenDigitText(x, false); }
 
 namespace {
 
@@ -171,10 +166,7 @@ QString roundedFixed(double x, int decimals)
 
 } // namespace
 
-QString formatFixedDecimals(double x, int decimals)
-{
-    return roundedFixed(x, decimals);
-}
+QString formatFixedDecimals(double x, int decimals) { return roundedFixed(x, decimals); }
 
 QString formatMaxDecimals(double x, int maxDecimals)
 {
@@ -258,8 +250,7 @@ double numberFromText(const QString &text)
 {
     double v = 0;
     if (!parseNumber(text, v))
-        throw CalcError(QStringLiteral("“%1”不是有效的数值").arg(text),
-                         ErrorKind::Convert);
+        throw CalcError(QStringLiteral("“%1”不是有效的数值").arg(text), ErrorKind::Convert);
     return v;
 }
 
@@ -318,4 +309,3 @@ QString chineseOrdinal(int number)
         out += numerals.mid(units - 1, 1);
     return out;
 }
-

@@ -27,8 +27,8 @@ QString fromGbk(const QByteArray &bytes)
 
 bool isUtf8WithoutMark(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")
-        || std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
+    if (bytes.startsWith("\xEF\xBB\xBF") ||
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
         return false;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder(bytes);
@@ -133,8 +133,7 @@ QString openProblem(const QString &path)
 
 } // namespace
 
-bool readTextLines(const QString &path, QStringList &lines, QString *problem, qint64 maxBytes,
-                   TextEncoding *encoding)
+bool readTextLines(const QString &path, QStringList &lines, QString *problem, qint64 maxBytes, TextEncoding *encoding)
 {
     auto fail = [problem](const QString &why) {
         if (problem)

@@ -70,8 +70,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     DesignOutcome outcome;
     std::vector<FormulaRecord> none;
     Run run{request, record, outcome, request.cityFormulas ? *request.cityFormulas : none};
-    outcome.report = calculationTypeLine(request.mode, record.material) + request.project.reportLines()
-        + QStringLiteral("计算过程：") + kCrLf;
+    outcome.report = calculationTypeLine(request.mode, record.material) + request.project.reportLines() +
+                     QStringLiteral("计算过程：") + kCrLf;
     try {
         if (request.rule) {
             switch (request.rule->kind) {
@@ -98,8 +98,8 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
             if (!formula)
                 return outcome;
             run.evaluated = formula;
-            formula = evaluateParameterExpressions(formula, m_scratch, record.returnPeriod, record.duration,
-                                                   outcome.report);
+            formula =
+                evaluateParameterExpressions(formula, m_scratch, record.returnPeriod, record.duration, outcome.report);
             outcome.formulaUsed = formula;
             evaluate(run, formula);
         }
@@ -144,7 +144,9 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     run.evaluated = formula;
     out.captions = buildFormulaExpression(*formula);
     if (formulaUnitField(formula->type) == 0)
-        throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（%2、mm/min或mm/h），无法计算").arg(formula->type).arg(ReportUnit::intensity()),
+        throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（%2、mm/min或mm/h），无法计算")
+                            .arg(formula->type)
+                            .arg(ReportUnit::intensity()),
                         ErrorKind::FormulaType);
     const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
     Intensity q;
@@ -233,9 +235,10 @@ void DesignCalculator::runTableRule(Run &run)
     const std::optional<TabulatedIntensity> row =
         m_catalogue.tabulatedIntensity(run.request.rule->autoCityId, int(p), int(t));
     const bool withReport = run.request.withReport;
-    const QString lookup = withReport
-        ? QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf
-        : QString();
+    const QString lookup =
+        withReport
+            ? QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(formatG(p), formatG(t)) + kCrLf
+            : QString();
     if (row) {
         const double q = tabulatedIntensityLsha(*row);
         requirePositiveIntensity(q, p, t);
@@ -250,8 +253,9 @@ void DesignCalculator::runTableRule(Run &run)
         if (!withReport)
             return;
         out.report += lookup;
-        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 %4").arg(d.province, d.city, formatG(q), ReportUnit::intensity())
-            + kCrLf;
+        out.report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 %4")
+                          .arg(d.province, d.city, formatG(q), ReportUnit::intensity()) +
+                      kCrLf;
         if (first) {
             if (!first->source.trimmed().isEmpty())
                 out.report += QStringLiteral("数据出处：") + first->source + kCrLf;
@@ -263,7 +267,8 @@ void DesignCalculator::runTableRule(Run &run)
     }
     if (withReport) {
         out.report += lookup;
-        out.report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
+        out.report +=
+            QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.province, d.city) + kCrLf;
     }
     FormulaRecord *formula = chooseByConditions(run);
     if (!formula) {
@@ -296,7 +301,8 @@ void DesignCalculator::appendTableReport(Run &run, double q)
                  .arg(formatG(d.flowFactor), formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
     } else {
         r += QStringLiteral("      雨水流量 Q = ψ·q·F/10000\r\n");
-        r += QStringLiteral("      = %1×%2×%3/10000\r\n").arg(formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
+        r += QStringLiteral("      = %1×%2×%3/10000\r\n")
+                 .arg(formatG(d.runoffCoefficient), formatG(q3), formatG(d.area));
     }
     r += QStringLiteral("      = %1").arg(formatG(flow)) + QLatin1Char(' ') + ReportUnit::flow() + kCrLf;
 }

@@ -31,16 +31,16 @@ struct DesignRequest {
 };
 
 struct DesignOutcome {
-    QString report;                              // the report as far as the calculation came
-    bool completed = false;                      // ran to its end without an error
-    std::optional<CalcError> error;              // what stopped it
-    std::optional<FormulaRecord *> formulaUsed;  // set when the calculation chose (or lost) its formula
-    std::optional<int> chosenFormula;            // a rule chose city formula i: select list entry i
-    std::optional<QString> placeholderLabel;     // a rule's result for the placeholder list entry
-    std::optional<QString> plainPanelText;       // show this text instead of the formula fraction
-    std::optional<FormulaCaptions> captions;     // the fraction of the formula evaluated
+    QString report;                             // the report as far as the calculation came
+    bool completed = false;                     // ran to its end without an error
+    std::optional<CalcError> error;             // what stopped it
+    std::optional<FormulaRecord *> formulaUsed; // set when the calculation chose (or lost) its formula
+    std::optional<int> chosenFormula;           // a rule chose city formula i: select list entry i
+    std::optional<QString> placeholderLabel;    // a rule's result for the placeholder list entry
+    std::optional<QString> plainPanelText;      // show this text instead of the formula fraction
+    std::optional<FormulaCaptions> captions;    // the fraction of the formula evaluated
     bool intensityComputed = false;
-    QStringList warnings;                        // "警告：…" lines; they change nothing above
+    QStringList warnings; // "警告：…" lines; they change nothing above
 };
 
 class DesignCalculator {

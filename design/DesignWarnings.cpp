@@ -25,7 +25,8 @@ std::optional<ValueRange> exceededRange(double x, const std::optional<ValueRange
 
 QString velocityTooLow(const QString &run, double shown, double minimum, const QString &what, const QString &source)
 {
-    return QStringLiteral("%1流速 v=%2 m/s 低于%3 %4 m/s（%5）").arg(run, formatG(shown), what, formatG(minimum), source);
+    return QStringLiteral("%1流速 v=%2 m/s 低于%3 %4 m/s（%5）")
+        .arg(run, formatG(shown), what, formatG(minimum), source);
 }
 
 // The velocity as the report prints it, so that a warning never contradicts the report's figure.
@@ -59,8 +60,7 @@ void checkVelocities(const DesignCheck &check, QStringList &warnings)
         checkVelocity(run, d.mainPipe.velocity, kMinFullPipeVelocity, QStringLiteral("雨水管道满流最小设计流速"),
                       kOutdoorSource, warnings);
         checkMaximum(run, d.mainPipe.velocity);
-    }
-    else if (isOpenDitch(d.material))
+    } else if (isOpenDitch(d.material))
         checkVelocity(QStringLiteral("明沟"), d.ditch.velocity, kMinOpenDitchVelocity,
                       QStringLiteral("明渠最小设计流速"), kOutdoorSource, warnings);
     // a covered ditch is neither a pipe flowing full nor an open channel: no figure to hold it to
@@ -73,7 +73,8 @@ QStringList formulaRangeWarnings(const FormulaRecord &formula, double returnPeri
     QStringList warnings;
     const FormulaRange &title = formula.range.title;
     const FormulaRange &conditions = formula.range.conditions;
-    if (const auto r = exceededRange(returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
+    if (const auto r =
+            exceededRange(returnPeriod, title.returnPeriod, title.returnPeriodUnclear, conditions.returnPeriod))
         warnings << QStringLiteral("警告：重现期 P=%1 年超出公式适用范围 %2 年")
                         .arg(formatG(returnPeriod), r->text(QStringLiteral("P")));
     if (const auto r = exceededRange(duration, title.duration, title.durationUnclear, conditions.duration))
@@ -105,7 +106,8 @@ QString ditchVelocityTooHigh(double velocity)
     if (!(shown > kMaxNonMetalVelocity))
         return {};
     // the channel table by lining is lower still; its rows are not ours to quote
-    return QStringLiteral("沟渠流速 v=%1 m/s 高于非金属管最大设计流速 %2 m/s（%3）；明沟的最大设计流速还应按铺砌材料与水深核对（第5.2.6条）")
+    return QStringLiteral("沟渠流速 v=%1 m/s 高于非金属管最大设计流速 %2 "
+                          "m/s（%3）；明沟的最大设计流速还应按铺砌材料与水深核对（第5.2.6条）")
         .arg(formatG(shown), formatG(kMaxNonMetalVelocity), kMaximumVelocitySource);
 }
 

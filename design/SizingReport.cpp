@@ -17,8 +17,8 @@ QString fill(const QString &tpl, std::initializer_list<QString> args)
     out.reserve(tpl.size() + 64);
     auto arg = args.begin();
     for (qsizetype k = 0; k < tpl.size(); ++k) {
-        if (tpl[k] == QLatin1Char('%') && k + 1 < tpl.size()
-            && (tpl[k + 1] == QLatin1Char('g') || tpl[k + 1] == QLatin1Char('s')) && arg != args.end()) {
+        if (tpl[k] == QLatin1Char('%') && k + 1 < tpl.size() &&
+            (tpl[k + 1] == QLatin1Char('g') || tpl[k + 1] == QLatin1Char('s')) && arg != args.end()) {
             out += *arg++;
             ++k;
         } else {
@@ -69,9 +69,9 @@ QString intensityText(const Intensity &q)
 {
     const QString lsha = g(3, q.lsha);
     const int digits = significantDigits(lsha);
-    return withUnit(lsha, ReportUnit::intensity()) + QStringLiteral(" = ")
-        + withUnit(significant(q.mmMin, digits), QStringLiteral("mm/min")) + QStringLiteral(" = ")
-        + withUnit(significant(q.mmH, digits), QStringLiteral("mm/h"));
+    return withUnit(lsha, ReportUnit::intensity()) + QStringLiteral(" = ") +
+           withUnit(significant(q.mmMin, digits), QStringLiteral("mm/min")) + QStringLiteral(" = ") +
+           withUnit(significant(q.mmH, digits), QStringLiteral("mm/h"));
 }
 
 QString calculationTypeName(SizingKind kind, const QString &material)
@@ -126,15 +126,17 @@ void appendSizingReport(const SizingRequest &q, const SizingTargets &runs, QStri
                   fill(QStringLiteral("沟渠数量 n = %g"), {g(q.pipeCount)}));
         r += pair(indent + fill(QStringLiteral("沟渠坡度 = %g‰"), {g(main.slope)}),
                   withUnit(fill(QStringLiteral("沟渠底宽 = %g"), {g(dr.width)}), ReportUnit::length()));
-        r += pair(indent + fill(QStringLiteral("沟渠粗糙系数 = %g"), {g(dr.roughness)}),
-                  isTrapezoidDitch(q.material) ? fill(QStringLiteral("边坡系数 m = %g"), {g(dr.sideSlope)}) : QString());
+        r +=
+            pair(indent + fill(QStringLiteral("沟渠粗糙系数 = %g"), {g(dr.roughness)}),
+                 isTrapezoidDitch(q.material) ? fill(QStringLiteral("边坡系数 m = %g"), {g(dr.sideSlope)}) : QString());
     } else {
         r += pair(indent + fill(QStringLiteral("管道材质 = %s"), {q.material}),
                   roof ? QString() : fill(QStringLiteral("管道数量 n = %g"), {g(q.pipeCount)}));
-        r += pair(indent + fill(roof ? QStringLiteral("排出管坡度 = %g‰") : QStringLiteral("管道坡度 = %g‰"), {g(main.slope)}),
+        r += pair(indent + fill(roof ? QStringLiteral("排出管坡度 = %g‰") : QStringLiteral("管道坡度 = %g‰"),
+                                {g(main.slope)}),
                   multi ? fill(QStringLiteral("悬吊管坡度 = %g‰"), {g(suspended.slope)}) : QString());
-        r += indent + QStringLiteral("按内径计算 = ") + (q.byInnerDiameter ? QStringLiteral("是") : QStringLiteral("否"))
-            + kCrLf;
+        r += indent + QStringLiteral("按内径计算 = ") +
+             (q.byInnerDiameter ? QStringLiteral("是") : QStringLiteral("否")) + kCrLf;
     }
     r += kCrLf + QStringLiteral("[流量计算]") + kCrLf;
 
@@ -146,17 +148,19 @@ void appendSizingReport(const SizingRequest &q, const SizingTargets &runs, QStri
                   {g(q.flowFactor), g(q.runoffCoefficient), g(3, q.intensity.lsha), g(q.area)});
     } else {
         r += QStringLiteral("      总雨水流量 Q = ψ·q·F/10000") + kCrLf;
-        r += fill(QStringLiteral("      = %g×%g×%g/10000"), {g(q.runoffCoefficient), g(3, q.intensity.lsha), g(q.area)});
+        r +=
+            fill(QStringLiteral("      = %g×%g×%g/10000"), {g(q.runoffCoefficient), g(3, q.intensity.lsha), g(q.area)});
     }
     r += fill(QStringLiteral(" = %g"), {g(2, q.totalFlow.ls)}) + flowUnit + kCrLf;
-    r += (ditch ? QStringLiteral("      单条沟渠流量 = Q/n") : QStringLiteral("      单根管道流量 = Q/n"))
-        + fill(QStringLiteral(" = %g/%g"), {g(2, q.totalFlow.ls), g(q.pipeCount)})
-        + fill(QStringLiteral(" = %g"), {g(2, q.flowPerPipe.ls)}) + flowUnit + kCrLf + kCrLf;
+    r += (ditch ? QStringLiteral("      单条沟渠流量 = Q/n") : QStringLiteral("      单根管道流量 = Q/n")) +
+         fill(QStringLiteral(" = %g/%g"), {g(2, q.totalFlow.ls), g(q.pipeCount)}) +
+         fill(QStringLiteral(" = %g"), {g(2, q.flowPerPipe.ls)}) + flowUnit + kCrLf + kCrLf;
 
     auto pipeLine = [&](const QString &label, const PipeRun &run) {
-        return pad(fill(QStringLiteral("  %s = %s%g"), {label, run.sizePrefix, g(run.nominalSize)}))
-            + pad(fill(QStringLiteral("排水能力 = %g"), {g(2, run.capacity.ls)}) + flowUnit)
-            + fill(QStringLiteral("流速 = %g"), {g(2, run.velocity)}) + QLatin1Char(' ') + ReportUnit::velocity() + kCrLf;
+        return pad(fill(QStringLiteral("  %s = %s%g"), {label, run.sizePrefix, g(run.nominalSize)})) +
+               pad(fill(QStringLiteral("排水能力 = %g"), {g(2, run.capacity.ls)}) + flowUnit) +
+               fill(QStringLiteral("流速 = %g"), {g(2, run.velocity)}) + QLatin1Char(' ') + ReportUnit::velocity() +
+               kCrLf;
     };
 
     if (multi) {
@@ -172,14 +176,14 @@ void appendSizingReport(const SizingRequest &q, const SizingTargets &runs, QStri
         if (!runs.riser.size.trimmed().isEmpty()) {
             const bool raised = rule.riser == UpstreamFit::Raised;
             r += pad(fill(QStringLiteral("  %s = %s"),
-                          {raised ? QStringLiteral("管径") : QStringLiteral("最小管径"), runs.riser.size}))
-                + fill(QStringLiteral("排水能力 = %g"), {g(2, runs.riser.capacityLs)}) + flowUnit + kCrLf;
+                          {raised ? QStringLiteral("管径") : QStringLiteral("最小管径"), runs.riser.size})) +
+                 fill(QStringLiteral("排水能力 = %g"), {g(2, runs.riser.capacityLs)}) + flowUnit + kCrLf;
             if (raised)
                 r += fill(QStringLiteral("  按悬吊管管径取（按流量为%s；%s）"), {rule.riserByFlow, kRiserRule}) + kCrLf;
             else if (rule.riser == UpstreamFit::NoneLargeEnough)
                 r += fill(QStringLiteral("  × 立管规格中没有不小于悬吊管%s%g的管径（%s）"),
-                          {suspended.sizePrefix, g(suspended.nominalSize), kRiserRule})
-                    + kCrLf;
+                          {suspended.sizePrefix, g(suspended.nominalSize), kRiserRule}) +
+                     kCrLf;
             r += kCrLf;
         } else {
             r += QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + kCrLf + kIncrease + kCrLf + kCrLf;
@@ -199,11 +203,12 @@ void appendSizingReport(const SizingRequest &q, const SizingTargets &runs, QStri
     if (!main.sized) {
         r += QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！") + kCrLf + kIncrease + kCrLf + kCrLf;
     } else if (ditch) {
-        r += pad(fill(openDitch ? QStringLiteral("    明沟水深 = %g") : QStringLiteral("    暗沟深度 = %g"), {g(3, dr.depth)})
-                 + QLatin1Char(' ') + ReportUnit::length())
-            + pad(fill(QStringLiteral("    排水能力 = %g"), {g(2, dr.capacity.ls)}) + flowUnit) + kCrLf;
-        r += fill(QStringLiteral("    流速 = %g"), {g(2, dr.velocity)}) + QLatin1Char(' ') + ReportUnit::velocity() + kCrLf
-            + kCrLf;
+        r += pad(fill(openDitch ? QStringLiteral("    明沟水深 = %g") : QStringLiteral("    暗沟深度 = %g"),
+                      {g(3, dr.depth)}) +
+                 QLatin1Char(' ') + ReportUnit::length()) +
+             pad(fill(QStringLiteral("    排水能力 = %g"), {g(2, dr.capacity.ls)}) + flowUnit) + kCrLf;
+        r += fill(QStringLiteral("    流速 = %g"), {g(2, dr.velocity)}) + QLatin1Char(' ') + ReportUnit::velocity() +
+             kCrLf + kCrLf;
     } else {
         const bool raised = rule.outlet == UpstreamFit::Raised;
         r += pipeLine(raised ? QStringLiteral("管径") : QStringLiteral("最小管径"), main);

@@ -29,11 +29,11 @@ QString lineError(int line, const QString &what)
 
 double *numberField(Segment &s, int item)
 {
-    double *fields[kRowItems] = {&s.length, &s.ownArea, &s.transferredArea, &s.returnPeriod, &s.concentrationTime,
-                                 &s.flowTime, &s.intensity, &s.runoffCoefficient, &s.averageRunoff, &s.unitFlow,
-                                 &s.extraFlow, &s.designFlow, nullptr, &s.roughness, &s.ditchWidth, &s.ditchDepth,
-                                 &s.sideSlope, nullptr, &s.nominalSize, &s.innerDiameter, &s.slope, &s.velocity,
-                                 &s.capacity, &s.fall};
+    double *fields[kRowItems] = {
+        &s.length,      &s.ownArea,           &s.transferredArea, &s.returnPeriod, &s.concentrationTime, &s.flowTime,
+        &s.intensity,   &s.runoffCoefficient, &s.averageRunoff,   &s.unitFlow,     &s.extraFlow,         &s.designFlow,
+        nullptr,        &s.roughness,         &s.ditchWidth,      &s.ditchDepth,   &s.sideSlope,         nullptr,
+        &s.nominalSize, &s.innerDiameter,     &s.slope,           &s.velocity,     &s.capacity,          &s.fall};
     return fields[item];
 }
 
@@ -146,10 +146,7 @@ public:
         }
     }
 
-    NamedValue find(const QString &name) const
-    {
-        return m_values.value(name.toCaseFolded());
-    }
+    NamedValue find(const QString &name) const { return m_values.value(name.toCaseFolded()); }
 
     NamedValue required(const QString &name) const
     {
@@ -213,8 +210,8 @@ NetworkOptions readNetworkOptions(const NamedValues &values)
     const NamedValue connection = values.required(kConnectionKey);
     const std::optional<PipeConnection> c = pipeConnectionFromText(connection.value);
     if (!c)
-        throw CalcError(lineError(connection.line, QStringLiteral("管道连接方式“%1”应为“管顶平接”或“水面平接”")
-                                                       .arg(connection.value)));
+        throw CalcError(lineError(connection.line,
+                                  QStringLiteral("管道连接方式“%1”应为“管顶平接”或“水面平接”").arg(connection.value)));
     o.connection = *c;
     const NamedValue rule = values.required(kFlowRuleKey);
     if (!readBool(rule.value, o.flowNotBelowUpstream))
@@ -252,9 +249,8 @@ DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNe
     for (int i = 1; i <= n; ++i) {
         const NamedValue row = values.find(QString::number(i));
         if (!row.line)
-            throw CalcError(lineError(count.line, QStringLiteral("管段数为%1，但文件中没有第%2个管段的数据行")
-                                                      .arg(n)
-                                                      .arg(i)));
+            throw CalcError(
+                lineError(count.line, QStringLiteral("管段数为%1，但文件中没有第%2个管段的数据行").arg(n).arg(i)));
         // a converted file's rows are no lines of the file: name the segment instead
         auto fault = [&](const QString &what) {
             return CalcError(converted ? QStringLiteral("数据文件第%1个管段有误：%2").arg(i).arg(what)
@@ -284,8 +280,8 @@ QStringList convertOldVersion(const QStringList &lines, bool version100)
 {
     const int columns = version100 ? 18 : 19;
     if (lines.size() < 2 + columns)
-        throw CalcError(lineError(int(lines.size()) + 1, QStringLiteral("旧版本数据文件应有%1行列数据，文件提前结束")
-                                                            .arg(columns)));
+        throw CalcError(lineError(int(lines.size()) + 1,
+                                  QStringLiteral("旧版本数据文件应有%1行列数据，文件提前结束").arg(columns)));
     QVector<QStringList> cols;
     QVector<int> lineOf;
     for (int k = 0; k < columns; ++k) {
@@ -305,9 +301,8 @@ QStringList convertOldVersion(const QStringList &lines, bool version100)
         throw CalcError(lineError(3, QStringLiteral("文件中没有管段数据")));
     for (int k = 0; k < cols.size(); ++k)
         if (cols[k].size() < n + 1)
-            throw CalcError(lineError(lineOf[k], QStringLiteral("该列只有%1个管段的数据，应有%2个")
-                                                     .arg(cols[k].size() - 1)
-                                                     .arg(n)));
+            throw CalcError(lineError(
+                lineOf[k], QStringLiteral("该列只有%1个管段的数据，应有%2个").arg(cols[k].size() - 1).arg(n)));
     auto item = [&cols](int column, int segment) { return cols[column][segment + 1]; };
     QStringList out{kHeader120,
                     QStringLiteral("省="),

@@ -13,12 +13,12 @@
 
 // What a data file holds besides the segments.
 struct DetailFileInputs {
-    QString province, city;     // 省, 市; empty in converted old files
-    QString returnPeriod;       // 重现期 as typed
-    QString inletTime;          // 地面集水时间t1 as typed
-    QString material;           // 默认管道材质
+    QString province, city;      // 省, 市; empty in converted old files
+    QString returnPeriod;        // 重现期 as typed
+    QString inletTime;           // 地面集水时间t1 as typed
+    QString material;            // 默认管道材质
     bool byInnerDiameter = true; // 按内径计算
-    QString defaultSlope;       // 默认坡度 as typed
+    QString defaultSlope;        // 默认坡度 as typed
     NetworkOptions network = {}; // defaults in files before 1.30
 };
 

@@ -25,16 +25,31 @@ constexpr int kHeaderRow = 12; // row 13, 0-based
 constexpr int kFirstDataRow = 13;
 constexpr int kLastColumn = kSegmentColumns - 1;
 constexpr int kMaterialColumn = 13;
-constexpr int kSizeColumn = 15; // inner diameter, or a ditch's width × depth
-constexpr double kMarginInches = 0.45; // 11.4 mm, inside what every printer reaches
+constexpr int kSizeColumn = 15;           // inner diameter, or a ditch's width × depth
+constexpr double kMarginInches = 0.45;    // 11.4 mm, inside what every printer reaches
 constexpr qsizetype kMaxCellText = 32767; // characters an Excel cell holds
 
 const char *const kSheetHeaders[kSegmentColumns] = {
-    "设计管段\n编号", "管长L\n（米）", "本段汇水面积（公顷）", "转输汇水面积（公顷）", "重现期（年）",
-    "汇流时间t=t1+t2\n（分钟）", "管内流动时间t2=L/V\n（分钟）", "暴雨强度（升/秒·公顷）", "综合径流系数Ψ",
-    "平均径流系数Ψ", "单位面积\n径流量q\n（升/秒·公顷）", "附加流量\n（升/秒）", "设计流量Q\n（升/秒）",
-    "管道材质", "设计管径（沟宽m）", "内径mm\n（沟宽×水深m）", "管道坡度I\n（‰）", "计算流速V\n（米/秒）",
-    "排水能力Q'\n（升/秒）", "管道坡降I*L\n（m）",
+    "设计管段\n编号",
+    "管长L\n（米）",
+    "本段汇水面积（公顷）",
+    "转输汇水面积（公顷）",
+    "重现期（年）",
+    "汇流时间t=t1+t2\n（分钟）",
+    "管内流动时间t2=L/V\n（分钟）",
+    "暴雨强度（升/秒·公顷）",
+    "综合径流系数Ψ",
+    "平均径流系数Ψ",
+    "单位面积\n径流量q\n（升/秒·公顷）",
+    "附加流量\n（升/秒）",
+    "设计流量Q\n（升/秒）",
+    "管道材质",
+    "设计管径（沟宽m）",
+    "内径mm\n（沟宽×水深m）",
+    "管道坡度I\n（‰）",
+    "计算流速V\n（米/秒）",
+    "排水能力Q'\n（升/秒）",
+    "管道坡降I*L\n（m）",
 };
 
 // Column widths in Excel's character units; consecutive ranges, none overlapping.
@@ -110,10 +125,7 @@ const char *numberFormat(int decimals)
     }
 }
 
-QString shortened(const QString &text)
-{
-    return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text;
-}
+QString shortened(const QString &text) { return text.size() > 20 ? text.left(20) + QStringLiteral("…") : text; }
 
 // What went wrong, in the user's words; `text` is what was being written, when it matters.
 QString failureText(lxw_error e, const QString &text = {})
@@ -236,7 +248,8 @@ void writeHeading(Workbook &wb, const WorkbookHeading &h)
         QStringLiteral("  暴雨强度公式: ") + h.formulaText + QStringLiteral(" "),
         QStringLiteral("  径流系数：按不同地面组合情况计算确定综合径流系数"),
         QStringLiteral("  管(沟)总长度: %1 m    区域总面积: %2 ha")
-            .arg(formatDigits(segmentColumnDecimals(1), h.totalLength), formatDigits(segmentColumnDecimals(2), h.totalArea)),
+            .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
+                 formatDigits(segmentColumnDecimals(2), h.totalArea)),
         QStringLiteral("计算结果:"),
         QStringLiteral("重力自流状态计算"),
     };
@@ -291,7 +304,8 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/") + target.completeBaseName() +
                         QStringLiteral("XXXXXX.bin"));
     if (!temp.open())
-        throw CalcError(QStringLiteral("无法在文件夹“%1”中创建文件").arg(QDir::toNativeSeparators(target.absolutePath())));
+        throw CalcError(
+            QStringLiteral("无法在文件夹“%1”中创建文件").arg(QDir::toNativeSeparators(target.absolutePath())));
     temp.close();
     try {
         Workbook wb(temp.fileName());
@@ -307,9 +321,9 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
         lxw_format *formats[kSegmentColumns], *marked[kSegmentColumns];
         for (int c = 0; c < kSegmentColumns; ++c) {
             const int decimals = segmentColumnDecimals(c);
-            const uint8_t align = c == kMaterialColumn ? LXW_ALIGN_LEFT
-                : c == 0 || c == kMaterialColumn + 1 ? LXW_ALIGN_CENTER
-                                                     : LXW_ALIGN_RIGHT;
+            const uint8_t align = c == kMaterialColumn                 ? LXW_ALIGN_LEFT
+                                  : c == 0 || c == kMaterialColumn + 1 ? LXW_ALIGN_CENTER
+                                                                       : LXW_ALIGN_RIGHT;
             // the inner diameter is a whole-looking number of any decimals, as the table shows it
             formats[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align);
             marked[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align, true);

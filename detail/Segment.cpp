@@ -3,10 +3,7 @@
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
-QString segmentLabel(int index)
-{
-    return QString::number(index + 1) + QLatin1Char('-') + QString::number(index + 2);
-}
+QString segmentLabel(int index) { return QString::number(index + 1) + QLatin1Char('-') + QString::number(index + 2); }
 
 QString upstreamNodeOf(const Segment &s, int index)
 {

@@ -16,10 +16,7 @@ namespace {
 
 constexpr double kZero = 1e-12;
 
-QString quoted(const Segment &s, int index)
-{
-    return QLatin1Char('"') + segmentLabel(s, index) + QLatin1Char('"');
-}
+QString quoted(const Segment &s, int index) { return QLatin1Char('"') + segmentLabel(s, index) + QLatin1Char('"'); }
 
 QString ditchTooDeep(const Segment &s, int index)
 {
@@ -37,10 +34,7 @@ QString pipeTooSmall(const Segment &s, int index)
            QStringLiteral("流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
 }
 
-QString arithmeticFault(const QString &what)
-{
-    return QStringLiteral("出错：") + what;
-}
+QString arithmeticFault(const QString &what) { return QStringLiteral("出错：") + what; }
 
 // A result too large (or too small to divide by) to be a number: shown as INF it would be
 // taken for a result, and saved it could not be read back.
@@ -60,10 +54,7 @@ QString firstNonFinite(std::initializer_list<std::pair<double, const char *>> va
 }
 
 // The side slope the segment is computed with: a rectangular ditch has none, whatever it holds.
-double effectiveSideSlope(const Segment &s)
-{
-    return isTrapezoidDitch(s.material.trimmed()) ? s.sideSlope : 0;
-}
+double effectiveSideSlope(const Segment &s) { return isTrapezoidDitch(s.material.trimmed()) ? s.sideSlope : 0; }
 
 // Pipe size or ditch depth for the segment's flow; the error text when there is none.
 // raisedFlowLs: the upstream flow the segment takes instead of its own, L/s.
@@ -77,7 +68,8 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, std::opt
         const double i = s.slope / 1000;
         double depth = 0, velocity = 0, capacityLs = 0;
         if (!request.recalculation) {
-            const DitchDepthResult r = solveDitchDepth(open, effectiveSideSlope(s), i, s.roughness, s.ditchWidth, flowLs);
+            const DitchDepthResult r =
+                solveDitchDepth(open, effectiveSideSlope(s), i, s.roughness, s.ditchWidth, flowLs);
             if (!r.ok)
                 return ditchTooDeep(s, index);
             depth = r.depth;
@@ -86,7 +78,8 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, std::opt
         } else {
             if (std::abs(s.ditchDepth) < kZero)
                 return ditchWithoutDepth(s, index);
-            const SectionResult r = ditchSection(open, effectiveSideSlope(s), i, s.roughness, s.ditchDepth, s.ditchWidth);
+            const SectionResult r =
+                ditchSection(open, effectiveSideSlope(s), i, s.roughness, s.ditchDepth, s.ditchWidth);
             depth = s.ditchDepth;
             velocity = r.V;
             capacityLs = r.Q * 1000;
@@ -101,11 +94,12 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, std::opt
         return {};
     }
     if (request.recalculation && std::abs(s.nominalSize) < kZero)
-        return QStringLiteral("管段") + quoted(s, index) + QStringLiteral("没有管径，\r\n请先初算或在修改管段时选择管径！");
+        return QStringLiteral("管段") + quoted(s, index) +
+               QStringLiteral("没有管径，\r\n请先初算或在修改管段时选择管径！");
     const double flowM3s = raisedFlowLs ? *raisedFlowLs / 1000 : d.totalFlow.m3s + s.extraFlow / 1000;
     const PipeSizeResult r = request.recalculation
-        ? pipeAtDiameter(pipes, material, d.byInnerDiameter, s.nominalSize, 1.0, s.slope)
-        : findMinDiameter(pipes, material, d.byInnerDiameter, flowM3s, 1.0, s.slope);
+                                 ? pipeAtDiameter(pipes, material, d.byInnerDiameter, s.nominalSize, 1.0, s.slope)
+                                 : findMinDiameter(pipes, material, d.byInnerDiameter, flowM3s, 1.0, s.slope);
     if (!r.ok)
         return pipeTooSmall(s, index);
     if (const QString what = firstNonFinite({{r.velocity, "流速"}, {r.capacityM3s, "排水能力"}}); !what.isEmpty())
@@ -235,9 +229,11 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
             told);
         // never size a segment with the intensity of an earlier calculation
         if (!computed)
-            return stop(c, told ? QString() : arithmeticFault(QStringLiteral("管段\"%1\"没有得到暴雨强度，计算中止")
-                                                                  .arg(segmentLabel(s, c))),
-                        told);
+            return stop(
+                c,
+                told ? QString()
+                     : arithmeticFault(QStringLiteral("管段\"%1\"没有得到暴雨强度，计算中止").arg(segmentLabel(s, c))),
+                told);
         const CalculationRecord &d = driver.record();
         const double unitFlow = d.intensity.lsha * d.runoffCoefficient;
         double designFlow = d.totalFlow.ls + s.extraFlow;
@@ -246,7 +242,8 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
             for (int k : incoming(c))
                 if (const double upstream = segments[size_t(k)].designFlow; upstream > designFlow)
                     raisedFlow = designFlow = upstream;
-        if (const QString what = firstNonFinite({{d.intensity.lsha, "暴雨强度"}, {unitFlow, "单位流量"}, {designFlow, "设计流量"}});
+        if (const QString what =
+                firstNonFinite({{d.intensity.lsha, "暴雨强度"}, {unitFlow, "单位流量"}, {designFlow, "设计流量"}});
             !what.isEmpty())
             return stop(c, outOfRange(s, c, what));
         s.intensity = d.intensity.lsha;
@@ -256,7 +253,8 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
         if (!error.isEmpty())
             return stop(c, error);
         if (!(s.velocity > 0))
-            return stop(c, arithmeticFault(QStringLiteral("管段\"%1\"的流速为0，无法计算管内时间").arg(segmentLabel(s, c))));
+            return stop(
+                c, arithmeticFault(QStringLiteral("管段\"%1\"的流速为0，无法计算管内时间").arg(segmentLabel(s, c))));
         const double flowTime = s.length / s.velocity / 60;
         if (!fitsGeneralNumberText(flowTime) || !fitsGeneralNumberText(s.concentrationTime + flowTime))
             return stop(c, outOfRange(s, c, QStringLiteral("管内时间")));

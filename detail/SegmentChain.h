@@ -24,17 +24,17 @@ public:
 };
 
 struct ChainRequest {
-    bool recalculation = false; // 复算: sizes and depths kept, only capacity and velocity computed
-    QString defaultSlope;       // 默认坡度 as typed, ‰; used for segments of slope 0
+    bool recalculation = false;        // 复算: sizes and depths kept, only capacity and velocity computed
+    QString defaultSlope;              // 默认坡度 as typed, ‰; used for segments of slope 0
     bool flowNotBelowUpstream = false; // 下游设计流量不小于上游: a segment takes at least the largest incoming flow
 };
 
 struct ChainOutcome {
-    bool ran = false;                   // false for an empty line: nothing was touched
+    bool ran = false;                      // false for an empty line: nothing was touched
     double totalLength = 0, totalArea = 0; // m, ha
-    QString error;                      // why the chain stopped; empty when it ran through
-    bool errorShown = false;            // the driver has already shown it
-    int stoppedAt = -1;                 // segment index of the stop
+    QString error;                         // why the chain stopped; empty when it ran through
+    bool errorShown = false;               // the driver has already shown it
+    int stoppedAt = -1;                    // segment index of the stop
 };
 
 // Runs the chain over every segment from the branch heads down (a line without node texts row by

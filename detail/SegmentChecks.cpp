@@ -17,10 +17,7 @@ namespace {
 // Table columns the marks go on.
 constexpr int kRunoffColumn = 8, kSizeColumn = 14, kVelocityColumn = 17, kCapacityColumn = 18;
 
-QString segmentName(const Segment &s, int index)
-{
-    return QStringLiteral("管段“%1”").arg(segmentLabel(s, index));
-}
+QString segmentName(const Segment &s, int index) { return QStringLiteral("管段“%1”").arg(segmentLabel(s, index)); }
 
 // The size the calculation used for a pipe, or 0 for a ditch or a segment not yet sized.
 double calculationSize(const Segment &s, bool byInner)
@@ -54,7 +51,8 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
         const double capacity = roundDigits(2, s.capacity), flow = roundDigits(2, s.designFlow);
         if (capacity < flow)
             add(i, kCapacityColumn, SegmentRule::Capacity,
-                QStringLiteral("排水能力 %1 L/s 小于设计流量 %2 L/s").arg(formatDigits(2, capacity), formatDigits(2, flow)));
+                QStringLiteral("排水能力 %1 L/s 小于设计流量 %2 L/s")
+                    .arg(formatDigits(2, capacity), formatDigits(2, flow)));
 
         // the largest pipe coming in; a line that forms no tree is compared row by row
         int upstreamIndex = -1;
@@ -71,12 +69,14 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
         if (here > 0 && upstream > 0 && here < upstream)
             add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,
                 QStringLiteral("管径 %1 mm 小于上游管段“%2”的管径 %3 mm")
-                    .arg(formatG(here), segmentLabel(segments[size_t(upstreamIndex)], upstreamIndex), formatG(upstream)));
+                    .arg(formatG(here), segmentLabel(segments[size_t(upstreamIndex)], upstreamIndex),
+                         formatG(upstream)));
 
         const double shown = roundDigits(2, s.velocity);
         if (!ditch) {
             if (shown < kMinFullPipeVelocity)
-                add(i, kVelocityColumn, SegmentRule::MinimumVelocity, pipeVelocityTooLow(QStringLiteral("管道"), shown));
+                add(i, kVelocityColumn, SegmentRule::MinimumVelocity,
+                    pipeVelocityTooLow(QStringLiteral("管道"), shown));
             if (!maxVelocity.contains(material)) {
                 double limit = 0; // unknown material: no maximum to hold it to
                 try {
@@ -90,7 +90,8 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
                 add(i, kVelocityColumn, SegmentRule::MaximumVelocity,
                     pipeVelocityTooHigh(QStringLiteral("管道"), shown, limit));
         } else if (isOpenDitch(material) && shown < kMinOpenDitchVelocity) {
-            add(i, kVelocityColumn, SegmentRule::MinimumVelocity, openDitchVelocityTooLow(QStringLiteral("明沟"), shown));
+            add(i, kVelocityColumn, SegmentRule::MinimumVelocity,
+                openDitchVelocityTooLow(QStringLiteral("明沟"), shown));
         }
     }
     return checks;

@@ -11,7 +11,7 @@
 class PipeCatalogue;
 
 enum class SegmentRule {
-    Capacity,          // 排水能力 below 设计流量
+    Capacity,            // 排水能力 below 设计流量
     SmallerThanUpstream, // a pipe smaller than the pipe it follows
     MinimumVelocity,
     MaximumVelocity,
@@ -21,16 +21,16 @@ enum class SegmentRule {
 };
 
 struct SegmentCheck {
-    int segment = 0;   // 0-based
-    int column = 0;    // the table column the mark goes on (SegmentGrid numbering, then the profile's)
+    int segment = 0; // 0-based
+    int column = 0;  // the table column the mark goes on (SegmentGrid numbering, then the profile's)
     SegmentRule rule = SegmentRule::Capacity;
-    QString text;      // "管段“3-4”：排水能力 661.18 L/s 小于设计流量 712.23 L/s"
+    QString text; // "管段“3-4”：排水能力 661.18 L/s 小于设计流量 712.23 L/s"
 };
 
 using SegmentChecks = QVector<SegmentCheck>;
 
-// Checks every segment of a calculated line; a pipe is compared with the largest pipe flowing into it. byInner: the 按内径计算 switch (which size the
-// calculation compares). Values are compared as the table shows them, so a mark never
+// Checks every segment of a calculated line; a pipe is compared with the largest pipe flowing into it. byInner: the
+// 按内径计算 switch (which size the calculation compares). Values are compared as the table shows them, so a mark never
 // contradicts a cell.
 SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes);
 

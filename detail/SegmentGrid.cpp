@@ -11,21 +11,12 @@ namespace {
 
 constexpr int kColumnDecimals[kSegmentColumns] = {-1, 2, 4, 4, 1, 2, 2, 3, 3, 3, 3, 2, 2, -1, -1, -1, 2, 2, 2, 2};
 
-QString digits(int column, double x)
-{
-    return formatDigits(kColumnDecimals[column], x);
-}
+QString digits(int column, double x) { return formatDigits(kColumnDecimals[column], x); }
 
 // Computed values read as empty until the chain has filled them.
-QString digitsOrEmpty(int column, double x)
-{
-    return std::abs(x) < 1e-12 ? QString() : digits(column, x);
-}
+QString digitsOrEmpty(int column, double x) { return std::abs(x) < 1e-12 ? QString() : digits(column, x); }
 
-QString fixed(double x, int n)
-{
-    return QString::number(x, 'f', n);
-}
+QString fixed(double x, int n) { return QString::number(x, 'f', n); }
 
 // A cell a spreadsheet would split (tab, line break) or take for a quoted one goes in quotes,
 // inner quotes doubled, as spreadsheets copy such cells themselves.
@@ -52,21 +43,18 @@ QStringList emptyRow()
 const QStringList &segmentHeaders()
 {
     static const QStringList headers = {
-        QStringLiteral("管段编号"),       QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
-        QStringLiteral("转输面积ha"),     QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
-        QStringLiteral("管内时间min"),    QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
-        QStringLiteral("平均径流系数"),   QStringLiteral("单位流量L/s.ha"), QStringLiteral("附加流量L/s"),
-        QStringLiteral("设计流量L/s"),    QStringLiteral("管(沟)材质"),     QStringLiteral("管径|沟底宽(m)"),
+        QStringLiteral("管段编号"),        QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
+        QStringLiteral("转输面积ha"),      QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
+        QStringLiteral("管内时间min"),     QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
+        QStringLiteral("平均径流系数"),    QStringLiteral("单位流量L/s.ha"), QStringLiteral("附加流量L/s"),
+        QStringLiteral("设计流量L/s"),     QStringLiteral("管(沟)材质"),     QStringLiteral("管径|沟底宽(m)"),
         QStringLiteral("内径mm|沟W×H(m)"), QStringLiteral("坡度‰"),          QStringLiteral("流速m/s"),
-        QStringLiteral("排水能力L/s"),    QStringLiteral("管道坡降m"),
+        QStringLiteral("排水能力L/s"),     QStringLiteral("管道坡降m"),
     };
     return headers;
 }
 
-int segmentColumnDecimals(int column)
-{
-    return column >= 0 && column < kSegmentColumns ? kColumnDecimals[column] : -1;
-}
+int segmentColumnDecimals(int column) { return column >= 0 && column < kSegmentColumns ? kColumnDecimals[column] : -1; }
 
 QStringList segmentCells(const Segment &s, int index, bool byInner)
 {
@@ -107,15 +95,9 @@ QStringList segmentCells(const Segment &s, int index, bool byInner)
     return c;
 }
 
-SegmentGrid::SegmentGrid()
-{
-    clear();
-}
+SegmentGrid::SegmentGrid() { clear(); }
 
-void SegmentGrid::clear()
-{
-    m_rows = {segmentHeaders(), emptyRow()};
-}
+void SegmentGrid::clear() { m_rows = {segmentHeaders(), emptyRow()}; }
 
 void SegmentGrid::removeRow(int r)
 {
@@ -128,7 +110,8 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
     while (m_rows.size() < last + 1)
         m_rows << emptyRow();
     for (int r = 1; r < m_rows.size(); ++r)
-        m_rows[r][0] = r - 1 < int(segments.size()) ? segmentLabel(segments[size_t(r - 1)], r - 1) : segmentLabel(r - 1);
+        m_rows[r][0] =
+            r - 1 < int(segments.size()) ? segmentLabel(segments[size_t(r - 1)], r - 1) : segmentLabel(r - 1);
     // a branch head (a node no segment enters) never carries transferred area
     QSet<QString> entered;
     for (int i = 0; i < int(segments.size()); ++i)

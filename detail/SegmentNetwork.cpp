@@ -28,10 +28,7 @@ QString quotedList(const QStringList &items)
 
 // The height a segment's inside occupies at its upstream end: the pipe's calculation diameter,
 // or the ditch's water depth (a ditch's own height is not part of its data).
-double sectionHeight(const Segment &s)
-{
-    return isDitch(s.material.trimmed()) ? s.ditchDepth : s.innerDiameter / 1000;
-}
+double sectionHeight(const Segment &s) { return isDitch(s.material.trimmed()) ? s.ditchDepth : s.innerDiameter / 1000; }
 
 } // namespace
 
@@ -56,9 +53,10 @@ SegmentNetwork buildNetwork(const SegmentList &segments)
     for (int i = 0; i < count; ++i) {
         const QString node = upstreamNodeOf(segments[size_t(i)], i);
         if (const auto it = leaving.constFind(node); it != leaving.constEnd()) {
-            net.error = QStringLiteral("节点“%1”有两个管段流出（管段%2），管网不能分流")
-                            .arg(node, quotedList({segmentLabel(segments[size_t(*it)], *it),
-                                                   segmentLabel(segments[size_t(i)], i)}));
+            net.error =
+                QStringLiteral("节点“%1”有两个管段流出（管段%2），管网不能分流")
+                    .arg(node,
+                         quotedList({segmentLabel(segments[size_t(*it)], *it), segmentLabel(segments[size_t(i)], i)}));
             return net;
         }
         leaving.insert(node, i);
@@ -147,10 +145,11 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
     for (int i = 0; i < count; ++i)
         for (int k : network.incoming[size_t(i)])
             if (*segments[size_t(k)].downstreamGround != *segments[size_t(i)].upstreamGround) {
-                out.note = QStringLiteral("节点“%1”的地面标高在管段“%2”（%3 m）与管段“%4”（%5 m）中不同，纵断面各列未计算")
-                               .arg(upstreamNodeOf(segments[size_t(i)], i), segmentLabel(segments[size_t(k)], k),
-                                    formatG(*segments[size_t(k)].downstreamGround), segmentLabel(segments[size_t(i)], i),
-                                    formatG(*segments[size_t(i)].upstreamGround));
+                out.note =
+                    QStringLiteral("节点“%1”的地面标高在管段“%2”（%3 m）与管段“%4”（%5 m）中不同，纵断面各列未计算")
+                        .arg(upstreamNodeOf(segments[size_t(i)], i), segmentLabel(segments[size_t(k)], k),
+                             formatG(*segments[size_t(k)].downstreamGround), segmentLabel(segments[size_t(i)], i),
+                             formatG(*segments[size_t(i)].upstreamGround));
                 return out;
             }
 
@@ -170,7 +169,8 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
             // rule a segment meets the node at the top of what it carries
             invert = INFINITY;
             for (int k : in)
-                invert = std::min(invert, *profile[size_t(k)].downstreamInvert + sectionHeight(segments[size_t(k)]) - height);
+                invert = std::min(invert,
+                                  *profile[size_t(k)].downstreamInvert + sectionHeight(segments[size_t(k)]) - height);
         }
         const double downInvert = invert - s.fall;
         if (!fitsGeneralNumberText(invert) || !fitsGeneralNumberText(downInvert)) {
@@ -193,13 +193,13 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
         const Segment &s = segments[size_t(i)];
         const SegmentProfile &p = profile[size_t(i)];
         const QString name = QStringLiteral("管段“%1”：").arg(segmentLabel(s, i));
-        for (const auto &[cover, column, end] :
-             {std::tuple{p.upstreamCover, kUpstreamCoverColumn, "上端"}, std::tuple{p.downstreamCover, kDownstreamCoverColumn, "下端"}}) {
+        for (const auto &[cover, column, end] : {std::tuple{p.upstreamCover, kUpstreamCoverColumn, "上端"},
+                                                 std::tuple{p.downstreamCover, kDownstreamCoverColumn, "下端"}}) {
             if (cover && roundDigits(2, *cover) < minimumCover)
-                out.checks.append({i, column, SegmentRule::MinimumCover,
-                                   name + QStringLiteral("%1覆土 %2 m 小于最小覆土深度 %3 m（未计管壁厚度）")
-                                              .arg(QString::fromUtf8(end), formatDigits(2, *cover),
-                                                   formatDigits(2, minimumCover))});
+                out.checks.append(
+                    {i, column, SegmentRule::MinimumCover,
+                     name + QStringLiteral("%1覆土 %2 m 小于最小覆土深度 %3 m（未计管壁厚度）")
+                                .arg(QString::fromUtf8(end), formatDigits(2, *cover), formatDigits(2, minimumCover))});
         }
         const double here = roundDigits(3, *p.upstreamInvert);
         for (int k : network.incoming[size_t(i)]) {
@@ -211,10 +211,11 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
                                               .arg(formatDigits(3, here), upName, formatDigits(3, upstream))});
             const double drop = roundDigits(2, upstream - here);
             if (drop >= kDropShould)
-                out.drops.push_back({k, upstreamNodeOf(s, i), drop,
-                                     QStringLiteral("节点“%1”：管段“%2”跌水 %3 m，%4设跌水井（GB 50014-2021 第5.5.1条）")
-                                         .arg(upstreamNodeOf(s, i), upName, formatDigits(2, drop),
-                                              drop > kDropShall ? QStringLiteral("应") : QStringLiteral("宜"))});
+                out.drops.push_back(
+                    {k, upstreamNodeOf(s, i), drop,
+                     QStringLiteral("节点“%1”：管段“%2”跌水 %3 m，%4设跌水井（GB 50014-2021 第5.5.1条）")
+                         .arg(upstreamNodeOf(s, i), upName, formatDigits(2, drop),
+                              drop > kDropShall ? QStringLiteral("应") : QStringLiteral("宜"))});
         }
     }
     out.segments = std::move(profile);
@@ -230,11 +231,10 @@ bool usesNetwork(const SegmentList &segments, const NetworkOptions &options)
 
 const QStringList &profileHeaders()
 {
-    static const QStringList headers{QStringLiteral("上端地面标高m"), QStringLiteral("下端地面标高m"),
-                                     QStringLiteral("上端管内底标高m"), QStringLiteral("下端管内底标高m"),
-                                     QStringLiteral("上端埋深m"),     QStringLiteral("下端埋深m"),
-                                     QStringLiteral("上端覆土m"),     QStringLiteral("下端覆土m"),
-                                     QStringLiteral("充满度|水深m")};
+    static const QStringList headers{
+        QStringLiteral("上端地面标高m"),   QStringLiteral("下端地面标高m"), QStringLiteral("上端管内底标高m"),
+        QStringLiteral("下端管内底标高m"), QStringLiteral("上端埋深m"),     QStringLiteral("下端埋深m"),
+        QStringLiteral("上端覆土m"),       QStringLiteral("下端覆土m"),     QStringLiteral("充满度|水深m")};
     return headers;
 }
 

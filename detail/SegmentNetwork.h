@@ -20,7 +20,7 @@ constexpr double kDefaultMinimumCover = 0.7;
 
 struct NetworkOptions {
     PipeConnection connection = PipeConnection::CrownToCrown;
-    bool flowNotBelowUpstream = false; // 下游设计流量不小于上游
+    bool flowNotBelowUpstream = false;          // 下游设计流量不小于上游
     double minimumCover = kDefaultMinimumCover; // 最小覆土深度, m
 
     bool operator==(const NetworkOptions &) const = default;

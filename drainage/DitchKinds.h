@@ -11,4 +11,3 @@ bool isRectangularDitch(const QString &name);
 bool isOpenDitch(const QString &name);
 // remove: drops the four kinds from the end when they are there; otherwise appends them once.
 void toggleDitchKinds(QStringList &items, bool remove);
-

@@ -25,10 +25,10 @@ enum class DitchToolInput { Width, Roughness, Gradient, SideSlope, Depth, Flow }
 struct DitchToolResult {
     ToolOutcome outcome = ToolOutcome::Result;
     DitchToolInput refusedInput = DitchToolInput::Width;
-    QString message;    // balloon text of a refused box
-    QString resultLine; // the result, or why there is none (NotFound)
-    Flow flow;          // the flow carried
-    double depth = 0;   // m
+    QString message;     // balloon text of a refused box
+    QString resultLine;  // the result, or why there is none (NotFound)
+    Flow flow;           // the flow carried
+    double depth = 0;    // m
     double velocity = 0; // m/s
 };
 

@@ -23,8 +23,7 @@ SectionResult manning(double A, double P, double n, double gradient)
     s.R = A / P;
     s.V = std::pow(s.R, kTwoThirds) * std::pow(gradient, kHalf) / n;
     s.Q = s.A * s.V;
-    s.ok = std::isfinite(s.A) && std::isfinite(s.P) && std::isfinite(s.R) && std::isfinite(s.V)
-        && std::isfinite(s.Q);
+    s.ok = std::isfinite(s.A) && std::isfinite(s.P) && std::isfinite(s.R) && std::isfinite(s.V) && std::isfinite(s.Q);
     if (!s.ok)
         s = SectionResult{};
     return s;
@@ -196,8 +195,8 @@ double maximumPipeVelocity(const PipeMaterial &material)
     return material.pipeClass.trimmed() == QStringLiteral("塑料管") ? kMaxNonMetalVelocity : kMaxMetalVelocity;
 }
 
-PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
-                               double flowM3s, double fullness, double slopePermille)
+PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double flowM3s,
+                               double fullness, double slopePermille)
 {
     PipeSizeResult r;
     try {
@@ -217,8 +216,8 @@ PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &materi
     return r;
 }
 
-PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
-                                  double nominal, double fullness, double slopePermille)
+PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal,
+                              double fullness, double slopePermille)
 {
     PipeSizeResult r;
     try {
@@ -237,8 +236,8 @@ PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &materia
     return r;
 }
 
-PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
-                                    double nominal, double flowM3s, double fullness)
+PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal,
+                                    double flowM3s, double fullness)
 {
     try {
         return findSlopeForDiameter(pipes.readDatabaseMaterial(material), byInner, nominal, flowM3s, fullness);

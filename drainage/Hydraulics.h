@@ -38,7 +38,7 @@ struct PipeSizeResult {
     double nominal = 0;      // catalogue size, mm
     double calcDiameter = 0; // diameter used in the formula, mm
     QString prefix;
-    double slope = 0;        // ‰ (slope search only)
+    double slope = 0; // ‰ (slope search only)
     double capacityM3s = 0;
     double velocity = 0;
 };
@@ -51,15 +51,16 @@ double maximumPipeVelocity(const PipeMaterial &material);
 
 // First catalogue size (custom pipe file first) carrying the flow (m³/s). On failure the values
 // are those of the last size tried.
-PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
-                               double flowM3s, double fullness, double slopePermille);
+PipeSizeResult findMinDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double flowM3s,
+                               double fullness, double slopePermille);
 // Capacity of one catalogue size; fails when the size is not in the material's list.
-PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal, double fullness, double slopePermille);
+PipeSizeResult pipeAtDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal,
+                              double fullness, double slopePermille);
 // Smallest whole-‰ slope from 2 ‰ up at which the size (catalogue row only; the last size when
 // it is not listed) carries the flow, failing once the velocity passes 5 m/s for plastic pipe
 // and 10 m/s for metal pipe.
-PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner,
-                                    double nominal, double flowM3s, double fullness);
+PipeSizeResult findSlopeForDiameter(const PipeCatalogue &pipes, const QString &material, bool byInner, double nominal,
+                                    double flowM3s, double fullness);
 // The same search over a material already read (the rain-pipe tool reads it once, custom pipe
 // file first, for both its size list and its searches).
 PipeSizeResult findSlopeForDiameter(const PipeMaterial &material, bool byInner, double nominal, double flowM3s,

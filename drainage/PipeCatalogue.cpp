@@ -19,7 +19,6 @@ bool isPositiveNumber(const QString &text)
     return parseNumber(text, v) && v > 0 && std::isfinite(v);
 }
 
-
 PipeMaterial materialFromRow(const QString &name, const QueryResult &r)
 {
     PipeMaterial m;
@@ -102,10 +101,7 @@ QStringList splitPipeList(const QString &text)
     return splitQuotedFields(text, QLatin1Char('|'));
 }
 
-double pipeSizeNumber(const QString &text)
-{
-    return numberFromText(text);
-}
+double pipeSizeNumber(const QString &text) { return numberFromText(text); }
 
 PipeCatalogue::PipeCatalogue(const FormulaDatabase &db, QString customPipeFile)
     : m_db(db), m_customPipeFile(std::move(customPipeFile)), m_customPipeFiles{m_customPipeFile}
@@ -230,10 +226,7 @@ PipeCatalogue::MaterialList PipeCatalogue::listMaterials() const
     return list;
 }
 
-PipeCatalogue::LookupBatch::LookupBatch(const PipeCatalogue &pipes) : m_pipes(pipes)
-{
-    ++m_pipes.m_openBatches;
-}
+PipeCatalogue::LookupBatch::LookupBatch(const PipeCatalogue &pipes) : m_pipes(pipes) { ++m_pipes.m_openBatches; }
 
 PipeCatalogue::LookupBatch::~LookupBatch()
 {

@@ -22,7 +22,7 @@ struct CustomPipeTexts {
 
 // The riser chosen for a flow: size text with its prefix, and capacity in L/s.
 struct RiserRun {
-    QString size;         // 立管管径, empty when no riser carries the flow
+    QString size;          // 立管管径, empty when no riser carries the flow
     double capacityLs = 0; // 立管排水能力
     double sizeKey = 0;    // mm, see roofSizeKey
 };

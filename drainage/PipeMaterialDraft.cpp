@@ -34,10 +34,7 @@ QStringList trimmedItems(const QStringList &items)
 
 } // namespace
 
-QStringList pipeClasses()
-{
-    return {QStringLiteral("塑料管"), QStringLiteral("铸铁管"), QStringLiteral("钢管")};
-}
+QStringList pipeClasses() { return {QStringLiteral("塑料管"), QStringLiteral("铸铁管"), QStringLiteral("钢管")}; }
 
 PipeMaterialDraft loadPipeMaterialDraft(const PipeCatalogue &pipes, const QString &name)
 {
@@ -150,8 +147,8 @@ void savePipeMaterialDraft(const QString &customPipeFile, const PipeMaterialDraf
     // section kept under the other spelling would take the new values and never be found.
     for (const QString &existing : ini.sections())
         if (existing != name && existing.compare(name, Qt::CaseInsensitive) == 0)
-            throw CalcError(QStringLiteral("已有仅字母大小写不同的管道材质“%1”，请使用该名称或另取名称，未保存")
-                                .arg(existing));
+            throw CalcError(
+                QStringLiteral("已有仅字母大小写不同的管道材质“%1”，请使用该名称或另取名称，未保存").arg(existing));
     QStringList nominals, inners;
     for (const PipeSizeRow &r : draft.rows) {
         nominals << r.nominal;
@@ -171,11 +168,12 @@ QString joinPipeList(const QStringList &items)
     for (const QString &item : items) {
         bool quote = false;
         for (const QChar c : item)
-            if (c == QLatin1Char(' ') || c.category() == QChar::Other_Control || c == QLatin1Char('"')
-                || c == QLatin1Char('|'))
+            if (c == QLatin1Char(' ') || c.category() == QChar::Other_Control || c == QLatin1Char('"') ||
+                c == QLatin1Char('|'))
                 quote = true;
         if (quote)
-            out << QLatin1Char('"') + QString(item).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            out << QLatin1Char('"') + QString(item).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                       QLatin1Char('"');
         else
             out << item;
     }

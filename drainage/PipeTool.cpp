@@ -95,8 +95,8 @@ PipeToolResult PipeTool::slopeKnown(const PipeToolRequest &request, PipeToolResu
         return r;
     }
     r.sizeIndex = sizeIndex(r.sizing.nominal);
-    r.resultLine = QStringLiteral("管径：%1；").arg(r.sizing.prefix + generalNumberText(r.sizing.nominal))
-        + capacityText(r.sizing.capacityM3s);
+    r.resultLine = QStringLiteral("管径：%1；").arg(r.sizing.prefix + generalNumberText(r.sizing.nominal)) +
+                   capacityText(r.sizing.capacityM3s);
     return r;
 }
 

@@ -10,12 +10,12 @@
 #include <QStringList>
 
 struct PipeToolRequest {
-    bool byInner = true;     // 按内径计算
-    QString flowText;        // 雨水流量, in the unit below
-    int flowUnit = 0;        // position in flowUnitNames()
-    bool slopeKnown = true;  // 已知管道坡度; otherwise 已知雨水管径
-    QString slopeText;       // 管道坡度, ‰
-    int sizeIndex = -1;      // 雨水管径: position in the size list; -1 for none, which takes the largest size
+    bool byInner = true;    // 按内径计算
+    QString flowText;       // 雨水流量, in the unit below
+    int flowUnit = 0;       // position in flowUnitNames()
+    bool slopeKnown = true; // 已知管道坡度; otherwise 已知雨水管径
+    QString slopeText;      // 管道坡度, ‰
+    int sizeIndex = -1;     // 雨水管径: position in the size list; -1 for none, which takes the largest size
 };
 
 enum class PipeToolInput { Flow, Slope };
@@ -23,11 +23,11 @@ enum class PipeToolInput { Flow, Slope };
 struct PipeToolResult {
     ToolOutcome outcome = ToolOutcome::Result;
     PipeToolInput refusedInput = PipeToolInput::Flow;
-    QString message;         // balloon text of a refused box, or why nothing was found
-    QString resultLine;      // the new result line
-    int sizeIndex = -1;      // the size found or searched, as a position in the size list
-    QString slopeText;       // size known: the slope found, for the slope box
-    Flow flow;               // the design flow
+    QString message;    // balloon text of a refused box, or why nothing was found
+    QString resultLine; // the new result line
+    int sizeIndex = -1; // the size found or searched, as a position in the size list
+    QString slopeText;  // size known: the slope found, for the slope box
+    Flow flow;          // the design flow
     PipeSizeResult sizing;
 };
 

@@ -97,8 +97,8 @@ void sizeRoofAndEstimate(const SizingRequest &q, const PipeCatalogue &pipes, con
         runs.riser = pipes.findRiser(q.material, q.flowPerPipe.ls);
 
     if (ditch) {
-        const DitchDepthResult r = solveDitchDepthStepwise(openDitch, dr.sideSlope, main.slope / 1000, dr.roughness, dr.width,
-                                                   q.flowPerPipe.ls);
+        const DitchDepthResult r = solveDitchDepthStepwise(openDitch, dr.sideSlope, main.slope / 1000, dr.roughness,
+                                                           dr.width, q.flowPerPipe.ls);
         dr.depth = r.depth;
         dr.velocity = r.velocity;
         dr.capacity = Flow{};

@@ -50,9 +50,9 @@ struct SizingRequest {
 // How a roof run's size stands against the run upstream of it: a riser against the suspended
 // pipe, the discharge pipe against the riser. Sizes never shrink downstream.
 enum class UpstreamFit {
-    AsSized,          // the flow's own size is not smaller than upstream (or nothing to compare)
-    Raised,           // the flow's own size was smaller: the run takes a size not smaller than upstream
-    NoneLargeEnough,  // no size of the run is as large as upstream: the flow's own size stays
+    AsSized,         // the flow's own size is not smaller than upstream (or nothing to compare)
+    Raised,          // the flow's own size was smaller: the run takes a size not smaller than upstream
+    NoneLargeEnough, // no size of the run is as large as upstream: the flow's own size stays
 };
 
 struct RoofSizeRule {

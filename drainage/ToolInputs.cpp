@@ -2,15 +2,9 @@
 
 #include "common/NumberText.h"
 
-QStringList flowUnitNames()
-{
-    return {QStringLiteral("L/s"), QStringLiteral("m3/s"), QStringLiteral("m3/h")};
-}
+QStringList flowUnitNames() { return {QStringLiteral("L/s"), QStringLiteral("m3/s"), QStringLiteral("m3/h")}; }
 
-int flowUnitIndex(const QString &name)
-{
-    return int(flowUnitNames().indexOf(name));
-}
+int flowUnitIndex(const QString &name) { return int(flowUnitNames().indexOf(name)); }
 
 Flow flowInUnit(double value, int unitIndex)
 {

@@ -92,12 +92,16 @@ Hyetograph chicagoHyetograph(const StormShape &shape, const std::function<double
 
 QString hyetographTable(const Hyetograph &storm, QChar separator, const QString &lineEnd)
 {
-    const QStringList header = {QStringLiteral("开始(min)"), QStringLiteral("结束(min)"), QStringLiteral("强度(mm/min)"),
-                                QStringLiteral("强度(mm/h)"), QStringLiteral("时段雨量(mm)"), QStringLiteral("累计雨量(mm)")};
+    const QStringList header = {QStringLiteral("开始(min)"),    QStringLiteral("结束(min)"),
+                                QStringLiteral("强度(mm/min)"), QStringLiteral("强度(mm/h)"),
+                                QStringLiteral("时段雨量(mm)"), QStringLiteral("累计雨量(mm)")};
     QString text = header.join(separator) + lineEnd;
     for (const StormStep &s : storm.steps)
-        text += QStringList{QString::number(s.start), QString::number(s.end), formatFixedDecimals(s.mmPerMinute(), 4),
-                            formatFixedDecimals(s.mmPerHour(), 3), formatFixedDecimals(s.depth, 3),
+        text += QStringList{QString::number(s.start),
+                            QString::number(s.end),
+                            formatFixedDecimals(s.mmPerMinute(), 4),
+                            formatFixedDecimals(s.mmPerHour(), 3),
+                            formatFixedDecimals(s.depth, 3),
                             formatFixedDecimals(s.cumulative, 3)}
                     .join(separator) +
                 lineEnd;
@@ -108,14 +112,15 @@ QString swmmRainfall(const Hyetograph &storm, const QString &gageName, const QSt
 {
     QString text = QStringLiteral("[RAINGAGES]") + kCrLf;
     text += QStringLiteral(";;Name           Format    Interval SCF      Source") + kCrLf;
-    text += QStringLiteral("%1 INTENSITY %2 1.0 TIMESERIES %3")
-                .arg(gageName, hoursMinutes(storm.shape.step), seriesName) +
-            kCrLf + kCrLf;
+    text +=
+        QStringLiteral("%1 INTENSITY %2 1.0 TIMESERIES %3").arg(gageName, hoursMinutes(storm.shape.step), seriesName) +
+        kCrLf + kCrLf;
     text += QStringLiteral("[TIMESERIES]") + kCrLf;
     text += QStringLiteral(";;Name           Date       Time       Value (mm/h)") + kCrLf;
     for (const StormStep &s : storm.steps)
-        text += QStringLiteral("%1 %2 %3").arg(seriesName, hoursMinutes(s.start), formatFixedDecimals(s.mmPerHour(), 3)) +
-                kCrLf;
+        text +=
+            QStringLiteral("%1 %2 %3").arg(seriesName, hoursMinutes(s.start), formatFixedDecimals(s.mmPerHour(), 3)) +
+            kCrLf;
     text += QStringLiteral("%1 %2 0").arg(seriesName, hoursMinutes(storm.shape.duration)) + kCrLf;
     return text;
 }

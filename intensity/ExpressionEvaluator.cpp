@@ -19,25 +19,16 @@ const QString OperatorChars = QStringLiteral("+-*/^g");
     throw CalcError(QStringLiteral("无效的浮点运算（如负数的对数、负数的非整数次幂）"), ErrorKind::InvalidOperation);
 }
 
-[[noreturn]] void overflow()
-{
-    throw CalcError(QStringLiteral("浮点运算溢出（结果过大）"), ErrorKind::Overflow);
-}
+[[noreturn]] void overflow() { throw CalcError(QStringLiteral("浮点运算溢出（结果过大）"), ErrorKind::Overflow); }
 
 [[noreturn]] void zeroDivide()
 {
     throw CalcError(QStringLiteral("浮点运算除以零（如零的对数、以1为底的对数）"), ErrorKind::ZeroDivide);
 }
 
-[[noreturn]] void zeroToNegativePower()
-{
-    throw CalcError(QStringLiteral("零不能取负数次幂"), ErrorKind::ZeroDivide);
-}
+[[noreturn]] void zeroToNegativePower() { throw CalcError(QStringLiteral("零不能取负数次幂"), ErrorKind::ZeroDivide); }
 
-[[noreturn]] void unbalancedBracket()
-{
-    throw CalcError(QStringLiteral("括号不配对"), ErrorKind::InvalidExpression);
-}
+[[noreturn]] void unbalancedBracket() { throw CalcError(QStringLiteral("括号不配对"), ErrorKind::InvalidExpression); }
 
 // Operands are always finite, so a non-finite result is the operation's own fault.
 double checked(double value)
@@ -271,8 +262,7 @@ int ExpressionEvaluator::priority(QChar c)
 
 bool ExpressionEvaluator::isOperandChar(QChar c)
 {
-    return c != QLatin1Char(' ') && c != QLatin1Char('(') && c != QLatin1Char(')')
-        && !OperatorChars.contains(c);
+    return c != QLatin1Char(' ') && c != QLatin1Char('(') && c != QLatin1Char(')') && !OperatorChars.contains(c);
 }
 
 bool ExpressionEvaluator::isNumber(const QString &token)

@@ -8,10 +8,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Replaces every occurrence of pattern (letter case ignored) by replacement. A numeral
 // directly in front ("0.811lgP" in a free fraction) would otherwise stand beside the logarithm
@@ -41,8 +38,8 @@ QString negativeParameterNote(const FormulaRecord &f)
     const struct {
         QString FormulaRecord::*field;
         const char *name;
-    } parameters[] = {{&FormulaRecord::a1, "A1"}, {&FormulaRecord::c, "C"}, {&FormulaRecord::a1c, "A1C"},
-                      {&FormulaRecord::n, "n"}};
+    } parameters[] = {
+        {&FormulaRecord::a1, "A1"}, {&FormulaRecord::c, "C"}, {&FormulaRecord::a1c, "A1C"}, {&FormulaRecord::n, "n"}};
     for (const auto &p : parameters) {
         const QString value = (f.*p.field).trimmed();
         if (value.startsWith(QLatin1Char('-')))
@@ -72,10 +69,14 @@ QString rewriteForEvaluation(QString text)
 QString unitCaption(int32_t type)
 {
     switch (formulaUnitField(type)) {
-    case 1: return QStringLiteral("(L/s.ha)");
-    case 2: return QStringLiteral("(mm/min)");
-    case 3: return QStringLiteral("(mm/h)");
-    default: return {};
+    case 1:
+        return QStringLiteral("(L/s.ha)");
+    case 2:
+        return QStringLiteral("(mm/min)");
+    case 3:
+        return QStringLiteral("(mm/h)");
+    default:
+        return {};
     }
 }
 
@@ -196,7 +197,8 @@ QString reportFormulaText(const FormulaRecord &formula)
 QString formulaSourceText(const FormulaRecord &formula)
 {
     if (formula.customFileLine > 0 && formula.inUsersCustomFile)
-        return QStringLiteral("自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
+        return QStringLiteral("自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第%1行）")
+            .arg(formula.customFileLine);
     if (formula.customFileLine > 0)
         return QStringLiteral("自定义公式（自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
     return formula.source;
@@ -221,8 +223,8 @@ FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecor
     if (!current)
         return current;
     const QChar open = QLatin1Char('(');
-    if (!current->a1.contains(open) || !current->b.contains(open) || !current->n.contains(open)
-        || current->a1 == QLatin1String("@"))
+    if (!current->a1.contains(open) || !current->b.contains(open) || !current->n.contains(open) ||
+        current->a1 == QLatin1String("@"))
         return current;
 
     if (current != &scratch) {
@@ -248,11 +250,8 @@ FormulaRecord *evaluateParameterExpressions(FormulaRecord *current, FormulaRecor
         QString FormulaRecord::*field;
         const char *label;
     } parameters[] = {
-        {&FormulaRecord::a1, "      167A = "},
-        {&FormulaRecord::c, "      c = "},
-        {&FormulaRecord::a1c, "      Ac = "},
-        {&FormulaRecord::b, "      b = "},
-        {&FormulaRecord::n, "      n = "},
+        {&FormulaRecord::a1, "      167A = "}, {&FormulaRecord::c, "      c = "}, {&FormulaRecord::a1c, "      Ac = "},
+        {&FormulaRecord::b, "      b = "},     {&FormulaRecord::n, "      n = "},
     };
     for (const auto &p : parameters) {
         QString &text = scratch.*(p.field);
@@ -276,4 +275,3 @@ QString evaluateParameter(const QString &expr, double returnPeriod, double durat
     report += value + CRLF;
     return value;
 }
-

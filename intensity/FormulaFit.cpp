@@ -140,8 +140,7 @@ std::optional<FormulaCoefficients> solve(const std::vector<Point> &points, bool 
 }
 
 // The columns' accuracy figures averaged over the columns, from fitted(i, j) in the table's unit.
-template <class Fitted>
-FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute, const Fitted &fitted)
+template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute, const Fitted &fitted)
 {
     FitAccuracy a;
     const int columns = int(grid.returnPeriods.size()), rows = int(grid.durations.size());
@@ -244,7 +243,8 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
     const int columns = int(grid.returnPeriods.size()), rows = int(grid.durations.size());
     if (singlePeriod) {
         if (rows < 4) {
-            result.problem = QStringLiteral("每个重现期只有 %1 个降雨历时，少于 4 个，不能拟合 A、b、n 三个参数").arg(rows);
+            result.problem =
+                QStringLiteral("每个重现期只有 %1 个降雨历时，少于 4 个，不能拟合 A、b、n 三个参数").arg(rows);
             return result;
         }
         for (int j = 0; j < columns; ++j) {
@@ -254,15 +254,15 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
             const std::optional<FormulaCoefficients> start = startingValues(points, {0.0});
             const std::optional<FormulaCoefficients> k = start ? solve(points, false, *start) : std::nullopt;
             if (!k) {
-                result.problem = QStringLiteral("重现期 P=%1 年的拟合没有收敛，没有结果").arg(formatG(grid.returnPeriods[j]));
+                result.problem =
+                    QStringLiteral("重现期 P=%1 年的拟合没有收敛，没有结果").arg(formatG(grid.returnPeriods[j]));
                 result.perPeriod.clear();
                 return result;
             }
             result.perPeriod.push_back(*k);
         }
-        result.accuracy = accuracyOf(grid, toMmPerMinute, [&](int i, int j) {
-            return result.perPeriod[size_t(j)].at(1, grid.durations[i]);
-        });
+        result.accuracy = accuracyOf(
+            grid, toMmPerMinute, [&](int i, int j) { return result.perPeriod[size_t(j)].at(1, grid.durations[i]); });
         return result;
     }
     if (columns < 2) {
@@ -289,9 +289,8 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
         return result;
     }
     const FormulaCoefficients &k = *result.general;
-    result.accuracy = accuracyOf(grid, toMmPerMinute, [&](int i, int j) {
-        return k.at(grid.returnPeriods[j], grid.durations[i]);
-    });
+    result.accuracy =
+        accuracyOf(grid, toMmPerMinute, [&](int i, int j) { return k.at(grid.returnPeriods[j], grid.durations[i]); });
     return result;
 }
 
@@ -312,14 +311,15 @@ QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool
     if (fit.general) {
         const FormulaCoefficients &k = *fit.general;
         lines << QStringLiteral("%1 = A1(1 + C·lgP)/(t + b)^n（%2）").arg(symbol, unit);
-        lines << QStringLiteral("A1=%1 C=%2 b=%3 n=%4").arg(coefficient(k.a1), coefficient(k.c), coefficient(k.b),
-                                                           coefficient(k.n));
+        lines << QStringLiteral("A1=%1 C=%2 b=%3 n=%4")
+                     .arg(coefficient(k.a1), coefficient(k.c), coefficient(k.b), coefficient(k.n));
     } else {
         lines << QStringLiteral("%1 = A/(t + b)^n，每个重现期一个（%2）").arg(symbol, unit);
         for (size_t j = 0; j < fit.perPeriod.size(); ++j) {
             const FormulaCoefficients &k = fit.perPeriod[j];
             lines << QStringLiteral("P=%1 A=%2 b=%3 n=%4")
-                         .arg(formatG(grid.returnPeriods[int(j)]), coefficient(k.a1), coefficient(k.b), coefficient(k.n));
+                         .arg(formatG(grid.returnPeriods[int(j)]), coefficient(k.a1), coefficient(k.b),
+                              coefficient(k.n));
         }
     }
     lines << QStringLiteral("平均绝对均方差 %1 mm/min").arg(formatFixedDecimals(fit.accuracy.meanAbsoluteRms, 4));

@@ -34,10 +34,10 @@ struct FitAccuracy {
 };
 
 struct FitResult {
-    std::optional<FormulaCoefficients> general;   // the whole-table fit
-    std::vector<FormulaCoefficients> perPeriod;   // single-P fits, one per column, when asked
-    FitAccuracy accuracy;                         // of the whole-table fit, or of the single-P fits
-    QString problem;                              // why there is no fit, in Chinese
+    std::optional<FormulaCoefficients> general; // the whole-table fit
+    std::vector<FormulaCoefficients> perPeriod; // single-P fits, one per column, when asked
+    FitAccuracy accuracy;                       // of the whole-table fit, or of the single-P fits
+    QString problem;                            // why there is no fit, in Chinese
 
     bool fitted() const { return general || !perPeriod.empty(); }
     // The fitted intensity at the table's duration `row` and return period `column`.

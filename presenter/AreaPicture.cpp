@@ -152,10 +152,7 @@ QString findAreaPictureFile(const QString &folder, const QString &province, cons
 
 // ---------------------------------------------------------------- the window's size and place
 
-QSize scaledForDpi(const QSize &size, int dpi)
-{
-    return {size.width() * dpi / 96, size.height() * dpi / 96};
-}
+QSize scaledForDpi(const QSize &size, int dpi) { return {size.width() * dpi / 96, size.height() * dpi / 96}; }
 
 namespace {
 
@@ -286,11 +283,13 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
     switch (rule->kind) {
     case CityRule::Interpolation:
         pic.choice = FormulaChoice::Interpolation;
-        pic.choiceNote = QStringLiteral("按重现期P选用：P与某公式的条件相同时用该公式，否则在相邻两公式之间按P线性插值。");
+        pic.choiceNote =
+            QStringLiteral("按重现期P选用：P与某公式的条件相同时用该公式，否则在相邻两公式之间按P线性插值。");
         break;
     case CityRule::Table:
         pic.choice = FormulaChoice::TableLookup;
-        pic.choiceNote = QStringLiteral("按重现期P与降雨历时t查暴雨强度表；表中没有时，按下列条件依次选用第一个满足的公式。");
+        pic.choiceNote =
+            QStringLiteral("按重现期P与降雨历时t查暴雨强度表；表中没有时，按下列条件依次选用第一个满足的公式。");
         break;
     case CityRule::ConditionsWithMainFormula:
     case CityRule::ConditionsWithReturnPeriodList:
@@ -310,7 +309,8 @@ AreaPicture buildAreaPicture(const Catalogue &catalogue, const QStringList &cust
         break;
     case CityRule::Unsupported:
         pic.choice = FormulaChoice::NotComputed;
-        pic.choiceNote = QStringLiteral("目录为该城市指定的自动选用方式（%1）本程序不支持，不计算暴雨强度。").arg(rule->calcType);
+        pic.choiceNote =
+            QStringLiteral("目录为该城市指定的自动选用方式（%1）本程序不支持，不计算暴雨强度。").arg(rule->calcType);
         break;
     }
     return pic;

@@ -48,30 +48,30 @@ QRect dockedPictureRect(const QRect &ownerFrame, const QSize &size, const QVecto
 
 // One formula of the city, as the picture names it.
 struct AreaPictureFormula {
-    QString entry;     // as the formula list shows it: "公式三 P=2年分公式(…)"
-    QString area;      // 适用地区
-    QString source;    // 公式出处
-    QString condition; // as designers read it ("P≥1，P<10，t≤180"); empty without one
+    QString entry;                   // as the formula list shows it: "公式三 P=2年分公式(…)"
+    QString area;                    // 适用地区
+    QString source;                  // 公式出处
+    QString condition;               // as designers read it ("P≥1，P<10，t≤180"); empty without one
     bool chosenByConditions = false; // some P and t choose it (a city choosing by P and t)
 };
 
 // One entry of the city list that shares the picture (a district such as 广州花都区).
 struct AreaPictureZone {
     QString city;
-    QStringList areas;  // its formulas' 适用地区, each once, in list order
+    QStringList areas; // its formulas' 适用地区, each once, in list order
     int formulaCount = 0;
     bool chosen = false; // the city the picture is drawn for
 };
 
 // How the city's formula is chosen.
 enum class FormulaChoice {
-    Single,         // one formula
-    ByDesigner,     // several; the designer picks one from the list
-    ByConditions,   // by P and t, drawn as a diagram
-    ConditionList,  // by P and t, with conditions the diagram cannot show: listed in order
-    Interpolation,  // by the P of the conditions, interpolated between neighbours
-    TableLookup,    // tabulated intensities, else by conditions
-    NotComputed,    // the catalogue names a way this program does not know
+    Single,        // one formula
+    ByDesigner,    // several; the designer picks one from the list
+    ByConditions,  // by P and t, drawn as a diagram
+    ConditionList, // by P and t, with conditions the diagram cannot show: listed in order
+    Interpolation, // by the P of the conditions, interpolated between neighbours
+    TableLookup,   // tabulated intensities, else by conditions
+    NotComputed,   // the catalogue names a way this program does not know
 };
 
 // One axis of the P–t diagram, cut at every number the conditions name into open stretches
@@ -79,7 +79,7 @@ enum class FormulaChoice {
 struct PtAxis {
     struct Part {
         double lower = 0;
-        double upper = 0; // infinity for the last stretch
+        double upper = 0;    // infinity for the last stretch
         bool single = false; // the value `lower` alone
     };
     QVector<Part> parts;
@@ -88,8 +88,8 @@ struct PtAxis {
 
 // Which formula the conditions choose in each cell of the P–t plane, as the calculation does.
 struct PtDiagram {
-    PtAxis periods;   // P, years
-    PtAxis durations; // t, minutes
+    PtAxis periods;      // P, years
+    PtAxis durations;    // t, minutes
     QVector<int> choice; // formula index per cell, periods part major; -1: no formula fits
 
     int formulaAt(int periodPart, int durationPart) const
@@ -103,14 +103,14 @@ struct PtDiagram {
 };
 
 struct AreaPicture {
-    QString province, city;   // the city the picture is drawn for
-    QString heading;          // "北京", "广东 广州（6个分区）"
-    std::vector<AreaPictureZone> zones; // the city alone, or every entry sharing its special name
+    QString province, city;                   // the city the picture is drawn for
+    QString heading;                          // "北京", "广东 广州（6个分区）"
+    std::vector<AreaPictureZone> zones;       // the city alone, or every entry sharing its special name
     std::vector<AreaPictureFormula> formulas; // the city's formulas in list order
     FormulaChoice choice = FormulaChoice::Single;
-    QString choiceNote;       // how the formula is chosen, one sentence
+    QString choiceNote;               // how the formula is chosen, one sentence
     std::optional<PtDiagram> diagram; // ByConditions only
-    QStringList sources;      // the formulas' sources, each once
+    QStringList sources;              // the formulas' sources, each once
 };
 
 // The picture of a city from the catalogue merged with the custom formula lines.

@@ -16,10 +16,7 @@
 
 // The enciphered catalogue is a resource of this library; naming it keeps the linker from
 // dropping it from a static build.
-static void registerCatalogueResource()
-{
-    Q_INIT_RESOURCE(storm);
-}
+static void registerCatalogueResource() { Q_INIT_RESOURCE(storm); }
 
 namespace {
 QString withSeparator(QString path)
@@ -66,11 +63,16 @@ CalculatorPresenter::CalculatorPresenter(CalculatorView *view)
     : m_view(view), m_design(m_catalogue, m_pipes, [this](const QString &t) { return m_view->reportTextWidth(t); })
 {
     // the window design's values
-    const struct { InputBox box; const char *text; } initial[] = {
-        {InputBox::ReturnPeriod, "5"},     {InputBox::StormTime, "5"},      {InputBox::FlowFactor, "1"},
-        {InputBox::Area, "500"},           {InputBox::RunoffCoefficient, "0.65"}, {InputBox::Slope, "10"},
-        {InputBox::SuspendedSlope, "10"},  {InputBox::PipeCount, "1"},      {InputBox::DitchWidth, "0.40"},
-        {InputBox::DitchRoughness, "0.013"}, {InputBox::SideSlope, "2.0"},
+    const struct {
+        InputBox box;
+        const char *text;
+    } initial[] = {
+        {InputBox::ReturnPeriod, "5"},         {InputBox::StormTime, "5"},
+        {InputBox::FlowFactor, "1"},           {InputBox::Area, "500"},
+        {InputBox::RunoffCoefficient, "0.65"}, {InputBox::Slope, "10"},
+        {InputBox::SuspendedSlope, "10"},      {InputBox::PipeCount, "1"},
+        {InputBox::DitchWidth, "0.40"},        {InputBox::DitchRoughness, "0.013"},
+        {InputBox::SideSlope, "2.0"},
     };
     for (const auto &i : initial)
         m_state.inputs[int(i.box)] = QString::fromUtf8(i.text);
@@ -101,8 +103,8 @@ void CalculatorPresenter::initialise(const QString &programFolder, const UserFol
         user.legacySettings.isEmpty() ? QString() : withSeparator(user.legacySettings) + QStringLiteral("options.ini");
     // the old file is taken over byte for byte and stays for older versions; when it cannot be
     // copied it is used where it is
-    if (!legacy.isEmpty() && legacy != p.settingsFile && !QFileInfo::exists(p.settingsFile) && QFileInfo::exists(legacy)
-        && !QFile::copy(legacy, p.settingsFile))
+    if (!legacy.isEmpty() && legacy != p.settingsFile && !QFileInfo::exists(p.settingsFile) &&
+        QFileInfo::exists(legacy) && !QFile::copy(legacy, p.settingsFile))
         p.settingsFile = legacy;
     // relative to nothing that may change later: the pending step below moves files by it
     p.programFolder = withSeparator(QFileInfo(programFolder).absoluteFilePath());
@@ -400,10 +402,7 @@ void CalculatorPresenter::setMode(CalcMode mode)
     recalculate();
 }
 
-void CalculatorPresenter::setInput(InputBox box, const QString &text)
-{
-    m_state.inputs[int(box)] = text;
-}
+void CalculatorPresenter::setInput(InputBox box, const QString &text) { m_state.inputs[int(box)] = text; }
 
 void CalculatorPresenter::selectPipe(int index)
 {

@@ -24,7 +24,7 @@
 struct ComboState {
     QStringList items;
     int index = -1;
-    QString text;  // typed text of an editable box
+    QString text; // typed text of an editable box
     bool enabled = true;
     QString selectedText() const { return index >= 0 && index < items.size() ? items[index] : QString(); }
 };
@@ -42,12 +42,12 @@ struct CalculatorState {
     bool terminated = false;           // the catalogue cannot serve this program: the window closes
     bool calculationsSuspended = true; // start-up runs the change handlers without calculating
     QString dataUpdateDate, formulaCount;
-    bool showAreaPicture = true;       // 显示适用范围图示
-    bool scrollReportToEnd = false;    // 计算书滚动至末尾
+    bool showAreaPicture = true;    // 显示适用范围图示
+    bool scrollReportToEnd = false; // 计算书滚动至末尾
 
     ComboState province, city;
-    ComboState formulas;               // entry k shows formula k; a rule city ends in a placeholder
-    ComboState returnPeriods;          // the fixed return periods of a listed city
+    ComboState formulas;      // entry k shows formula k; a rule city ends in a placeholder
+    ComboState returnPeriods; // the fixed return periods of a listed city
     bool returnPeriodListVisible = false;
     bool mainFormulaOnly = false;      // 总公式优先，取消自动选择
     bool formulaEditingEnabled = true; // modify and delete a formula
@@ -58,13 +58,13 @@ struct CalculatorState {
     ComboState pipes;
     bool byInnerDiameter = true;
 
-    QStringList recentDataFiles;       // 室外详算 data files last saved or loaded, newest first
-    ProjectHeading project;            // the report's heading (工程名称, 设计, 校对, 日期)
+    QStringList recentDataFiles; // 室外详算 data files last saved or loaded, newest first
+    ProjectHeading project;      // the report's heading (工程名称, 设计, 校对, 日期)
 
-    QString report;                    // the report box
-    QStringList warnings;              // "警告：…" lines shown beside the report, never in it
+    QString report;       // the report box
+    QStringList warnings; // "警告：…" lines shown beside the report, never in it
     FormulaPanel panel;
-    bool intensityComputed = false;    // the last calculation produced an intensity
+    bool intensityComputed = false; // the last calculation produced an intensity
 };
 
 struct AppPaths {
@@ -271,8 +271,8 @@ private:
     void readCustomFormulaFiles();
     QStringList m_customFormulaLines; // the custom formula files as read, merged
     QString m_formulaFileWritten;
-    QStringList m_usableCustomLines;  // the same with its bad lines blanked
-    int m_userCustomLinesStart = -1;  // where the user's file begins in them
+    QStringList m_usableCustomLines; // the same with its bad lines blanked
+    int m_userCustomLinesStart = -1; // where the user's file begins in them
     std::vector<FormulaRecord> m_cityFormulas;
     QVector<FormulaRecord *> m_listFormulas; // beside state().formulas.items; none for a placeholder
     bool m_provinceListRequested = false, m_cityListRequested = false;

@@ -85,8 +85,10 @@ CalculatorPresenter::DriverEnd CalculatorPresenter::runDriver()
             return stopped;
         d.material = selectedMaterial();
         if (d.material.contains(QStringLiteral("明沟")) || d.material.contains(QStringLiteral("暗沟"))) {
-            const QString kind = d.material.contains(QStringLiteral("明沟")) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
-            if (!readInput(InputBox::DitchWidth, d.ditch.width, true, QLatin1Char('[') + kind + QStringLiteral("宽度]")) ||
+            const QString kind =
+                d.material.contains(QStringLiteral("明沟")) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
+            if (!readInput(InputBox::DitchWidth, d.ditch.width, true,
+                           QLatin1Char('[') + kind + QStringLiteral("宽度]")) ||
                 !readInput(InputBox::DitchRoughness, d.ditch.roughness, true,
                            QLatin1Char('[') + kind + QStringLiteral("粗糙系数]")) ||
                 !readInput(InputBox::SideSlope, d.ditch.sideSlope, true, QStringLiteral("[边坡系数]")))

@@ -129,7 +129,8 @@ QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) cons
             const QString kind = outcome.error ? outcome.error->className() : QString();
             if (kind == QLatin1String("EIntensityError") || kind == QLatin1String("EStackUnderflow"))
                 return problem;
-            return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时公式无法计算：%3").arg(formatG(p), formatG(t), problem);
+            return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时公式无法计算：%3")
+                .arg(formatG(p), formatG(t), problem);
         }
     }
     return {};
@@ -158,13 +159,13 @@ CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields f
         fields.id = nextCustomFormulaId(program.lines + user.lines);
     }
     // a formula the user's file holds is changed there, where it wins over the program folder's
-    const QString path = hasFormulaLine(user.lines, QString::number(fields.id)) ? m_paths.userFormulaFile
-                                                                                : m_paths.customFormulaFile;
+    const QString path =
+        hasFormulaLine(user.lines, QString::number(fields.id)) ? m_paths.userFormulaFile : m_paths.customFormulaFile;
     CustomFormulaFile file = path == m_paths.programFormulaFile ? program : user;
     const QString line = formulaLine(fields);
     if (!canEncode(line, file.encoding))
-        throw CalcError(QStringLiteral("公式中有自定义公式文件%1的编码（GBK）无法保存的字符")
-                            .arg(QDir::toNativeSeparators(path)));
+        throw CalcError(
+            QStringLiteral("公式中有自定义公式文件%1的编码（GBK）无法保存的字符").arg(QDir::toNativeSeparators(path)));
     putFormulaLine(file.lines, fields.id, line);
     file.write(path);
     m_formulaFileWritten = path;

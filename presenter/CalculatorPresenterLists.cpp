@@ -155,15 +155,9 @@ void showAllNames(ComboState &box, const NameIndex &index)
 
 } // namespace
 
-void CalculatorPresenter::openProvinceList()
-{
-    showAllNames(m_state.province, m_provinceIndex);
-}
+void CalculatorPresenter::openProvinceList() { showAllNames(m_state.province, m_provinceIndex); }
 
-void CalculatorPresenter::openCityList()
-{
-    showAllNames(m_state.city, m_cityIndex);
-}
+void CalculatorPresenter::openCityList() { showAllNames(m_state.city, m_cityIndex); }
 
 bool CalculatorPresenter::takeListOpenRequest(SearchBox box)
 {
@@ -239,8 +233,8 @@ void CalculatorPresenter::rebuildCityFormulas()
         return;
     }
     st.panel.visible = true;
-    m_cityFormulas = m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_usableCustomLines,
-                                            m_userCustomLinesStart);
+    m_cityFormulas =
+        m_catalogue.cityFormulas(m_currentProvince, m_currentCity, m_usableCustomLines, m_userCustomLinesStart);
     for (size_t k = 0; k < m_cityFormulas.size(); ++k) {
         st.formulas.items << formulaListEntry(int(k), m_cityFormulas[k].title);
         m_listFormulas << &m_cityFormulas[k];
@@ -248,7 +242,8 @@ void CalculatorPresenter::rebuildCityFormulas()
     st.returnPeriodListVisible = false;
     st.formulas.enabled = true;
     st.formulaEditingEnabled = true;
-    st.notice = QStringLiteral("[%1-%2] 共包括%3个公式").arg(m_currentProvince, m_currentCity).arg(m_cityFormulas.size());
+    st.notice =
+        QStringLiteral("[%1-%2] 共包括%3个公式").arg(m_currentProvince, m_currentCity).arg(m_cityFormulas.size());
 
     m_cityRule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
     const std::optional<AutoCityRule> &rule = m_cityRule;
@@ -348,7 +343,4 @@ void CalculatorPresenter::setMainFormulaOnlyIfChanged(bool on)
         setMainFormulaOnly(on);
 }
 
-void CalculatorPresenter::refreshCityFormulas()
-{
-    cityChanged();
-}
+void CalculatorPresenter::refreshCityFormulas() { cityChanged(); }

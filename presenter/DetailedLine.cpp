@@ -34,7 +34,6 @@ private:
     CalculatorPresenter &m_presenter;
 };
 
-
 QString withSuffix(const QString &path, const QString &suffix)
 {
     const QFileInfo info(path);
@@ -44,7 +43,9 @@ QString withSuffix(const QString &path, const QString &suffix)
 
 } // namespace
 
-DetailedLine::DetailedLine(CalculatorPresenter &presenter, CalculatorView *view) : m_presenter(presenter), m_view(view) {}
+DetailedLine::DetailedLine(CalculatorPresenter &presenter, CalculatorView *view) : m_presenter(presenter), m_view(view)
+{
+}
 
 void DetailedLine::fill(int first, int last)
 {
@@ -137,8 +138,9 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
         if (bound == Positive ? value > 0 : value >= 0)
             return true;
         result.badField = field;
-        result.balloon = QStringLiteral("出错：") + QString::fromUtf8(label) +
-                         (bound == Positive ? QStringLiteral("应大于0，请检查！") : QStringLiteral("不能小于0，请检查！"));
+        result.balloon =
+            QStringLiteral("出错：") + QString::fromUtf8(label) +
+            (bound == Positive ? QStringLiteral("应大于0，请检查！") : QStringLiteral("不能小于0，请检查！"));
         return false;
     };
     auto checked = [&](QString &text, SegmentField field, const char *label, double &value, Bound bound) {
@@ -336,15 +338,9 @@ bool DetailedLine::insertAddsAtEnd(int row) const
     return row < 1 || (m_grid.rowCount() == 2 && m_grid.cell(1, 0).trimmed().isEmpty());
 }
 
-void DetailedLine::runInitial()
-{
-    runChain(false);
-}
+void DetailedLine::runInitial() { runChain(false); }
 
-void DetailedLine::runRecalculation()
-{
-    runChain(true);
-}
+void DetailedLine::runRecalculation() { runChain(true); }
 
 void DetailedLine::runChain(bool recalculation)
 {
@@ -422,8 +418,8 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     try {
         file = readDetailFile(path);
     } catch (const CalcError &e) {
-        m_view->showMessage(e.message() == kNotDetailFile ? e.message() : QStringLiteral("出错：") + e.message(), kError,
-                            MessageIcon::Error);
+        m_view->showMessage(e.message() == kNotDetailFile ? e.message() : QStringLiteral("出错：") + e.message(),
+                            kError, MessageIcon::Error);
         return false;
     }
     const DetailFileInputs &in = file.inputs;
@@ -470,10 +466,7 @@ bool DetailedLine::loadData(const QString &path)
     return true;
 }
 
-QString DetailedLine::defaultDataFileName()
-{
-    return defaultDetailFileName(QDate::currentDate());
-}
+QString DetailedLine::defaultDataFileName() { return defaultDetailFileName(QDate::currentDate()); }
 
 QString DetailedLine::exportBlocker() const
 {
@@ -532,7 +525,4 @@ QVector<QStringList> DetailedLine::sheetRows() const
     return rows;
 }
 
-SegmentChecks DetailedLine::sheetChecks() const
-{
-    return m_checks;
-}
+SegmentChecks DetailedLine::sheetChecks() const { return m_checks; }

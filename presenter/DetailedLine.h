@@ -17,17 +17,29 @@
 enum class SegmentDialogMode { Add, Modify, Insert };
 
 // The segment dialog's fields, as typed.
-enum class SegmentField { Length, Area, ReturnPeriod, Runoff, Size, Depth, Width, SideSlope, Roughness, Slope, ExtraFlow };
+enum class SegmentField {
+    Length,
+    Area,
+    ReturnPeriod,
+    Runoff,
+    Size,
+    Depth,
+    Width,
+    SideSlope,
+    Roughness,
+    Slope,
+    ExtraFlow
+};
 
 struct SegmentForm {
     QString length = QStringLiteral("30");
-    bool lengthInKm = false;         // unit "km", else "m"
+    bool lengthInKm = false; // unit "km", else "m"
     QString area = QStringLiteral("1000");
-    bool areaInHectares = false;     // unit "ha", else "m2"
+    bool areaInHectares = false; // unit "ha", else "m2"
     QString returnPeriod = QStringLiteral("3");
     QString runoff = QStringLiteral("0.65");
-    int material = -1;               // index in the main window's material list
-    int size = -1;                   // index in sizeItems(material); -1 for none
+    int material = -1; // index in the main window's material list
+    int size = -1;     // index in sizeItems(material); -1 for none
     QString depth = QStringLiteral("0.50");
     QString width = QStringLiteral("0.40");
     QString sideSlope = QStringLiteral("2.00");
@@ -52,13 +64,13 @@ struct SegmentConfirmation {
 struct LineBasis {
     QString province, city;
     int formulaIndex = -1;
-    QString formulaEntry;   // the formula list's entry
+    QString formulaEntry; // the formula list's entry
     bool mainFormulaOnly = false;
     QStringList customFormulas; // the custom formula file as the calculation read it
-    QString returnPeriod;   // 重现期 box, as typed
-    QString inletTime;      // 地面集水时间 t1, as typed
-    QString material;       // 默认管道材质
-    QString defaultSlope;   // 默认坡度, as typed
+    QString returnPeriod;       // 重现期 box, as typed
+    QString inletTime;          // 地面集水时间 t1, as typed
+    QString material;           // 默认管道材质
+    QString defaultSlope;       // 默认坡度, as typed
     bool byInnerDiameter = true;
 
     bool operator==(const LineBasis &) const = default;
@@ -141,7 +153,8 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     // ---- data file
-    // Writes version 1.30, or 1.20 when the sheet uses nothing newer; false after a message (nothing to save, or the write failed).
+    // Writes version 1.30, or 1.20 when the sheet uses nothing newer; false after a message (nothing to save, or the
+    // write failed).
     bool saveData(const QString &path);
     // Reads a data file and takes over its table and inputs, without calculating. On any fault a
     // message names it and nothing changes, also when the file names a city the catalogue does

@@ -3,10 +3,7 @@
 #include "presenter/CalculatorPresenter.h"
 #include "common/NumberText.h"
 
-QList<double> standardReturnPeriods()
-{
-    return {1, 2, 3, 5, 10, 20, 50, 100};
-}
+QList<double> standardReturnPeriods() { return {1, 2, 3, 5, 10, 20, 50, 100}; }
 
 QList<double> standardDurations()
 {
@@ -66,10 +63,7 @@ CurveSession::CurveSession(const QString &programFolder)
     m_presenter->setMode(CalcMode::OutdoorDetailed);
 }
 
-CurveSession::~CurveSession()
-{
-    m_presenter->shutdown();
-}
+CurveSession::~CurveSession() { m_presenter->shutdown(); }
 
 bool CurveSession::select(const CurveSelection &selection)
 {

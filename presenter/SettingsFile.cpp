@@ -34,8 +34,10 @@ struct TextKey {
 };
 // in the order they are written
 const TextKey kLeadingTexts[] = {
-    {"重现期", InputBox::ReturnPeriod, nullptr},      {"降雨历时", InputBox::StormTime, nullptr},
-    {"流量校正系数", InputBox::FlowFactor, nullptr},  {"汇水面积", InputBox::Area, nullptr},
+    {"重现期", InputBox::ReturnPeriod, nullptr},
+    {"降雨历时", InputBox::StormTime, nullptr},
+    {"流量校正系数", InputBox::FlowFactor, nullptr},
+    {"汇水面积", InputBox::Area, nullptr},
     {"综合径流系数", InputBox::RunoffCoefficient, nullptr},
 };
 const TextKey kTrailingSlopes[] = {

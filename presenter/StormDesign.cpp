@@ -82,7 +82,8 @@ QStringList stormDescription(const StormOutcome &outcome, double returnPeriod)
 
 QByteArray stormCsvFile(const Hyetograph &storm)
 {
-    return QByteArrayLiteral("\xEF\xBB\xBF") + hyetographTable(storm, QLatin1Char(','), QStringLiteral("\r\n")).toUtf8();
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           hyetographTable(storm, QLatin1Char(','), QStringLiteral("\r\n")).toUtf8();
 }
 
 QByteArray stormSwmmFile(const Hyetograph &storm)

@@ -75,8 +75,9 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     field(QStringLiteral("工程名称："), project.name.trimmed());
     field(QStringLiteral("设　　计："), project.designer.trimmed());
     field(QStringLiteral("校　　对："), project.checker.trimmed());
-    field(QStringLiteral("日　　期："), project.date.trimmed().isEmpty() ? m_header.date.toString(QStringLiteral("yyyy-MM-dd"))
-                                                                     : project.date.trimmed());
+    field(QStringLiteral("日　　期："), project.date.trimmed().isEmpty()
+                                            ? m_header.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                            : project.date.trimmed());
     field(QStringLiteral("省　　市："), place);
     field(QStringLiteral("公　　式："), m_header.formula);
     field(QStringLiteral("公式出处："), m_header.formulaSource);
@@ -146,10 +147,11 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
 
 bool ReportDocument::writePdf(const QString &path, QString *error) const
 {
-    return writePdfFile(path,
-                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
-                                    QPageLayout::Millimeter),
-                        m_header.programName + QLatin1Char(' ') + m_header.version,
-                        QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city),
-                        [this](QPagedPaintDevice *device) { return paint(device); }, error);
+    return writePdfFile(
+        path,
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                    QPageLayout::Millimeter),
+        m_header.programName + QLatin1Char(' ') + m_header.version,
+        QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city),
+        [this](QPagedPaintDevice *device) { return paint(device); }, error);
 }

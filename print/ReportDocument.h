@@ -15,9 +15,9 @@ struct ReportHeader {
     QString version;
     QDate date;
     QString province, city;
-    QString formula;       // the formula as people read it
-    QString formulaSource; // 公式出处
-    QString formulaArea;   // 适用地区
+    QString formula;        // the formula as people read it
+    QString formulaSource;  // 公式出处
+    QString formulaArea;    // 适用地区
     ProjectHeading project; // its date, when given, stands for the printing date
 };
 

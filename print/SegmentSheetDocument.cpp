@@ -70,16 +70,17 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
 
     // heading of the first page
     const QFont body = printFont(kHeadingPoints);
-    const PrintParagraph title = layoutParagraph(QStringLiteral("雨水管道计算表"), printFont(kTitlePoints, true), width, device);
+    const PrintParagraph title =
+        layoutParagraph(QStringLiteral("雨水管道计算表"), printFont(kTitlePoints, true), width, device);
     std::vector<PrintParagraph> heading;
-    for (const QString &text :
-         {QStringLiteral("日　　期：%1　　　省　　市：%2").arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
-          QStringLiteral("公　　式：") + h.formulaText,
-          QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
-              .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
-          QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
-              .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
-                   formatDigits(segmentColumnDecimals(2), h.totalArea))})
+    for (const QString &text : {QStringLiteral("日　　期：%1　　　省　　市：%2")
+                                    .arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
+                                QStringLiteral("公　　式：") + h.formulaText,
+                                QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
+                                    .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
+                                QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
+                                    .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
+                                         formatDigits(segmentColumnDecimals(2), h.totalArea))})
         heading.push_back(layoutParagraph(text, body, width, device));
     double headingHeight = title.height + 2 * mm;
     for (const PrintParagraph &p : heading)
@@ -107,10 +108,10 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     auto rowHeight = [&](const QStringList &cells, const QFontMetricsF &metrics) {
         double tallest = metrics.height();
         for (int c = 0; c < columns; ++c)
-            tallest = std::max(tallest, metrics
-                                            .boundingRect(QRectF(0, 0, widths[size_t(c)] - 2 * pad, 1e6),
-                                                          cellFlags(c), cells.value(c))
-                                            .height());
+            tallest = std::max(
+                tallest,
+                metrics.boundingRect(QRectF(0, 0, widths[size_t(c)] - 2 * pad, 1e6), cellFlags(c), cells.value(c))
+                    .height());
         return tallest + 2 * pad;
     };
     const double headerHeight = rowHeight(m_sheet.headers, headerMetrics);
@@ -205,7 +206,7 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
 bool SegmentSheetDocument::writePdf(const QString &path, QString *error) const
 {
     const WorkbookHeading &h = m_sheet.heading;
-    return writePdfFile(path, pageLayout(), m_sheet.program,
-                        QStringLiteral("雨水管道计算表 %1 - %2").arg(h.province, h.city),
-                        [this](QPagedPaintDevice *device) { return paint(device); }, error);
+    return writePdfFile(
+        path, pageLayout(), m_sheet.program, QStringLiteral("雨水管道计算表 %1 - %2").arg(h.province, h.city),
+        [this](QPagedPaintDevice *device) { return paint(device); }, error);
 }

@@ -37,10 +37,7 @@ struct ZipCloser {
 
 } // namespace
 
-QString defaultShareUrl()
-{
-    return QStringLiteral("https://www.zantero.com/zb_users/upload/yusuan/upload.php");
-}
+QString defaultShareUrl() { return QStringLiteral("https://www.zantero.com/zb_users/upload/yusuan/upload.php"); }
 
 ShareSettings shareSettingsFrom(const QString &settingsFile, const QString &programVersion)
 {
@@ -63,7 +60,8 @@ void zipFolderFiles(const QString &folder, const QString &zipPath)
     for (const QFileInfo &file : files) {
         if (file.absoluteFilePath() == QFileInfo(zipPath).absoluteFilePath())
             continue;
-        zip_source_t *source = zip_source_file(archive.get(), QFile::encodeName(file.absoluteFilePath()).constData(), 0, -1);
+        zip_source_t *source =
+            zip_source_file(archive.get(), QFile::encodeName(file.absoluteFilePath()).constData(), 0, -1);
         if (!source)
             throw CalcError(QStringLiteral("无法压缩文件%1").arg(file.fileName()));
         const zip_int64_t index = zip_file_add(archive.get(), file.fileName().toUtf8().constData(), source,
@@ -106,8 +104,8 @@ QString packShareFolder(const SharePackage &package, const QString &workFolder)
 QString uploadShareArchive(const QString &archivePath, const ShareSettings &settings)
 {
     const QUrl &url = settings.uploadUrl;
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") &&
-                           !(url.scheme() == QLatin1String("http") && isThisComputer(url))))
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isThisComputer(url))))
         throw CalcError(QStringLiteral("分享地址“%1”不是https地址，公式未发送").arg(url.toString()));
     auto *file = new QFile(archivePath);
     if (!file->open(QIODevice::ReadOnly)) {
@@ -148,7 +146,8 @@ QString uploadShareArchive(const QString &archivePath, const ShareSettings &sett
     deadline.stop();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() == QNetworkReply::TimeoutError || reply->error() == QNetworkReply::OperationCanceledError)
+    if (timedOut || reply->error() == QNetworkReply::TimeoutError ||
+        reply->error() == QNetworkReply::OperationCanceledError)
         throw CalcError(QStringLiteral("连接分享服务器超时"));
     if (status >= 400)
         throw CalcError(QStringLiteral("分享服务器拒绝了请求（HTTP %1）").arg(status));

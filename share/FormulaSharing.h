@@ -22,10 +22,10 @@ QString defaultShareUrl();
 ShareSettings shareSettingsFrom(const QString &settingsFile, const QString &programVersion);
 
 struct SharePackage {
-    QString memo;                     // 留言
-    QString source;                   // 出处
-    QStringList attachments;          // full paths
-    QStringList customFormulaLines;   // the custom formula file as just saved
+    QString memo;                   // 留言
+    QString source;                 // 出处
+    QStringList attachments;        // full paths
+    QStringList customFormulaLines; // the custom formula file as just saved
 };
 
 // Fills an empty working folder (信息.txt and the attachments that exist) and returns the

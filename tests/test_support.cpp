@@ -53,7 +53,8 @@ QString catalogueSchemaSql()
         " a1 TEXT, c TEXT, a1c TEXT, b TEXT, n TEXT, area TEXT, source TEXT, title TEXT, condition TEXT);"
         "CREATE TABLE autocity(province TEXT, city TEXT, deleted TEXT, calc_type INTEGER, autocityid INTEGER);"
         "CREATE TABLE substorm(autocityid INTEGER, repeatyear INTEGER, stormtime INTEGER, type INTEGER, storm REAL);"
-        "CREATE TABLE pipe(PipeName TEXT, PipeType TEXT, Diamter TEXT, InnerDiamter TEXT, Prefix TEXT, CrudeRadio REAL);"
+        "CREATE TABLE pipe(PipeName TEXT, PipeType TEXT, Diamter TEXT, InnerDiamter TEXT, Prefix TEXT, CrudeRadio "
+        "REAL);"
         "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
 }
 

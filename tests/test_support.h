@@ -6,8 +6,7 @@
 
 // Creates an enciphered catalogue (the program's key unless told) at dir/name from an SQL script.
 QString makeTestCatalogue(const QTemporaryDir &dir, const QString &sqlScript,
-                          const QString &name = QStringLiteral("catalogue.db"),
-                          const QByteArray &key = catalogueKey());
+                          const QString &name = QStringLiteral("catalogue.db"), const QByteArray &key = catalogueKey());
 
 // Writes the catalogue embedded in the program to dir and returns its path.
 QString extractEmbeddedCatalogue(const QTemporaryDir &dir);

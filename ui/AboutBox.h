@@ -11,7 +11,8 @@ public:
     explicit AboutBox(QWidget *parent = nullptr);
 
     // webSite empty: no link line.
-    void setDetails(const QString &version, const QString &formulaCount, const QString &updateDate, const QUrl &webSite);
+    void setDetails(const QString &version, const QString &formulaCount, const QString &updateDate,
+                    const QUrl &webSite);
 
 signals:
     // The user clicked the web-site link.

@@ -60,8 +60,7 @@ public:
     qreal width() const { return m_width; }
 
     // Wrapped text from `indent`; moves below it.
-    void text(const QString &s, const QFont &font, const QColor &colour, qreal indent = 0,
-              int align = Qt::AlignLeft)
+    void text(const QString &s, const QFont &font, const QColor &colour, qreal indent = 0, int align = Qt::AlignLeft)
     {
         const QRectF box(m_left + indent, y, m_width - indent, 1e6);
         const int flags = align | Qt::AlignTop | Qt::TextWordWrap;
@@ -114,8 +113,8 @@ void badge(QPainter *p, const QPointF &centre, int formula, bool chosen = true)
 
 // ---------------------------------------------------------------- the P–t diagram
 
-constexpr qreal kAxisLabelWidth = 44, kAxisLabelHeight = 20, kSingleWidth = 19, kRowHeight = 58,
-                kSingleRowHeight = 19, kPlotTopRoom = 20;
+constexpr qreal kAxisLabelWidth = 44, kAxisLabelHeight = 20, kSingleWidth = 19, kRowHeight = 58, kSingleRowHeight = 19,
+                kPlotTopRoom = 20;
 
 // Positions of the parts along one axis.
 struct Extent {
@@ -330,8 +329,8 @@ void conditionTable(Flow &flow, const AreaPicture &pic)
     const QFont font = fontOf(13), head = fontOf(13, true);
     const qreal split = flow.width() * 0.62;
     auto row = [&](const QString &a, const QString &b, const QFont &f, const QColor &colour) {
-        Flow left(flow.painter(), flow.left(), split - 8, flow.y), right(flow.painter(), flow.left() + split,
-                                                                          flow.width() - split, flow.y);
+        Flow left(flow.painter(), flow.left(), split - 8, flow.y),
+            right(flow.painter(), flow.left() + split, flow.width() - split, flow.y);
         left.text(a, f, colour);
         right.text(b, f, colour);
         flow.y = std::max(left.y, right.y) + 3;

@@ -78,20 +78,11 @@ void AreaPictureWindow::showDrawing(AreaPicture picture)
     update();
 }
 
-int AreaPictureWindow::dpi() const
-{
-    return logicalDpiX();
-}
+int AreaPictureWindow::dpi() const { return logicalDpiX(); }
 
-QSize AreaPictureWindow::defaultSize() const
-{
-    return scaledForDpi(kDefaultSize, dpi());
-}
+QSize AreaPictureWindow::defaultSize() const { return scaledForDpi(kDefaultSize, dpi()); }
 
-QSize AreaPictureWindow::pictureSize() const
-{
-    return m_drawing ? m_drawing->naturalSize() : m_image.size();
-}
+QSize AreaPictureWindow::pictureSize() const { return m_drawing ? m_drawing->naturalSize() : m_image.size(); }
 
 QSize AreaPictureWindow::zoomedSize() const
 {

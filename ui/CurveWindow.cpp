@@ -86,14 +86,16 @@ void labelLogAxis(QChart *chart, QLogValueAxis *axis, Qt::Orientation orientatio
 double intensityIn(const Intensity &q, CurveWindow::Unit unit)
 {
     switch (unit) {
-    case CurveWindow::Unit::MillimetresPerMinute: return q.mmMin;
-    case CurveWindow::Unit::MillimetresPerHour: return q.mmH;
-    default: return q.lsha;
+    case CurveWindow::Unit::MillimetresPerMinute:
+        return q.mmMin;
+    case CurveWindow::Unit::MillimetresPerHour:
+        return q.mmH;
+    default:
+        return q.lsha;
     }
 }
 
-CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent)
-    : ToolWindow(parent), m_session(programFolder)
+CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent) : ToolWindow(parent), m_session(programFolder)
 {
     setObjectName(QStringLiteral("FormIntensityCurves"));
     setWindowTitle(QStringLiteral("暴雨强度曲线"));
@@ -125,10 +127,7 @@ CurveWindow::CurveWindow(const QString &programFolder, QWidget *parent)
 
 CurveWindow::~CurveWindow() = default;
 
-QChart *CurveWindow::chart() const
-{
-    return m_view->chart();
-}
+QChart *CurveWindow::chart() const { return m_view->chart(); }
 
 void CurveWindow::showSelection(const CurveSelection &selection)
 {

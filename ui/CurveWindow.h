@@ -27,7 +27,6 @@ public:
 
     enum class Unit { LitresPerSecondHectare, MillimetresPerMinute, MillimetresPerHour };
 
-
 private:
     void saveClicked();
 

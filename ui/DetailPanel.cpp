@@ -38,8 +38,14 @@ bool confirmed(QWidget *parent, const QString &text, const QString &title, QMess
 DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, const DetailPanelWidgets &widgets,
                          std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
                          QWidget *window)
-    : QObject(window), m_presenter(presenter), m_view(view), m_line(presenter, view), m_widgets(widgets),
-      m_run(std::move(run)), m_relayout(std::move(relayout)), m_window(window)
+    : QObject(window),
+      m_presenter(presenter),
+      m_view(view),
+      m_line(presenter, view),
+      m_widgets(widgets),
+      m_run(std::move(run)),
+      m_relayout(std::move(relayout)),
+      m_window(window)
 {
     setObjectName(QStringLiteral("DetailPanel"));
     for (int tag = 1; tag <= 6; ++tag) {
@@ -50,7 +56,8 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, c
     QTableWidget *grid = m_widgets.grid;
     m_menu = new QMenu(grid);
     m_menu->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
-    auto item = [this, grid](const char *name, const QString &caption, const QKeySequence &key, void (DetailPanel::*slot)()) {
+    auto item = [this, grid](const char *name, const QString &caption, const QKeySequence &key,
+                             void (DetailPanel::*slot)()) {
         QAction *a = m_menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) {
@@ -87,15 +94,9 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, c
     refresh();
 }
 
-SegmentDialog *DetailPanel::dialog() const
-{
-    return m_dialog;
-}
+SegmentDialog *DetailPanel::dialog() const { return m_dialog; }
 
-int DetailPanel::currentRow() const
-{
-    return m_widgets.grid->currentRow() + 1;
-}
+int DetailPanel::currentRow() const { return m_widgets.grid->currentRow() + 1; }
 
 void DetailPanel::setCurrentRow(int row)
 {
@@ -117,7 +118,8 @@ void DetailPanel::refresh()
                 grid->setItem(r - 1, c, it);
             }
             it->setText(g.cell(r, c));
-            it->setTextAlignment(c == 13 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+            it->setTextAlignment(c == 13 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                         : Qt::Alignment(Qt::AlignCenter));
         }
     if (current >= 0 && current < grid->rowCount())
         grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
@@ -199,18 +201,19 @@ void DetailPanel::toolbar(int tag)
             m_view->showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
             return;
         }
-        const QString path = QFileDialog::getSaveFileName(m_window, QString(),
-                                                          QDir::home().filePath(m_line.defaultWorkbookName()),
-                                                          QStringLiteral("EXCEL表格文件（*.xlsx）;;所有文件（*.*）"));
+        const QString path =
+            QFileDialog::getSaveFileName(m_window, QString(), QDir::home().filePath(m_line.defaultWorkbookName()),
+                                         QStringLiteral("EXCEL表格文件（*.xlsx）;;所有文件（*.*）"));
         if (path.trimmed().isEmpty())
             return;
         bool written = false;
         m_run([this, path, &written] { written = m_line.exportWorkbook(path); });
         if (written) {
             const QFileInfo info(path);
-            const QString target = info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-                ? path
-                : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
+            const QString target =
+                info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+                    ? path
+                    : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
             QDesktopServices::openUrl(QUrl::fromLocalFile(target));
         }
         break;
@@ -229,7 +232,8 @@ void DetailPanel::openDialog(SegmentDialogMode mode)
         m_dialog->close();
     // owned by the table window while it is open, so it stays above it
     QWidget *owner = m_tableWindow ? m_tableWindow.data() : m_window;
-    m_dialog = new SegmentDialog(m_line, m_presenter.state().pipes.items, mode, row, [this] { refresh(); }, owner);
+    m_dialog = new SegmentDialog(
+        m_line, m_presenter.state().pipes.items, mode, row, [this] { refresh(); }, owner);
     if (mode == SegmentDialogMode::Insert) {
         const QPoint gridTop = m_widgets.grid->mapToGlobal(QPoint(0, 0));
         const QRect frame = m_window->frameGeometry();

@@ -6,7 +6,10 @@
 #include <QTableWidget>
 
 DetailTableWindow::DetailTableWindow(QWidget *panel, int tableWidth, std::function<void()> relayout, QWidget *parent)
-    : QDialog(parent), m_panel(panel), m_home(panel->parentWidget()), m_homeGeometry(panel->geometry()),
+    : QDialog(parent),
+      m_panel(panel),
+      m_home(panel->parentWidget()),
+      m_homeGeometry(panel->geometry()),
       m_relayout(std::move(relayout))
 {
     setObjectName(QStringLiteral("FormDetailCalc"));

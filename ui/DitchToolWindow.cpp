@@ -16,7 +16,8 @@ namespace {
 namespace Geo {
 constexpr int ClientWidth = 351, ClientHeight = 291;
 constexpr int RowHeight = 24;
-constexpr int Row1 = 12, Row2 = 46, Row3 = 78, Row4 = 116, Row5 = 148, ResultTop = 186, WarningTop = 216, ButtonTop = 252;
+constexpr int Row1 = 12, Row2 = 46, Row3 = 78, Row4 = 116, Row5 = 148, ResultTop = 186, WarningTop = 216,
+              ButtonTop = 252;
 constexpr int LeftLabelX = 6, LeftLabelW = 84, LeftEditX = 92, EditW = 70;
 constexpr int RightLabelX = 170, RightLabelW = 96, RightEditX = 268;
 constexpr QRect KindLabel{LeftLabelX, Row1, LeftLabelW, RowHeight};
@@ -46,10 +47,10 @@ constexpr QRect Close{184, ButtonTop, 90, 28};
 
 } // namespace
 
-DitchToolWindow::DitchToolWindow(QWidget *parent)
-    : QDialog(parent, kToolWindowFlags)
+DitchToolWindow::DitchToolWindow(QWidget *parent) : QDialog(parent, kToolWindowFlags)
 {
-    setUpToolWindow(*this, "FormRectDitchCalc", QStringLiteral("矩形(梯形)明沟计算"), {Geo::ClientWidth, Geo::ClientHeight});
+    setUpToolWindow(*this, "FormRectDitchCalc", QStringLiteral("矩形(梯形)明沟计算"),
+                    {Geo::ClientWidth, Geo::ClientHeight});
     const DitchToolRequest defaults;
 
     placeFieldLabel("SpeedButton3", QStringLiteral("明沟样式："), Geo::KindLabel, this);
@@ -113,7 +114,8 @@ DitchToolWindow::DitchToolWindow(QWidget *parent)
     close->setObjectName(QStringLiteral("Button1"));
     close->setGeometry(Geo::Close);
 
-    m_balloon = makeToolBalloon(this, {m_widthEdit, m_roughnessEdit, m_gradientEdit, m_sideSlopeEdit, m_depthEdit, m_flowEdit});
+    m_balloon =
+        makeToolBalloon(this, {m_widthEdit, m_roughnessEdit, m_gradientEdit, m_sideSlopeEdit, m_depthEdit, m_flowEdit});
 
     connect(m_kindBox, &QComboBox::currentIndexChanged, this, &DitchToolWindow::kindChanged);
     connect(known, &QButtonGroup::buttonClicked, this, &DitchToolWindow::knownChanged);
@@ -147,12 +149,18 @@ void DitchToolWindow::knownChanged()
 NumberEdit *DitchToolWindow::editFor(DitchToolInput input) const
 {
     switch (input) {
-    case DitchToolInput::Width: return m_widthEdit;
-    case DitchToolInput::Roughness: return m_roughnessEdit;
-    case DitchToolInput::Gradient: return m_gradientEdit;
-    case DitchToolInput::SideSlope: return m_sideSlopeEdit;
-    case DitchToolInput::Depth: return m_depthEdit;
-    case DitchToolInput::Flow: return m_flowEdit;
+    case DitchToolInput::Width:
+        return m_widthEdit;
+    case DitchToolInput::Roughness:
+        return m_roughnessEdit;
+    case DitchToolInput::Gradient:
+        return m_gradientEdit;
+    case DitchToolInput::SideSlope:
+        return m_sideSlopeEdit;
+    case DitchToolInput::Depth:
+        return m_depthEdit;
+    case DitchToolInput::Flow:
+        return m_flowEdit;
     }
     return m_widthEdit;
 }

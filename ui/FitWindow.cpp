@@ -43,10 +43,10 @@ FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
     auto *split = new QSplitter(Qt::Vertical, this);
     m_input = new QPlainTextEdit(split);
     m_input->setObjectName(QStringLiteral("edt_Table"));
-    m_input->setPlaceholderText(QStringLiteral(
-        "从 Excel、WPS 或 LibreOffice 复制整张表粘贴到这里，或打开 CSV 文件：\n"
-        "第 1 行为一个标签格和各重现期（年），其后每行为降雨历时（分钟）和各重现期的强度，例如\n"
-        "t(min)\t2\t5\t10\n5\t2.54\t3.12\t3.55\n10\t2.02\t2.49\t2.83\n…"));
+    m_input->setPlaceholderText(
+        QStringLiteral("从 Excel、WPS 或 LibreOffice 复制整张表粘贴到这里，或打开 CSV 文件：\n"
+                       "第 1 行为一个标签格和各重现期（年），其后每行为降雨历时（分钟）和各重现期的强度，例如\n"
+                       "t(min)\t2\t5\t10\n5\t2.54\t3.12\t3.55\n10\t2.02\t2.49\t2.83\n…"));
     m_summary = new QLabel(split);
     m_summary->setObjectName(QStringLiteral("lbl_FitSummary"));
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -67,15 +67,12 @@ FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
     connect(m_fitButton, &QPushButton::clicked, this, &FitWindow::fit);
 }
 
-void FitWindow::setTableText(const QString &text)
-{
-    m_input->setPlainText(text);
-}
+void FitWindow::setTableText(const QString &text) { m_input->setPlainText(text); }
 
 void FitWindow::openFile()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("打开强度表"), QString(), QStringLiteral("CSV文件 (*.csv *.txt)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开强度表"), QString(),
+                                                      QStringLiteral("CSV文件 (*.csv *.txt)"));
     if (path.isEmpty())
         return;
     QStringList lines;
@@ -98,8 +95,8 @@ bool FitWindow::fit()
     if (!m_grid)
         m_result.problem = problem;
     else
-        m_result = fitIntensityGrid(*m_grid, m_unitBox->currentIndex() == 1 ? 1 : 60.0 / 10000,
-                                    m_singlePeriod->isChecked());
+        m_result =
+            fitIntensityGrid(*m_grid, m_unitBox->currentIndex() == 1 ? 1 : 60.0 / 10000, m_singlePeriod->isChecked());
     showResult();
     return m_result.fitted();
 }
@@ -110,7 +107,8 @@ void FitWindow::showResult()
     m_table->setRowCount(0);
     m_table->setColumnCount(0);
     if (!m_result.fitted() || !m_grid) {
-        m_summary->setText(QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(m_result.problem.toHtmlEscaped()));
+        m_summary->setText(
+            QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(m_result.problem.toHtmlEscaped()));
         return;
     }
     const bool perMinute = m_unitBox->currentIndex() == 1;

@@ -24,7 +24,6 @@ public:
     bool fit();
     const FitResult &result() const { return m_result; }
 
-
 private:
     void openFile();
     void showResult();

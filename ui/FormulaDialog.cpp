@@ -40,7 +40,8 @@ constexpr QRect AddFile{348, 144, 34, 26}, DelFile{348, 176, 34, 26};
 
 constexpr int kBalloonMs = 1500;
 
-QLabel *label(QWidget *parent, const QString &text, const QRect &r, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
+QLabel *label(QWidget *parent, const QString &text, const QRect &r,
+              Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
 {
     auto *l = new QLabel(text, parent);
     l->setGeometry(r);
@@ -329,25 +330,13 @@ CustomFormulaFields FormulaDialog::fields() const
     return f;
 }
 
-FormulaRecord FormulaDialog::formula() const
-{
-    return customFormulaRecord(fields());
-}
+FormulaRecord FormulaDialog::formula() const { return customFormulaRecord(fields()); }
 
-bool FormulaDialog::shareChecked() const
-{
-    return m_share->isChecked();
-}
+bool FormulaDialog::shareChecked() const { return m_share->isChecked(); }
 
-QString FormulaDialog::memo() const
-{
-    return m_memo->text();
-}
+QString FormulaDialog::memo() const { return m_memo->text(); }
 
-QString FormulaDialog::source() const
-{
-    return m_source->text();
-}
+QString FormulaDialog::source() const { return m_source->text(); }
 
 QStringList FormulaDialog::attachments() const
 {
@@ -377,7 +366,4 @@ void FormulaDialog::removeSelectedAttachment()
         delete item;
 }
 
-QString FormulaDialog::balloonText() const
-{
-    return m_lastBalloon;
-}
+QString FormulaDialog::balloonText() const { return m_lastBalloon; }

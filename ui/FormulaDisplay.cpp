@@ -6,8 +6,8 @@
 #include <QFrame>
 
 namespace {
-constexpr int kSideGap = 2;     // between "q=" / unit and the fraction
-constexpr int kInnerGap = 1;    // numerator, base and exponent keep off the fraction's edges
+constexpr int kSideGap = 2;  // between "q=" / unit and the fraction
+constexpr int kInnerGap = 1; // numerator, base and exponent keep off the fraction's edges
 constexpr int kBarHeight = 2;
 constexpr int kFormulaPixels = 14;
 constexpr int kExponentPixels = 11;
@@ -47,13 +47,12 @@ FormulaDisplay::FormulaDisplay(QWidget *parent) : QLabel(parent)
     m_bar->setFrameShadow(QFrame::Plain);
     m_bottom = new QWidget(m_middle);
     m_bottom->setObjectName(QStringLiteral("PanelBottom"));
-    m_bottom1 =
-        makeLabel(m_bottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
+    m_bottom1 = makeLabel(m_bottom, "LabelFormulaBottom1", kFormulaPixels, Qt::AlignRight | Qt::AlignVCenter);
     m_bottom2 = makeLabel(m_bottom, "LabelFormulaBottom2", kExponentPixels, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void FormulaDisplay::showFraction(const QString &left, const QString &top, const QString &bottom1,
-                                 const QString &bottom2, const QString &right)
+                                  const QString &bottom2, const QString &right)
 {
     setText(QString());
     m_left->setText(left);

@@ -258,16 +258,26 @@ QImage drawDitchSketch(qreal ratio)
 InputTopic inputTopicForTag(int tag)
 {
     switch (tag) {
-    case 1: return InputTopic::ReturnPeriod;
-    case 2: return InputTopic::StormTime;
-    case 3: return InputTopic::FlowFactor;
-    case 4: return InputTopic::Area;
-    case 5: return InputTopic::RunoffCoefficient;
-    case 6: return InputTopic::PipeCount;
-    case 7: return InputTopic::Slope;
-    case 8: return InputTopic::Material;
-    case 9: return InputTopic::SideSlope;
-    default: return InputTopic::None;
+    case 1:
+        return InputTopic::ReturnPeriod;
+    case 2:
+        return InputTopic::StormTime;
+    case 3:
+        return InputTopic::FlowFactor;
+    case 4:
+        return InputTopic::Area;
+    case 5:
+        return InputTopic::RunoffCoefficient;
+    case 6:
+        return InputTopic::PipeCount;
+    case 7:
+        return InputTopic::Slope;
+    case 8:
+        return InputTopic::Material;
+    case 9:
+        return InputTopic::SideSlope;
+    default:
+        return InputTopic::None;
     }
 }
 
@@ -275,18 +285,41 @@ QString inputExplanationHtml(InputTopic topic)
 {
     const char *page = nullptr;
     switch (topic) {
-    case InputTopic::None: return {};
-    case InputTopic::ReturnPeriod: page = kReturnPeriod; break;
-    case InputTopic::StormTime: page = kStormTime; break;
-    case InputTopic::FlowFactor: page = kFlowFactor; break;
-    case InputTopic::Area: page = kArea; break;
-    case InputTopic::RunoffCoefficient: page = kRunoffCoefficient; break;
-    case InputTopic::PipeCount: page = kPipeCount; break;
-    case InputTopic::Slope: page = kSlope; break;
-    case InputTopic::Material: page = kMaterial; break;
-    case InputTopic::SideSlope: page = kSideSlope; break;
-    case InputTopic::DitchWidth: page = kDitchWidth; break;
-    case InputTopic::DitchRoughness: page = kDitchRoughness; break;
+    case InputTopic::None:
+        return {};
+    case InputTopic::ReturnPeriod:
+        page = kReturnPeriod;
+        break;
+    case InputTopic::StormTime:
+        page = kStormTime;
+        break;
+    case InputTopic::FlowFactor:
+        page = kFlowFactor;
+        break;
+    case InputTopic::Area:
+        page = kArea;
+        break;
+    case InputTopic::RunoffCoefficient:
+        page = kRunoffCoefficient;
+        break;
+    case InputTopic::PipeCount:
+        page = kPipeCount;
+        break;
+    case InputTopic::Slope:
+        page = kSlope;
+        break;
+    case InputTopic::Material:
+        page = kMaterial;
+        break;
+    case InputTopic::SideSlope:
+        page = kSideSlope;
+        break;
+    case InputTopic::DitchWidth:
+        page = kDitchWidth;
+        break;
+    case InputTopic::DitchRoughness:
+        page = kDitchRoughness;
+        break;
     }
     // the sources break lines for reading; in a page a line break between Chinese characters
     // would show as a space

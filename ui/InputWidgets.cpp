@@ -100,9 +100,7 @@ void SearchComboBox::showPopup()
 
 // ---- WideListComboBox
 
-WideListComboBox::WideListComboBox(QWidget *parent) : QComboBox(parent)
-{
-}
+WideListComboBox::WideListComboBox(QWidget *parent) : QComboBox(parent) {}
 
 void WideListComboBox::showPopup()
 {
@@ -180,10 +178,7 @@ void BalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterM
     m_timer.start(hideAfterMs);
 }
 
-QString BalloonHint::text() const
-{
-    return m_text->text();
-}
+QString BalloonHint::text() const { return m_text->text(); }
 
 // ---- tool window pieces
 

@@ -69,17 +69,17 @@ constexpr int NoticeLeft = 10;
 constexpr int ModeRowTop = 16;
 constexpr int ModeLefts[4] = {8, 118, 228, 322};
 constexpr int ModeWidths[4] = {108, 108, 90, 90};
-constexpr int RowTop = 46;                  // top of m_returnPeriodLabel
-constexpr int RowHeight = 24;               // H: height of m_returnPeriodLabel
+constexpr int RowTop = 46;    // top of m_returnPeriodLabel
+constexpr int RowHeight = 24; // H: height of m_returnPeriodLabel
 constexpr int RowPitch = RowHeight + 6;
-constexpr int InputHeight = 24;             // height of m_returnPeriodEdit
+constexpr int InputHeight = 24; // height of m_returnPeriodEdit
 constexpr int LeftLabelX = 6, LeftLabelW = 118, LeftInputX = 126, LeftInputW = 96;
 constexpr int RightLabelX = 228, RightLabelW = 122, RightInputX = 352, RightInputW = 92;
-constexpr int ReportGap = 18;               // the report starts this far below the last control
-constexpr int WarningGap = 4;               // around the range warning, when there is one
+constexpr int ReportGap = 18; // the report starts this far below the last control
+constexpr int WarningGap = 4; // around the range warning, when there is one
 constexpr int SegmentPanelGap = 8;
 constexpr int SegmentButtonHeight = 26, SegmentBarHeight = 26, SegmentSpacing = 4;
-constexpr int Offscreen = -1000;            // where the hidden test run lives
+constexpr int Offscreen = -1000; // where the hidden test run lives
 } // namespace Geo
 
 enum Column { Left, Right };
@@ -129,18 +129,18 @@ private:
 };
 
 const char *const kSegmentHeaders[20] = {
-    "管段编号", "管段长度m", "本段面积ha", "转输面积ha", "重现期Y", "汇流时间min", "管内时间min",
-    "暴雨强度L/s.ha", "径流系数", "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管(沟)材质",
-    "管径|沟底宽(m)", "内径mm|沟W×H(m)", "坡度‰", "流速m/s", "排水能力L/s", "管道坡降m"};
+    "管段编号",       "管段长度m",       "本段面积ha",   "转输面积ha",     "重现期Y",     "汇流时间min", "管内时间min",
+    "暴雨强度L/s.ha", "径流系数",        "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管(沟)材质",
+    "管径|沟底宽(m)", "内径mm|沟W×H(m)", "坡度‰",        "流速m/s",        "排水能力L/s", "管道坡降m"};
 constexpr int kMaterialColumn = 13, kMaterialColumnWidth = 120;
 
 // Segment toolbar, left to right: tag, caption, hint.
 const struct {
     int tag;
     const char *caption, *hint;
-} kSegmentButtons[6] = {
-    {1, "输入数据", "输入原始数据"}, {2, "保存数据", "保存数据"},       {3, "载入数据", "载入保存的数据"},
-    {4, "初  算", "锁定坡度自动计算"}, {6, "复  算", "锁定管径、坡度自动计算"}, {5, "输出结果", "输入计算书到excel表格"}};
+} kSegmentButtons[6] = {{1, "输入数据", "输入原始数据"},         {2, "保存数据", "保存数据"},
+                        {3, "载入数据", "载入保存的数据"},       {4, "初  算", "锁定坡度自动计算"},
+                        {6, "复  算", "锁定管径、坡度自动计算"}, {5, "输出结果", "输入计算书到excel表格"}};
 
 void showCombo(QComboBox *box, const ComboState &s)
 {
@@ -215,10 +215,7 @@ MainWindow::MainWindow(const QString &programFolder, const UserFolders &user, QW
     showState();
 }
 
-MainWindow::~MainWindow()
-{
-    shutdown();
-}
+MainWindow::~MainWindow() { shutdown(); }
 
 // ---------------------------------------------------------------- building
 
@@ -237,8 +234,7 @@ void MainWindow::buildMenus()
     m_scrollReportAction = file->addAction(QStringLiteral("计算书自动滚动至末尾"));
     m_scrollReportAction->setObjectName(QStringLiteral("menu_ScrollCalcBookToBotoom"));
     m_scrollReportAction->setCheckable(true);
-    connect(m_scrollReportAction, &QAction::triggered, this,
-            [this](bool on) { m_presenter.setScrollReportToEnd(on); });
+    connect(m_scrollReportAction, &QAction::triggered, this, [this](bool on) { m_presenter.setScrollReportToEnd(on); });
     QAction *pipeEditor = file->addAction(QStringLiteral("编辑管道参数"));
     pipeEditor->setObjectName(QStringLiteral("menu_PipeInfo"));
     connect(pipeEditor, &QAction::triggered, this, &MainWindow::openPipeEditor);
@@ -321,8 +317,7 @@ void MainWindow::buildCatalogueGroup()
     connect(m_cityBox->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::cityTyped);
     connect(m_provinceBox, &QComboBox::textActivated, this, &MainWindow::provincePicked);
     connect(m_cityBox, &QComboBox::textActivated, this, &MainWindow::cityPicked);
-    connect(m_provinceSearch, qOverload<const QString &>(&QCompleter::activated), this,
-            &MainWindow::provincePicked);
+    connect(m_provinceSearch, qOverload<const QString &>(&QCompleter::activated), this, &MainWindow::provincePicked);
     connect(m_citySearch, qOverload<const QString &>(&QCompleter::activated), this, &MainWindow::cityPicked);
     connect(m_provinceBox, &SearchComboBox::aboutToDropDown, this,
             [this] { run([this] { m_presenter.openProvinceList(); }); });
@@ -341,20 +336,14 @@ void MainWindow::buildCatalogueGroup()
     m_formulaBox = new WideListComboBox(m_catalogueGroup);
     m_formulaBox->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     m_formulaBox->setGeometry(Geo::FormulaList);
-    connect(m_formulaBox, &QComboBox::activated, this, [this](int i) {
-        run([this, i] {
-            m_presenter.selectFormula(i);
-        });
-    });
+    connect(m_formulaBox, &QComboBox::activated, this,
+            [this](int i) { run([this, i] { m_presenter.selectFormula(i); }); });
     m_mainFormulaOnlyCheck = new QCheckBox(QStringLiteral("总公式优先，取消自动选择"), m_catalogueGroup);
     m_mainFormulaOnlyCheck->setObjectName(QStringLiteral("chk_ShowMainFOnly"));
     m_mainFormulaOnlyCheck->setToolTip(QStringLiteral("优先显示主公式，取消根据P-t自动选择"));
     m_mainFormulaOnlyCheck->setGeometry(Geo::MainOnlyCheck);
-    connect(m_mainFormulaOnlyCheck, &QCheckBox::clicked, this, [this](bool on) {
-        run([this, on] {
-            m_presenter.setMainFormulaOnly(on);
-        });
-    });
+    connect(m_mainFormulaOnlyCheck, &QCheckBox::clicked, this,
+            [this](bool on) { run([this, on] { m_presenter.setMainFormulaOnly(on); }); });
 
     m_formulaTitle = new QLabel(QStringLiteral("暴雨强度："), m_catalogueGroup);
     m_formulaTitle->setObjectName(QStringLiteral("LabelFormulaTitle"));
@@ -459,26 +448,17 @@ void MainWindow::buildInputPanel()
     m_returnPeriodList = new CenteredComboBox(m_inputGroup);
     m_returnPeriodList->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
     m_returnPeriodList->hide();
-    connect(m_returnPeriodList, &QComboBox::activated, this, [this](int i) {
-        run([this, i] {
-            m_presenter.selectReturnPeriod(i);
-        });
-    });
+    connect(m_returnPeriodList, &QComboBox::activated, this,
+            [this](int i) { run([this, i] { m_presenter.selectReturnPeriod(i); }); });
 
     m_materialBox = new QComboBox(m_inputGroup);
     m_materialBox->setObjectName(QStringLiteral("cbb_Pipe"));
-    connect(m_materialBox, &QComboBox::activated, this, [this](int i) {
-        run([this, i] {
-            m_presenter.selectPipe(i);
-        });
-    });
+    connect(m_materialBox, &QComboBox::activated, this,
+            [this](int i) { run([this, i] { m_presenter.selectPipe(i); }); });
     m_byInnerCheck = new QCheckBox(QStringLiteral("按内径计算"), m_inputGroup);
     m_byInnerCheck->setObjectName(QStringLiteral("chk_CalcByInner"));
-    connect(m_byInnerCheck, &QCheckBox::clicked, this, [this](bool on) {
-        run([this, on] {
-            m_presenter.setByInnerDiameter(on);
-        });
-    });
+    connect(m_byInnerCheck, &QCheckBox::clicked, this,
+            [this](bool on) { run([this, on] { m_presenter.setByInnerDiameter(on); }); });
 
     m_report = new QPlainTextEdit(m_inputGroup);
     m_report->setObjectName(QStringLiteral("Memo_Result"));
@@ -555,7 +535,8 @@ void MainWindow::buildSegmentPanel()
     // the toolbar, table, context menu and totals work through the detailed line
     m_detailPanel = new DetailPanel(
         m_presenter, this,
-        {m_segmentPanel, m_segmentGrid, m_segmentButtons, bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalPipeLength")),
+        {m_segmentPanel, m_segmentGrid, m_segmentButtons,
+         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalPipeLength")),
          bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum")), m_segmentStatus},
         [this](const std::function<void()> &step) { run(step); }, [this] { layoutSegmentPanel(); }, this);
     m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
@@ -656,8 +637,8 @@ void MainWindow::showMessage(const QString &text, const QString &caption, Messag
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::NoIcon};
-    QMessageBox box(icons[int(icon)], caption.isEmpty() ? QStringLiteral("澜禾雨算") : caption, text,
-                    QMessageBox::Ok, this);
+    QMessageBox box(icons[int(icon)], caption.isEmpty() ? QStringLiteral("澜禾雨算") : caption, text, QMessageBox::Ok,
+                    this);
     box.exec();
 }
 
@@ -676,25 +657,16 @@ void MainWindow::showBalloon(InputBox box, const QString &text)
     m_balloon->showUnder(anchor, text, 5000);
 }
 
-void MainWindow::hideBalloon()
-{
-    m_balloon->hide();
-}
+void MainWindow::hideBalloon() { m_balloon->hide(); }
 
-int MainWindow::reportTextWidth(const QString &text)
-{
-    return m_reportWidths.width(text);
-}
+int MainWindow::reportTextWidth(const QString &text) { return m_reportWidths.width(text); }
 
 void MainWindow::scrollReportToEnd()
 {
     m_scrollPending = true; // the report reaches the memo when the handler is done
 }
 
-void MainWindow::focusMainFormulaOption()
-{
-    m_mainFormulaOnlyCheck->setFocus();
-}
+void MainWindow::focusMainFormulaOption() { m_mainFormulaOnlyCheck->setFocus(); }
 
 void MainWindow::processEvents()
 {
@@ -798,7 +770,8 @@ void MainWindow::layoutInputPanel()
     plan.place(m_pipeCountLabel, m_pipeCountEdit, Right, 2, !detailed);
     plan.place(m_materialLabel, labelRect(Left, 3), true);
     const int wideEnd = Geo::RightLabelX + Geo::RightLabelW;
-    plan.place(m_materialBox, {Geo::LeftInputX, inputRect(Left, 3).top(), wideEnd - Geo::LeftInputX, Geo::InputHeight}, true);
+    plan.place(m_materialBox, {Geo::LeftInputX, inputRect(Left, 3).top(), wideEnd - Geo::LeftInputX, Geo::InputHeight},
+               true);
     plan.place(m_sideSlopeLabel, m_sideSlopeEdit, Right, 3, false);
     plan.place(m_byInnerCheck, inputRect(Right, 3), !ditch);
     plan.place(m_flowFactorLabel, m_flowFactorEdit, Left, 4, roof);
@@ -820,7 +793,8 @@ void MainWindow::layoutInputPanel()
         plan.move(m_materialLabel, plan.rect(m_areaLabel).topLeft());
         plan.move(m_materialBox, plan.rect(m_areaEdit).topLeft());
         const QRect pipe = plan.rect(m_materialLabel);
-        plan.move(m_byInnerCheck, {Geo::RightInputX, pipe.top() + (pipe.height() - plan.rect(m_byInnerCheck).height()) / 2});
+        plan.move(m_byInnerCheck,
+                  {Geo::RightInputX, pipe.top() + (pipe.height() - plan.rect(m_byInnerCheck).height()) / 2});
         if (ditch) {
             const int pipeRow = 1, stormTimeRow = 0;
             plan.place(m_ditchWidthLabel, m_ditchWidthEdit, Left, pipeRow + 1, true);
@@ -917,17 +891,18 @@ void MainWindow::openRequestedLists()
 void MainWindow::layoutGroups()
 {
     const QRect client = centralWidget()->rect();
-    m_catalogueGroup->setGeometry(Geo::GroupSide, Geo::GroupTop, client.width() - 2 * Geo::GroupSide, Geo::Group1Height);
+    m_catalogueGroup->setGeometry(Geo::GroupSide, Geo::GroupTop, client.width() - 2 * Geo::GroupSide,
+                                  Geo::Group1Height);
     const int top2 = Geo::GroupTop + Geo::Group1Height + Geo::GroupGap;
     m_inputGroup->setGeometry(Geo::GroupSide, top2, client.width() - 2 * Geo::GroupSide,
-                           client.height() - top2 - Geo::GroupTop);
+                              client.height() - top2 - Geo::GroupTop);
     const int w1 = m_catalogueGroup->width();
     // a wider window shows more of the formula's title; the option keeps to the right edge
     const int extra = qMax(0, w1 - (Geo::ClientWidth - 2 * Geo::GroupSide));
     m_formulaBox->setGeometry(Geo::FormulaList.adjusted(0, 0, extra, 0));
     m_mainFormulaOnlyCheck->setGeometry(Geo::MainOnlyCheck.translated(extra, 0));
     m_formulaDisplay->setGeometry(Geo::FormulaPanelLeft, Geo::FormulaPanelTop,
-                              w1 - Geo::FormulaPanelLeft - Geo::FormulaPanelRight, Geo::FormulaPanelHeight);
+                                  w1 - Geo::FormulaPanelLeft - Geo::FormulaPanelRight, Geo::FormulaPanelHeight);
     m_notice->setGeometry(Geo::NoticeLeft, Geo::NoticeTop, w1 - 2 * Geo::NoticeLeft, Geo::ControlHeight);
     layoutInputPanel();
 }
@@ -945,16 +920,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 
 void MainWindow::provinceTyped(const QString &text)
 {
-    run([this, text] {
-        m_presenter.typeProvince(text);
-    });
+    run([this, text] { m_presenter.typeProvince(text); });
 }
 
 void MainWindow::cityTyped(const QString &text)
 {
-    run([this, text] {
-        m_presenter.typeCity(text);
-    });
+    run([this, text] { m_presenter.typeCity(text); });
 }
 
 void MainWindow::provincePicked(const QString &name)
@@ -962,9 +933,7 @@ void MainWindow::provincePicked(const QString &name)
     const int i = int(m_presenter.state().province.items.indexOf(name));
     if (i < 0)
         return;
-    run([this, i] {
-        m_presenter.selectProvince(i);
-    });
+    run([this, i] { m_presenter.selectProvince(i); });
 }
 
 void MainWindow::cityPicked(const QString &name)
@@ -972,9 +941,7 @@ void MainWindow::cityPicked(const QString &name)
     const int i = int(m_presenter.state().city.items.indexOf(name));
     if (i < 0)
         return;
-    run([this, i] {
-        m_presenter.selectCity(i);
-    });
+    run([this, i] { m_presenter.selectCity(i); });
 }
 
 void MainWindow::inputKeyReleased()
@@ -1011,8 +978,9 @@ void MainWindow::openPipeEditor()
     // made on first use and kept, so the next opening shows it as it was left
     if (!m_pipeEditor) {
         const CalculatorState &c = m_presenter.state();
-        m_pipeEditor = new PipeEditorWindow(m_presenter.pipeCatalogue(), c.pipes.items, c.pipes.index,
-                                            [this] { run([this] { m_presenter.reloadPipeMaterials(); }); }, this);
+        m_pipeEditor = new PipeEditorWindow(
+            m_presenter.pipeCatalogue(), c.pipes.items, c.pipes.index,
+            [this] { run([this] { m_presenter.reloadPipeMaterials(); }); }, this);
     }
     m_pipeEditor->exec();
 }

@@ -188,14 +188,13 @@ private:
     QToolButton *m_returnPeriodLabel, *m_stormTimeLabel, *m_flowFactorLabel, *m_areaLabel, *m_runoffLabel,
         *m_slopeLabel, *m_suspendedSlopeLabel, *m_pipeCountLabel, *m_ditchWidthLabel, *m_ditchRoughnessLabel,
         *m_sideSlopeLabel, *m_materialLabel;
-    NumberEdit *m_returnPeriodEdit, *m_stormTimeEdit, *m_flowFactorEdit, *m_areaEdit, *m_runoffEdit,
-        *m_slopeEdit, *m_suspendedSlopeEdit, *m_pipeCountEdit, *m_ditchWidthEdit, *m_ditchRoughnessEdit,
-        *m_sideSlopeEdit;
+    NumberEdit *m_returnPeriodEdit, *m_stormTimeEdit, *m_flowFactorEdit, *m_areaEdit, *m_runoffEdit, *m_slopeEdit,
+        *m_suspendedSlopeEdit, *m_pipeCountEdit, *m_ditchWidthEdit, *m_ditchRoughnessEdit, *m_sideSlopeEdit;
     CenteredComboBox *m_returnPeriodList;
     QComboBox *m_materialBox;
     QCheckBox *m_byInnerCheck;
     QPlainTextEdit *m_report;
-    QLabel *m_rangeWarning;  // RangeWarning: the calculation's "警告：…" lines, hidden without any
+    QLabel *m_rangeWarning; // RangeWarning: the calculation's "警告：…" lines, hidden without any
     QWidget *m_segmentPanel;
     QPushButton *m_segmentButtons[6]; // btn_XiangSuan1 … btn_XiangSuan6, by tag
     QTableWidget *m_segmentGrid;
@@ -208,14 +207,13 @@ private:
     QMenu *m_recentDataMenu = nullptr;
     QLabel *m_segmentStatus = nullptr; // out of date, or the design checks' summary
 
-
     ReportWidths m_reportWidths; // before the presenter: it measures with it
     CalculatorPresenter m_presenter;
     NumberEdit *m_inputs[InputBoxCount] = {};
     QButtonGroup *m_modeGroup = nullptr;
     QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
     QWidget *m_segmentTotals = nullptr;
-    DetailPanel *m_detailPanel = nullptr; // the segment panel's commands
+    DetailPanel *m_detailPanel = nullptr;      // the segment panel's commands
     ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
     AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use
     QAction *m_visitSiteAction = nullptr, *m_formulaListAction = nullptr, *m_qqGroupAction = nullptr;
@@ -224,11 +222,11 @@ private:
     bool m_startupScheduled = false;
     bool m_shutDown = false;
     bool m_scrollPending = false;
-    PipeEditorWindow *m_pipeEditor = nullptr; // 编辑管道参数, kept from its first use
-    FormulaDialog *m_formulaDialog = nullptr;  // 添加 / 修改, kept from its first use
-    CurveWindow *m_curveWindow = nullptr;      // 暴雨强度曲线, kept from its first use
-    StormWindow *m_stormWindow = nullptr;      // 设计暴雨雨型, kept from its first use
-    FitWindow *m_fitWindow = nullptr;          // 暴雨强度公式拟合, kept with its table
+    PipeEditorWindow *m_pipeEditor = nullptr;   // 编辑管道参数, kept from its first use
+    FormulaDialog *m_formulaDialog = nullptr;   // 添加 / 修改, kept from its first use
+    CurveWindow *m_curveWindow = nullptr;       // 暴雨强度曲线, kept from its first use
+    StormWindow *m_stormWindow = nullptr;       // 设计暴雨雨型, kept from its first use
+    FitWindow *m_fitWindow = nullptr;           // 暴雨强度公式拟合, kept with its table
     AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
     QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
 };

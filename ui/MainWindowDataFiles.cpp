@@ -30,10 +30,7 @@ void MainWindow::buildDataFileMenu(QMenu *file)
     m_recentDataMenu->setObjectName(QStringLiteral("menu_RecentDetailData"));
 }
 
-void MainWindow::showStatus(const QString &text)
-{
-    statusBar()->showMessage(text, 10000);
-}
+void MainWindow::showStatus(const QString &text) { statusBar()->showMessage(text, 10000); }
 
 void MainWindow::showRecentDataFiles()
 {
@@ -48,8 +45,8 @@ void MainWindow::showRecentDataFiles()
     m_recentDataMenu->clear();
     for (int i = 0; i < recent.size(); ++i) {
         const QString path = recent[i];
-        QAction *a = m_recentDataMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        QAction *a =
+            m_recentDataMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
         a->setData(path);
         connect(a, &QAction::triggered, this, [this, path] { loadDataFile(path); });
     }
@@ -87,12 +84,14 @@ MainWindow::SaveAnswer MainWindow::askSaveChanges()
 
 QString MainWindow::askDataSavePath(const QString &proposed)
 {
-    return QFileDialog::getSaveFileName(this, QString(), proposed, QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+    return QFileDialog::getSaveFileName(this, QString(), proposed,
+                                        QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
 }
 
 QString MainWindow::askDataOpenPath()
 {
-    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
+    return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
 }
 
 bool MainWindow::keepUnsavedWork()
@@ -119,8 +118,8 @@ bool MainWindow::saveDataFile(bool askPath)
     }
     QString path = askPath ? QString() : line.filePath();
     if (path.isEmpty()) {
-        const QString proposed = line.filePath().isEmpty() ? QDir::home().filePath(DetailedLine::defaultDataFileName())
-                                                           : line.filePath();
+        const QString proposed =
+            line.filePath().isEmpty() ? QDir::home().filePath(DetailedLine::defaultDataFileName()) : line.filePath();
         path = askDataSavePath(proposed);
         if (path.trimmed().isEmpty())
             return false;

@@ -103,8 +103,9 @@ void MainWindow::editFormula(bool modify)
         const CustomFormulaFields saved = m_presenter.saveCustomFormula(dialog.fields(), modify);
         // a portable copy keeps its formulas beside the program as always; elsewhere say where they went
         if (m_presenter.formulaFileWritten() != m_presenter.paths().programFormulaFile)
-            showMessage(QStringLiteral("公式已保存到%1").arg(QDir::toNativeSeparators(m_presenter.formulaFileWritten())),
-                        QStringLiteral("信息"), MessageIcon::Information);
+            showMessage(
+                QStringLiteral("公式已保存到%1").arg(QDir::toNativeSeparators(m_presenter.formulaFileWritten())),
+                QStringLiteral("信息"), MessageIcon::Information);
         if (dialog.shareChecked())
             shareNewFormula(dialog);
         m_presenter.reloadCatalogue(saved.province, saved.city, QString::number(saved.id));
@@ -151,8 +152,8 @@ void MainWindow::saveFormulaPicture(int tag)
     if (!panel.visible || panel.plainText || panel.top.isEmpty())
         return;
     int filter = tag - 1;
-    const QString proposed = proposedPictureName(st.province.selectedText(), st.city.selectedText(),
-                                                 st.formulas.selectedText(), tag);
+    const QString proposed =
+        proposedPictureName(st.province.selectedText(), st.city.selectedText(), st.formulas.selectedText(), tag);
     const QString chosen = askPicturePath(proposed, filter);
     if (chosen.trimmed().isEmpty())
         return;
@@ -168,10 +169,7 @@ void MainWindow::saveFormulaPicture(int tag)
 
 // ---------------------------------------------------------------- outside the window
 
-bool MainWindow::runFormulaDialog(FormulaDialog &dialog)
-{
-    return dialog.exec() == QDialog::Accepted;
-}
+bool MainWindow::runFormulaDialog(FormulaDialog &dialog) { return dialog.exec() == QDialog::Accepted; }
 
 bool MainWindow::confirm(const QString &text, const QString &caption)
 {
@@ -194,12 +192,10 @@ QString MainWindow::askPicturePath(const QString &proposedName, int &filterIndex
     return dialog.selectedFiles().first();
 }
 
-void MainWindow::openWithDefaultProgram(const QString &path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+void MainWindow::openWithDefaultProgram(const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 ShareSettings MainWindow::shareSettings() const
 {
-    return shareSettingsFrom(m_presenter.paths().settingsFile, QString::fromLatin1(CalculatorPresenter::kProgramVersion));
+    return shareSettingsFrom(m_presenter.paths().settingsFile,
+                             QString::fromLatin1(CalculatorPresenter::kProgramVersion));
 }

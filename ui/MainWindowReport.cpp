@@ -28,7 +28,8 @@ void MainWindow::printReport()
     if (m_presenter.state().mode == CalcMode::OutdoorDetailed) // the segment table is that mode's sheet
         return m_detailPanel->printSheet();
     if (m_presenter.state().report.isEmpty()) {
-        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);
+        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"),
+                    MessageIcon::Information);
         return;
     }
     const ReportDocument document(reportHeaderOf(m_presenter), m_presenter.state().report);
@@ -38,8 +39,7 @@ void MainWindow::printReport()
     printer.setDocName(QStringLiteral("雨水计算书"));
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印计算书"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *p) { document.paint(p); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter *p) { document.paint(p); });
     preview.exec();
 }
 
@@ -49,7 +49,8 @@ void MainWindow::exportReportPdf()
         return m_detailPanel->exportSheetPdf();
     const CalculatorState &st = m_presenter.state();
     if (st.report.isEmpty()) {
-        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"), MessageIcon::Information);
+        showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"),
+                    MessageIcon::Information);
         return;
     }
     const QString path = QFileDialog::getSaveFileName(
@@ -76,8 +77,7 @@ CurveSelection MainWindow::curveSelection() const
     if (parseNumber(m_presenter.input(InputBox::ReturnPeriod), value) && value > 0)
         selection.returnPeriod = value;
     // in the detailed mode the time box holds the inlet time t1, not a rain duration
-    if (st.mode != CalcMode::OutdoorDetailed && parseNumber(m_presenter.input(InputBox::StormTime), value) &&
-        value > 0)
+    if (st.mode != CalcMode::OutdoorDetailed && parseNumber(m_presenter.input(InputBox::StormTime), value) && value > 0)
         selection.duration = value;
     return selection;
 }

@@ -55,8 +55,7 @@ public:
 
 PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList &materials, int selected,
                                    std::function<void()> saved, QWidget *parent)
-    : QDialog(parent, kToolWindowFlags),
-      m_pipes(pipes), m_saved(std::move(saved))
+    : QDialog(parent, kToolWindowFlags), m_pipes(pipes), m_saved(std::move(saved))
 {
     setUpToolWindow(*this, "FormPipeInfo", QStringLiteral("编辑管道参数"), {Geo::ClientWidth, Geo::ClientHeight});
 
@@ -98,7 +97,7 @@ PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList
     const struct {
         const char *name, *caption;
         int tag;
-    } buttons[] = {{"Button2", "增加", Add},  {"Button3", "删除", Delete}, {"Button5", "上移", MoveUp},
+    } buttons[] = {{"Button2", "增加", Add},      {"Button3", "删除", Delete}, {"Button5", "上移", MoveUp},
                    {"Button4", "下移", MoveDown}, {"Button6", "保存", Save},   {"Button1", "退出", Close}};
     int top = Geo::GridTop;
     for (const auto &b : buttons) {
@@ -111,12 +110,24 @@ PipeEditorWindow::PipeEditorWindow(const PipeCatalogue &pipes, const QStringList
         top += Geo::ButtonPitch + (b.tag == MoveDown ? Geo::ButtonPitch / 2 : 0);
         connect(button, &QPushButton::clicked, this, [this, tag = b.tag] {
             switch (tag) {
-            case Add: addRow(); break;
-            case Delete: deleteRow(); break;
-            case MoveUp: moveRowUp(); break;
-            case MoveDown: moveRowDown(); break;
-            case Save: save(); break;
-            default: reject(); break;
+            case Add:
+                addRow();
+                break;
+            case Delete:
+                deleteRow();
+                break;
+            case MoveUp:
+                moveRowUp();
+                break;
+            case MoveDown:
+                moveRowDown();
+                break;
+            case Save:
+                save();
+                break;
+            default:
+                reject();
+                break;
             }
         });
     }
@@ -182,10 +193,7 @@ QString PipeEditorWindow::cellText(int row, int column) const
     return item ? item->text() : QString();
 }
 
-void PipeEditorWindow::commitEditing()
-{
-    static_cast<SizeGrid *>(m_grid)->commitEditing();
-}
+void PipeEditorWindow::commitEditing() { static_cast<SizeGrid *>(m_grid)->commitEditing(); }
 
 PipeMaterialDraft PipeEditorWindow::draft() const
 {

@@ -40,8 +40,7 @@ constexpr QRect Close{176, ButtonTop, 90, 28};
 } // namespace
 
 PipeToolWindow::PipeToolWindow(const PipeCatalogue &pipes, const PipeToolPreset &preset, QWidget *parent)
-    : QDialog(parent, kToolWindowFlags),
-      m_pipes(pipes)
+    : QDialog(parent, kToolWindowFlags), m_pipes(pipes)
 {
     setUpToolWindow(*this, "FormPipeCalc", QStringLiteral("雨水管优化计算"), {Geo::ClientWidth, Geo::ClientHeight});
 

@@ -39,7 +39,10 @@ QWidget *withUnit(QWidget *field, QWidget *unit)
 
 SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, SegmentDialogMode mode, int row,
                              std::function<void()> confirmed, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_line(line), m_mode(mode), m_row(row),
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_line(line),
+      m_mode(mode),
+      m_row(row),
       m_confirmed(std::move(confirmed))
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -24,8 +24,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-StormWindow::StormWindow(const QString &programFolder, QWidget *parent)
-    : ToolWindow(parent), m_session(programFolder)
+StormWindow::StormWindow(const QString &programFolder, QWidget *parent) : ToolWindow(parent), m_session(programFolder)
 {
     setObjectName(QStringLiteral("StormWindow"));
     resize(980, 680);
@@ -114,10 +113,7 @@ StormWindow::StormWindow(const QString &programFolder, QWidget *parent)
 
 StormWindow::~StormWindow() = default;
 
-QChart *StormWindow::chart() const
-{
-    return m_view->chart();
-}
+QChart *StormWindow::chart() const { return m_view->chart(); }
 
 void StormWindow::showSelection(const CurveSelection &selection)
 {
@@ -221,7 +217,8 @@ bool StormWindow::save(const QString &path, const QByteArray &bytes)
         writeFileAtomically(path, bytes);
         return true;
     } catch (const CalcError &e) {
-        QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("无法保存文件 %1：%2").arg(path, e.message()));
+        QMessageBox::critical(this, QStringLiteral("错误"),
+                              QStringLiteral("无法保存文件 %1：%2").arg(path, e.message()));
         return false;
     }
 }

@@ -30,7 +30,6 @@ public:
     bool saveCsv(const QString &path);
     bool saveSwmm(const QString &path);
 
-
 private:
     void showOutcome();
     bool save(const QString &path, const QByteArray &bytes);

@@ -15,8 +15,7 @@ constexpr int kAfterDownload = 1000000;
 constexpr int kUnpacked = 450000, kInstalled = 450000, kRestart = 100000;
 } // namespace
 
-UpdateWindow::UpdateWindow(const UpdateSettings &settings, QWidget *parent)
-    : QDialog(parent), m_updater(settings)
+UpdateWindow::UpdateWindow(const UpdateSettings &settings, QWidget *parent) : QDialog(parent), m_updater(settings)
 {
     setObjectName(QStringLiteral("FormUpdate"));
     setWindowTitle(QStringLiteral("自动升级"));
@@ -146,7 +145,4 @@ bool UpdateWindow::ask(const QString &text, const QString &caption)
     return box.exec() == QMessageBox::Ok;
 }
 
-void UpdateWindow::openPage(const QUrl &url)
-{
-    QDesktopServices::openUrl(url);
-}
+void UpdateWindow::openPage(const QUrl &url) { QDesktopServices::openUrl(url); }

@@ -3,7 +3,4 @@
 #include "update/UpdateSignature.h"
 #include "update/Updater.h"
 
-QByteArray publisherPublicKey()
-{
-    return publicKeyFromHex(QStringLiteral(YUSUAN_UPDATE_PUBLIC_KEY));
-}
+QByteArray publisherPublicKey() { return publicKeyFromHex(QStringLiteral(YUSUAN_UPDATE_PUBLIC_KEY)); }

@@ -76,7 +76,8 @@ std::vector<Entry> readEntries(zip_t *z, const ArchiveLimits &limits)
     qint64 total = 0;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t st;
-        if (zip_stat_index(z, i, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(z, i, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE))
             throw CalcError(QStringLiteral("升级包已损坏：无法读取第%1项").arg(i + 1));
         QString name = entryName(st.name);
         const bool directory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
@@ -113,7 +114,8 @@ std::vector<Entry> readEntries(zip_t *z, const ArchiveLimits &limits)
     }
     // a file cannot also be the folder of another entry
     for (const Entry &e : entries) {
-        for (qsizetype slash = e.path.indexOf(QLatin1Char('/')); slash >= 0; slash = e.path.indexOf(QLatin1Char('/'), slash + 1)) {
+        for (qsizetype slash = e.path.indexOf(QLatin1Char('/')); slash >= 0;
+             slash = e.path.indexOf(QLatin1Char('/'), slash + 1)) {
             const QString parent = e.path.left(slash).toLower();
             if (seen.contains(parent) && !folders.contains(parent))
                 throw CalcError(QStringLiteral("升级包中的“%1”与同名文件冲突，未安装").arg(e.path));
@@ -207,7 +209,8 @@ UpdateArchive inspectUpdateArchive(const QByteArray &archive, const ArchiveLimit
             continue;
         const QString path = normalisedRelativePath(line);
         // the staging folder itself is no place to install to
-        if (path.isEmpty() || path.section(QLatin1Char('/'), 0, 0).compare(QLatin1String("update"), Qt::CaseInsensitive) == 0)
+        if (path.isEmpty() ||
+            path.section(QLatin1Char('/'), 0, 0).compare(QLatin1String("update"), Qt::CaseInsensitive) == 0)
             throw CalcError(QStringLiteral("升级清单第%1行“%2”不是程序目录内的相对路径，未安装").arg(i + 1).arg(line));
         if (!findFile(entries, path))
             throw CalcError(QStringLiteral("升级清单第%1行的%2不在升级包中，未安装").arg(i + 1).arg(line));
@@ -234,7 +237,8 @@ void extractUpdateArchive(const QByteArray &archive, const QString &folder, cons
             continue;
         }
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw CalcError(QStringLiteral("无法建立文件夹%1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            throw CalcError(
+                QStringLiteral("无法建立文件夹%1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(z.get(), e.index, 0));
         if (!in)
             throw CalcError(QStringLiteral("升级包已损坏：无法读取%1").arg(e.path));
@@ -261,6 +265,7 @@ void extractUpdateArchive(const QByteArray &archive, const QString &folder, cons
         if (!out.flush())
             throw CalcError(QStringLiteral("无法解压升级包：%1").arg(fileErrorReason(out)));
         if (e.executable)
-            out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                               QFileDevice::ExeOther);
     }
 }

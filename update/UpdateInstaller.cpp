@@ -14,10 +14,7 @@
 
 #include <vector>
 
-static void registerRemovalListResource()
-{
-    Q_INIT_RESOURCE(update);
-}
+static void registerRemovalListResource() { Q_INIT_RESOURCE(update); }
 
 namespace {
 
@@ -75,8 +72,7 @@ void installStagedUpdate(const StagedUpdate &update)
     const QDir programDir(program), stagingDir(update.stagingFolder);
     QTemporaryDir aside(programDir.filePath(QStringLiteral(".update-previous-XXXXXX")));
     if (!aside.isValid())
-        throw CalcError(QStringLiteral("无法在程序目录“%1”中建立临时文件夹")
-                            .arg(QDir::toNativeSeparators(program)));
+        throw CalcError(QStringLiteral("无法在程序目录“%1”中建立临时文件夹").arg(QDir::toNativeSeparators(program)));
 
     std::vector<Move> moves;
     QStringList createdFolders;
@@ -88,7 +84,8 @@ void installStagedUpdate(const StagedUpdate &update)
         try {
             const QStringList missing = missingFolders(program, target);
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw CalcError(QStringLiteral("无法建立文件夹%1").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+                throw CalcError(
+                    QStringLiteral("无法建立文件夹%1").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
             createdFolders = missing + createdFolders;
             Move move{target, QString()};
             const QFileInfo existing(target);

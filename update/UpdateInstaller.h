@@ -6,11 +6,11 @@
 #include <QStringList>
 
 struct StagedUpdate {
-    QString programFolder; // absolute
-    QString stagingFolder; // the unpacked archive ("update" in the program folder)
-    QStringList manifest;  // normalised paths to install from the staging folder
+    QString programFolder;   // absolute
+    QString stagingFolder;   // the unpacked archive ("update" in the program folder)
+    QStringList manifest;    // normalised paths to install from the staging folder
     QStringList removalList; // the installed version's own files, removed unless the manifest renews them
-    QString programFile;   // the program file, made executable once in place
+    QString programFile;     // the program file, made executable once in place
 };
 
 // Installs the manifest's files, then removes what the removal list names and the manifest does

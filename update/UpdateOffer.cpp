@@ -61,7 +61,8 @@ std::optional<int> compareVersions(const QString &a, const QString &b)
         return c < 0 ? -1 : 1;
     // digit strings of unequal length compare as decimals once padded with zeros
     const qsizetype width = std::max(x->fraction.size(), y->fraction.size());
-    const int c = x->fraction.leftJustified(width, QLatin1Char('0')).compare(y->fraction.leftJustified(width, QLatin1Char('0')));
+    const int c =
+        x->fraction.leftJustified(width, QLatin1Char('0')).compare(y->fraction.leftJustified(width, QLatin1Char('0')));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

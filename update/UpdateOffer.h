@@ -7,9 +7,9 @@
 #include <optional>
 
 struct UpdateOffer {
-    QString version;  // as the server wrote it, trimmed
-    QUrl archiveUrl;  // resolved against the check address
-    QString news;     // lines joined by CR LF
+    QString version; // as the server wrote it, trimmed
+    QUrl archiveUrl; // resolved against the check address
+    QString news;    // lines joined by CR LF
 };
 
 // Reads the response (UTF-8): everything from the first "@@@@" on is ignored; before it, lines

@@ -42,7 +42,8 @@ void verifySignature(const QByteArray &bytes, const QByteArray &signatureFile, c
     initialiseSodium();
     if (publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         throw CalcError(QStringLiteral("本程序没有设置升级签名公钥，无法校验升级包"));
-    const auto decoded = QByteArray::fromBase64Encoding(signatureFile.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(signatureFile.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_BYTES)
         throw CalcError(QStringLiteral("升级包的签名文件无效，未安装"));
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),

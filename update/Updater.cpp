@@ -20,23 +20,23 @@ constexpr qint64 kMaxCheckAnswerBytes = 1024 * 1024;
 constexpr qint64 kMaxSignatureBytes = 4096;
 } // namespace
 
-QString defaultUpdateCheckUrl()
-{
-    return QStringLiteral("https://www.zantero.com/zb_users/upload/yusuan/update.php");
-}
+QString defaultUpdateCheckUrl() { return QStringLiteral("https://www.zantero.com/zb_users/upload/yusuan/update.php"); }
 
 UpdateSettings updateSettingsFrom(const QString &settingsFile)
 {
     IniFile ini(settingsFile);
     ini.load();
     UpdateSettings s;
-    s.checkUrl = QUrl(ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("升级检查地址"), defaultUpdateCheckUrl()).trimmed(),
-                      QUrl::TolerantMode);
+    s.checkUrl = QUrl(
+        ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("升级检查地址"), defaultUpdateCheckUrl()).trimmed(),
+        QUrl::TolerantMode);
     return s;
 }
 
 Updater::Updater(UpdateSettings settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_network(new QNetworkAccessManager(this)),
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_network(new QNetworkAccessManager(this)),
       m_idle(new QTimer(this))
 {
     m_idle->setSingleShot(true);
@@ -145,10 +145,7 @@ void Updater::finishRequest(qint64 limit, Done done)
     done(error);
 }
 
-void Updater::fail(const QString &message)
-{
-    emit failed(message);
-}
+void Updater::fail(const QString &message) { emit failed(message); }
 
 // ---------------------------------------------------------------- check
 
@@ -212,21 +209,15 @@ QUrl Updater::downloadPage() const
     QUrl site;
     site.setScheme(QStringLiteral("https"));
     site.setHost(m_offer.archiveUrl.isValid() && !m_offer.archiveUrl.host().isEmpty() ? m_offer.archiveUrl.host()
-                                                                                       : m_settings.checkUrl.host());
+                                                                                      : m_settings.checkUrl.host());
     site.setPort(m_offer.archiveUrl.isValid() ? m_offer.archiveUrl.port() : m_settings.checkUrl.port());
     site.setPath(QStringLiteral("/"));
     return site;
 }
 
-QString Updater::stagingFolder() const
-{
-    return QDir(m_settings.programFolder).filePath(QStringLiteral("update"));
-}
+QString Updater::stagingFolder() const { return QDir(m_settings.programFolder).filePath(QStringLiteral("update")); }
 
-QString Updater::archivePath() const
-{
-    return QDir(stagingFolder()).filePath(QStringLiteral("update.zip"));
-}
+QString Updater::archivePath() const { return QDir(stagingFolder()).filePath(QStringLiteral("update.zip")); }
 
 void Updater::removeStaging() const
 {
@@ -234,10 +225,7 @@ void Updater::removeStaging() const
         QDir(stagingFolder()).removeRecursively();
 }
 
-QString Updater::installedProgram() const
-{
-    return QDir(m_settings.programFolder).filePath(m_settings.programFile);
-}
+QString Updater::installedProgram() const { return QDir(m_settings.programFolder).filePath(m_settings.programFile); }
 
 void Updater::install()
 {

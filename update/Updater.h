@@ -22,12 +22,12 @@ class QNetworkReply;
 class QTimer;
 
 struct UpdateSettings {
-    QUrl checkUrl;            // 升级检查地址
-    QUrl webSite;             // 官网地址, where a user downloads by hand; may be empty
-    QString programFolder;    // absolute
-    QString programFile;      // the program file's name in it, started after the installation
+    QUrl checkUrl;         // 升级检查地址
+    QUrl webSite;          // 官网地址, where a user downloads by hand; may be empty
+    QString programFolder; // absolute
+    QString programFile;   // the program file's name in it, started after the installation
     QString runningVersion;
-    QByteArray publicKey;     // Ed25519, 32 bytes; empty: nothing can be installed
+    QByteArray publicKey; // Ed25519, 32 bytes; empty: nothing can be installed
     QStringList removalList;
     // Certificates to trust instead of the system's (a test's own server); empty: the system's.
     QList<QSslCertificate> trustedCertificates;
@@ -102,7 +102,7 @@ private:
     bool m_tooLarge = false, m_timedOut = false, m_cancelled = false;
     QString m_writeProblem;
     bool m_installing = false; // the staging folder is this installation's
-    QByteArray m_body; // the check's answer, the signature
+    QByteArray m_body;         // the check's answer, the signature
     UpdateOffer m_offer;
     bool m_newer = false;
     std::unique_ptr<QIODevice> m_archiveFile;

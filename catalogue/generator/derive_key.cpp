@@ -22,16 +22,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: derive_catalogue_key OUTPUT_HEADER\n");
         return 2;
     }
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512,
-                                                              QByteArrayLiteral(YUSUAN_CATALOGUE_PASSWORD),
-                                                              QByteArray(kSalt), kIterations, kKeyBytes);
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512, QByteArrayLiteral(YUSUAN_CATALOGUE_PASSWORD),
+                                           QByteArray(kSalt), kIterations, kKeyBytes);
     if (key.size() != kKeyBytes) {
         std::fprintf(stderr, "derive_catalogue_key: key derivation failed\n");
         return 1;
     }
     const QByteArray text = "// Generated at build time from the catalogue password; do not edit or commit.\n"
                             "#pragma once\n"
-                            "#define YUSUAN_CATALOGUE_KEY \"x'" + key.toHex() + "'\"\n";
+                            "#define YUSUAN_CATALOGUE_KEY \"x'" +
+                            key.toHex() + "'\"\n";
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()) {
         std::fprintf(stderr, "derive_catalogue_key: cannot write %s\n", argv[1]);

@@ -81,8 +81,7 @@ QList<QStringList> readCsv(const QString &path)
 
 QString declaredType(const QString &column)
 {
-    static const QStringList integers = {"id", "prior", "type", "calc_type", "autocityid", "repeatyear",
-                                         "stormtime"};
+    static const QStringList integers = {"id", "prior", "type", "calc_type", "autocityid", "repeatyear", "stormtime"};
     static const QStringList reals = {"storm", "flow", "CrudeRadio"};
     if (integers.contains(column))
         return QStringLiteral("INTEGER");
@@ -119,7 +118,10 @@ void loadTable(sqlite3 *db, const QString &csvPath)
         const QStringList &rec = records[r];
         if (rec.size() != header.size())
             die(QStringLiteral("%1 line record %2: %3 fields, header has %4")
-                    .arg(csvPath).arg(r + 1).arg(rec.size()).arg(header.size()));
+                    .arg(csvPath)
+                    .arg(r + 1)
+                    .arg(rec.size())
+                    .arg(header.size()));
         sqlite3_reset(st);
         for (int i = 0; i < rec.size(); ++i) {
             const QString v = rec[i];

@@ -36,7 +36,10 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 TEST(CustomFormulaFile, NextIdIsTheSmallestFreeFrom50001)
 {
-    const struct { QStringList lines; int expected; } cases[] = {
+    const struct {
+        QStringList lines;
+        int expected;
+    } cases[] = {
         {{}, 50001},
         {lines({"50001|省|市|4369|1|1||1|1", "50003|省|市|4369|1|1||1|1"}), 50002},
         {lines({"// 50001 is only a comment", "", "12|省|市|4369|1|1||1|1"}), 50001},
@@ -49,8 +52,8 @@ TEST(CustomFormulaFile, NextIdIsTheSmallestFreeFrom50001)
 
 TEST(CustomFormulaFile, ModifyingReplacesEveryLineOfTheIdAndAppendsKeepingCommentsAndHiddenLine)
 {
-    QStringList file = lines({"// 我的公式", "12|河北|石家庄|4369|1|1||1|1", "", "0|12|7", "50001|某省|某市|4369|2|2||2|2",
-                              "012|河北|石家庄|4369|3|3||3|3", "// end"});
+    QStringList file = lines({"// 我的公式", "12|河北|石家庄|4369|1|1||1|1", "", "0|12|7",
+                              "50001|某省|某市|4369|2|2||2|2", "012|河北|石家庄|4369|3|3||3|3", "// end"});
     putFormulaLine(file, 12, QStringLiteral("12|河北|石家庄|4370|9|9||9|9"));
     EXPECT_EQ(file, lines({"// 我的公式", "", "0|12|7", "50001|某省|某市|4369|2|2||2|2", "// end",
                            "12|河北|石家庄|4370|9|9||9|9"}));
@@ -73,9 +76,8 @@ TEST(CustomFormulaFile, DeletingRemovesTheFirstLineOfTheIdAndHidesCatalogueFormu
          lines({"// c", "0|5", "50003|省|市|4369|1|1||1|1"})},
         {"modified catalogue formula: its line goes and it is hidden",
          lines({"12|河北|石家庄|4369|1|1||1|1", "", "0|5"}), "12", true, lines({"", "0|5|12"})},
-        {"catalogue formula without a hidden line: one is made",
-         lines({"// c", "", "50001|省|市|4369|1|1||1|1"}), "12", true,
-         lines({"// c", "", "50001|省|市|4369|1|1||1|1", "0|12"})},
+        {"catalogue formula without a hidden line: one is made", lines({"// c", "", "50001|省|市|4369|1|1||1|1"}), "12",
+         true, lines({"// c", "", "50001|省|市|4369|1|1||1|1", "0|12"})},
         {"only the first hidden line counts", lines({"0|", "0|3"}), "12", true, lines({"0|12", "0|3"})},
         {"a hidden line is never taken for a formula of id 0", lines({"0|7"}), "0", false, lines({"0|7"})},
     };
@@ -90,7 +92,10 @@ TEST(CustomFormulaFile, DeletingRemovesTheFirstLineOfTheIdAndHidesCatalogueFormu
 
 TEST(CustomFormulaFile, TypeWordFromTheDialogLists)
 {
-    const struct { int unit, style, log; int32_t type; } cases[] = {
+    const struct {
+        int unit, style, log;
+        int32_t type;
+    } cases[] = {
         {0, 0, 0, 4369}, // the example line's 4369: q, L/s·ha, style one, lg
         {1, 0, 1, 0x22 + 0x100 + 0x2000},
         {2, 1, 0, 0x32 + 0x200 + 0x1000},
@@ -98,8 +103,9 @@ TEST(CustomFormulaFile, TypeWordFromTheDialogLists)
     };
     for (const auto &c : cases)
         EXPECT_EQ(customFormulaType(c.unit, c.style, c.log), c.type) << c.unit << c.style << c.log;
-    CustomFormulaFields f{50001, QStringLiteral("某省"), QStringLiteral("某市"), 4369, QStringLiteral("2001"),
-                          QStringLiteral("0.811"), {}, QStringLiteral("8"), QStringLiteral("0.711")};
+    CustomFormulaFields f{50001, QStringLiteral("某省"), QStringLiteral("某市"),
+                          4369,  QStringLiteral("2001"), QStringLiteral("0.811"),
+                          {},    QStringLiteral("8"),    QStringLiteral("0.711")};
     EXPECT_EQ(formulaLine(f), QStringLiteral("50001|某省|某市|4369|2001|0.811||8|0.711"));
 }
 
@@ -117,7 +123,12 @@ TEST(CustomFormulaFile, WritesBackInTheEncodingItWasReadIn)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
     const QString line = QStringLiteral("50001|某省|某市|4369|2001|0.811||8|0.711");
-    const struct { const char *name; QByteArray mark; QStringConverter::Encoding encoding; bool gbk; } cases[] = {
+    const struct {
+        const char *name;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+        bool gbk;
+    } cases[] = {
         {"GBK without mark", {}, QStringConverter::System, true},
         {"UTF-8 with mark", "\xEF\xBB\xBF", QStringConverter::Utf8, false},
         {"UTF-16 LE with mark", "\xFF\xFE", QStringConverter::Utf16LE, false},

@@ -5,10 +5,12 @@
 
 TEST(initialLetters, NamesFromBothHalvesOfTheTable)
 {
-    const struct { const char *name, *initials; } cases[] = {
-        {"北京", "BJ"},   {"重庆", "CQ"},     {"重庆市", "ZQS"}, {"呼和浩特", "HHHT"}, {"乌鲁木齐", "WLMQ"},
-        {"深圳", "SZ"},   {"亳州", "BZ"},     {"衢州", "QZ"},    {"儋州", "DZ"},       {"A区", "AQ"},
-        {"参", "S"},      {"河北", "HB"},     {"湖北", "HB"},    {"[广州]", "GZ"},     {"hb", "hb"},
+    const struct {
+        const char *name, *initials;
+    } cases[] = {
+        {"北京", "BJ"}, {"重庆", "CQ"}, {"重庆市", "ZQS"}, {"呼和浩特", "HHHT"}, {"乌鲁木齐", "WLMQ"},
+        {"深圳", "SZ"}, {"亳州", "BZ"}, {"衢州", "QZ"},    {"儋州", "DZ"},       {"A区", "AQ"},
+        {"参", "S"},    {"河北", "HB"}, {"湖北", "HB"},    {"[广州]", "GZ"},     {"hb", "hb"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(initialLetters(QString::fromUtf8(c.name)).toStdString(), c.initials) << c.name;

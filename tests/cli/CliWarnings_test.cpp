@@ -20,8 +20,11 @@ TEST(CliWarnings, GoToStandardErrorBesideAnUnchangedReport)
          "警告：降雨历时 t=3 分钟超出公式适用范围 5≤t≤1440 分钟\n",
          "重现期 P = 1年"},
         {{"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--pipe", "矩形明沟", "--F", "20"},
-         "警告：明沟流速 v=0.18 m/s 低于明渠最小设计流速 0.4 m/s（GB 50014-2021 第5.2.7条）\n", "流速 = 0.18 m/s"},
-        {{"calc", "--province", "湖北", "--city", "武汉", "--P", "5", "--t", "5", "--psi", "0.9"}, "", "重现期 P = 5年"},
+         "警告：明沟流速 v=0.18 m/s 低于明渠最小设计流速 0.4 m/s（GB 50014-2021 第5.2.7条）\n",
+         "流速 = 0.18 m/s"},
+        {{"calc", "--province", "湖北", "--city", "武汉", "--P", "5", "--t", "5", "--psi", "0.9"},
+         "",
+         "重现期 P = 5年"},
     };
     for (const auto &c : cases) {
         const CliRun r = cli(c.args);

@@ -64,7 +64,10 @@ TEST(Cli, ListsInBoxOrder)
 
 TEST(Cli, RefusesUnknownNamesAndCommands)
 {
-    const struct { QStringList args; const char *message; } cases[] = {
+    const struct {
+        QStringList args;
+        const char *message;
+    } cases[] = {
         {{"cities", "火星"}, "没有省/直辖市“火星”"},
         {{"formulas", "北京", "天津"}, "北京没有市/地“天津”"},
         {{"frobnicate"}, "未知命令：frobnicate"},
@@ -117,7 +120,10 @@ TEST(Cli, HelpAndCommandLineMistakes)
         {{"calc", "--province", "北京", "--city", "北京", "-P", "5"}, 2, "", "未知选项：-P（选项以 -- 开头）"},
         {{"pipe-tool", "--pipe", "PVC-U排水管", "--flow", "10"}, 2, "", "--slope 与 --size 须给出其中一个"},
         {{"ditch-tool", "--kind", "矩形明沟", "--width", "0.4", "--n", "0.013", "--slope", "0.005", "--depth", "0.2",
-          "--unit", "l/s"}, 2, "", "没有流量单位“l/s”"},
+          "--unit", "l/s"},
+         2,
+         "",
+         "没有流量单位“l/s”"},
     };
     for (const CliCase &c : cases)
         expectOutcome(c);
@@ -168,20 +174,27 @@ TEST(Cli, ProvincesAndCitiesByInitials)
         {{"formulas", "广东", "广州花都区"}, 0, "[广东-广州花都区]", ""},
         // two cities with the same initials, and initials that begin several names
         {{"formulas", "重庆", "qj"}, 2, "", "拼音首字母“qj”对应重庆的多个市/地：綦江、黔江，请写全名"},
-        {{"intensity", "--province", "gd", "--city", "gz"}, 2, "",
+        {{"intensity", "--province", "gd", "--city", "gz"},
+         2,
+         "",
          "广州从化区、广州番禺区、广州花都区、广州黄埔区、广州增城区、广州中心城区"},
         {{"cities", "xz"}, 2, "", "没有省/直辖市“xz”"},
         // Chinese text that is no name is not read as initials: a slip must not pick another place
         {{"cities", "广"}, 2, "", "没有省/直辖市“广”"},
-        {{"detail", QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line.txt"), "--province", "cq", "--city", "yy"},
-         2, "", "酉阳、云阳"},
+        {{"detail", QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line.txt"), "--province", "cq", "--city",
+          "yy"},
+         2,
+         "",
+         "酉阳、云阳"},
     };
     for (const CliCase &c : cases)
         expectOutcome(c);
 
     // every command taking a place computes with initials exactly what it computes with names
     const QString line = QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/line.txt");
-    const struct { QStringList byName, byInitials; } same[] = {
+    const struct {
+        QStringList byName, byInitials;
+    } same[] = {
         {{"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "5000"},
          {"calc", "--mode", "3", "--province", "bj", "--city", "BJ", "--F", "5000"}},
         {{"intensity", "--province", "重庆", "--city", "沙坪坝", "--P", "3", "--t", "10"},
@@ -217,8 +230,8 @@ TEST(Cli, AnExactNameWinsOverInitials)
 
 TEST(Cli, CalcPrintsTheReportAsTheWindowShowsIt)
 {
-    const CliRun r = cli({"calc", "--mode", "1", "--province", "北京", "--city", "北京", "--P", "5", "--t", "5",
-                       "--F", "500", "--psi", "0.65"});
+    const CliRun r = cli({"calc", "--mode", "1", "--province", "北京", "--city", "北京", "--P", "5", "--t", "5", "--F",
+                          "500", "--psi", "0.65"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n"
                                  "      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"));
@@ -226,7 +239,7 @@ TEST(Cli, CalcPrintsTheReportAsTheWindowShowsIt)
     EXPECT_TRUE(r.out.contains("      = 1×0.65×506.133×500/10000 = 16.45 L/s\r\n"));
     EXPECT_TRUE(r.out.contains("[立管计算]\r\n  最小管径 = dn125"));
     const CliRun ditch = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--pipe", "矩形明沟",
-                           "--F", "5000", "--psi", "0.65", "--P", "2", "--t", "10"});
+                              "--F", "5000", "--psi", "0.65", "--P", "2", "--t", "10"});
     ASSERT_EQ(ditch.code, 0) << ditch.err.toStdString();
     EXPECT_TRUE(ditch.out.contains("[明沟计算]\r\n    明沟水深 = "));
     // a refused input prints its balloon text, and no report
@@ -247,8 +260,10 @@ TEST(Cli, IntensityInThreeUnits)
     const QStringList numbers = plain.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     ASSERT_EQ(numbers.size(), 3);
-    const struct { const char *label, *unit; double value, tolerance; } rows[] = {
-        {"q = ", " L/s·ha", 506.13, 0.005}, {"i = ", " mm/min", 3.037, 0.0005}, {"i = ", " mm/h", 182.2, 0.05}};
+    const struct {
+        const char *label, *unit;
+        double value, tolerance;
+    } rows[] = {{"q = ", " L/s·ha", 506.13, 0.005}, {"i = ", " mm/min", 3.037, 0.0005}, {"i = ", " mm/h", 182.2, 0.05}};
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(numbers[k].toDouble(), rows[k].value, rows[k].tolerance);
         // the same number between its name and its unit
@@ -273,10 +288,15 @@ TEST(Cli, ADamagedCustomFileIsSkippedAndEveryCommandGoesOn)
     formulas.close();
     QFile pipes(folder.filePath(QStringLiteral("自定义管道.ini")));
     ASSERT_TRUE(pipes.open(QIODevice::WriteOnly));
-    pipes.write("[GoodPipe]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType=\xB8\xD6\xB9\xDC\r\n"
-                "[BadPipe]\r\nDiamter=100|abc\r\nInnerDiamter=100\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType=\xB8\xD6\xB9\xDC\r\n");
+    pipes.write("[GoodPipe]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType="
+                "\xB8\xD6\xB9\xDC\r\n"
+                "[BadPipe]\r\nDiamter=100|abc\r\nInnerDiamter=100\r\nPrefix=D\r\nCrudeRadio=0.011\r\nPipeType="
+                "\xB8\xD6\xB9\xDC\r\n");
     pipes.close();
-    const struct { QStringList command; const char *out; } cases[] = {
+    const struct {
+        QStringList command;
+        const char *out;
+    } cases[] = {
         {{"provinces"}, "河北"},
         {{"cities", "北京"}, "北京"},
         {{"pipes"}, "GoodPipe"},
@@ -298,12 +318,14 @@ TEST(Cli, ADamagedCustomFileIsSkippedAndEveryCommandGoesOn)
 TEST(Cli, TheInitialsNoteIsPrintedOnce)
 {
     // "bj" chooses 北京 as the province and 北京 as the city: the same choice, said once
-    for (const QStringList &command : {QStringList{"calc", "--province", "bj", "--city", "bj"},
-                                       QStringList{"intensity", "--province", "bj", "--city", "bj"},
-                                       QStringList{"curve", "--province", "bj", "--city", "bj", "--P", "1", "--t", "5"}}) {
+    for (const QStringList &command :
+         {QStringList{"calc", "--province", "bj", "--city", "bj"},
+          QStringList{"intensity", "--province", "bj", "--city", "bj"},
+          QStringList{"curve", "--province", "bj", "--city", "bj", "--P", "1", "--t", "5"}}) {
         const CliRun r = cli(command);
         EXPECT_EQ(r.code, 0) << command.join(' ').toStdString() << "\n" << r.err.toStdString();
-        EXPECT_EQ(r.err.count("“bj”按拼音首字母选用：北京"), 1) << command.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.count("“bj”按拼音首字母选用：北京"), 1) << command.join(' ').toStdString() << "\n"
+                                                                << r.err.toStdString();
     }
 }
 
@@ -313,19 +335,22 @@ TEST(Cli, NumberEdgesAreRefusedByEveryCommand)
 {
     QTemporaryDir dir;
     auto dataFile = [&dir](const char *name, const QString &row2) {
-        const QString text = QStringLiteral("室外详细计算文件，版本号1.20，\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
-                                            "默认管道材质=钢筋混凝土管\r\n按内径计算=-1\r\n默认坡度=3\r\n管段数=2\r\n"
-                                            "1=120|1|0|3|0|0|0|0.9|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|0|0|0|0\r\n2=")
-                             + row2 + QStringLiteral("\r\n");
+        const QString text =
+            QStringLiteral("室外详细计算文件，版本号1.20，\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
+                           "默认管道材质=钢筋混凝土管\r\n按内径计算=-1\r\n默认坡度=3\r\n管段数=2\r\n"
+                           "1=120|1|0|3|0|0|0|0.9|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|0|0|0|0\r\n2=") +
+            row2 + QStringLiteral("\r\n");
         QFile f(dir.filePath(QString::fromUtf8(name)));
         f.open(QIODevice::WriteOnly);
         f.write(toGbk(text));
         return f.fileName();
     };
-    const QString negative = dataFile("negative.txt", "-120|1|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|2.5|0|0|0");
+    const QString negative =
+        dataFile("negative.txt", "-120|1|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|2.5|0|0|0");
     const QString huge = dataFile("huge.txt", "80|1e308|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0||0|0|2.5|0|0|0");
     const QString sloped = dataFile("sloped.txt", "60|1|0|3|0|0|0|0.5|0|0|5|0|矩形明沟|0.013|0.8|0|1.5||0|0|3|0|0|0");
-    const QStringList ditch = {"ditch-tool", "--kind", "矩形明沟", "--width", "0.4", "--n", "0.013", "--slope", "0.005"};
+    const QStringList ditch = {"ditch-tool", "--kind", "矩形明沟", "--width", "0.4",
+                               "--n",        "0.013",  "--slope",  "0.005"};
     auto with = [](QStringList args, const QString &option, const QString &value) {
         const qsizetype at = args.indexOf(option);
         if (at < 0)
@@ -346,8 +371,14 @@ TEST(Cli, NumberEdgesAreRefusedByEveryCommand)
         {{"curve", "--province", "北京", "--city", "北京", "--t", "0-5"}, 2, "", "--t 中的降雨历时应大于0：0"},
         {{"detail", negative}, 3, "", "数据文件第11行（管段“2-3”）有误：管段长度“-120”应大于0"},
         // the table as far as it was calculated
-        {{"detail", huge, "--initial"}, 3, "管(沟)总长度：200.00 m", "出错：管段\"2-3\"的设计流量超出计算范围，计算中止"},
-        {{"detail", sloped, "--initial"}, 3, "", "数据文件第11行（管段“2-3”）有误：边坡系数“1.5”应为0（矩形沟没有边坡）"},
+        {{"detail", huge, "--initial"},
+         3,
+         "管(沟)总长度：200.00 m",
+         "出错：管段\"2-3\"的设计流量超出计算范围，计算中止"},
+        {{"detail", sloped, "--initial"},
+         3,
+         "",
+         "数据文件第11行（管段“2-3”）有误：边坡系数“1.5”应为0（矩形沟没有边坡）"},
     };
     for (const CliCase &c : cases) {
         expectOutcome(c);
@@ -363,7 +394,8 @@ TEST(Cli, NoSizeLargeEnoughExitsThree)
     const CliRun estimate = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--F", "200000000"});
     EXPECT_EQ(estimate.code, 3);
     EXPECT_TRUE(estimate.out.contains("× 雨水流量超出该管材最大管径排水能力")) << estimate.out.toStdString();
-    EXPECT_TRUE(estimate.err.contains("雨水流量超出管道的最大管径排水能力，没有合适的管径")) << estimate.err.toStdString();
+    EXPECT_TRUE(estimate.err.contains("雨水流量超出管道的最大管径排水能力，没有合适的管径"))
+        << estimate.err.toStdString();
     const CliRun roof = cli({"calc", "--mode", "1", "--province", "北京", "--city", "北京", "--F", "100000"});
     EXPECT_EQ(roof.code, 3);
     EXPECT_TRUE(roof.err.contains("立管")) << roof.err.toStdString();
@@ -384,8 +416,10 @@ TEST(Cli, AScriptRunsEachCommandAsIfAlone)
         {"formulas 北京 BJ", {"formulas", "北京", "BJ"}},
         {"calc --province 北京 --city '北京' --F 0", {"calc", "--province", "北京", "--city", "北京", "--F", "0"}},
         {"no-such-command", {"no-such-command"}},
-        {"formulas 北京 BJ --program-folder /nonexistent", {"formulas", "北京", "BJ", "--program-folder", "/nonexistent"}},
-        {"intensity --province \"北京\" --city bj --P 5 --t 5", {"intensity", "--province", "北京", "--city", "bj", "--P", "5", "--t", "5"}},
+        {"formulas 北京 BJ --program-folder /nonexistent",
+         {"formulas", "北京", "BJ", "--program-folder", "/nonexistent"}},
+        {"intensity --province \"北京\" --city bj --P 5 --t 5",
+         {"intensity", "--province", "北京", "--city", "bj", "--P", "5", "--t", "5"}},
     };
     QByteArray script = "# a comment, then a blank line\n\n";
     QString wantOut, wantErr;

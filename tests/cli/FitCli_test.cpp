@@ -22,7 +22,8 @@ QString writeTable(const QTemporaryDir &dir, const QString &name, const QByteArr
 TEST(FitCli, FitsATableFileAndPrintsCoefficientsFiguresAndTheComparison)
 {
     // Beijing's formula in mm/min (A1 = 2001 × 60/10000) at the usual durations, a UTF-8 CSV with BOM
-    QByteArray csv = "\xEF\xBB\xBF" "历时(min),1,2,5,10,20,50\r\n";
+    QByteArray csv = "\xEF\xBB\xBF"
+                     "历时(min),1,2,5,10,20,50\r\n";
     for (int t : {5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180}) {
         csv += QByteArray::number(t);
         for (double p : {1, 2, 5, 10, 20, 50})
@@ -51,7 +52,8 @@ TEST(FitCli, RefusesUnreadableTablesAndUnits)
         const char *message;
     } cases[] = {
         {{"fit", good, "--unit", "in/h"}, 2, "--unit 只能是 L/(s·hm²)"},
-        {{"fit", writeTable(dir, QStringLiteral("bad.csv"), "t,2,5\n5,3,\n"), "--unit", "mm/min"}, 3,
+        {{"fit", writeTable(dir, QStringLiteral("bad.csv"), "t,2,5\n5,3,\n"), "--unit", "mm/min"},
+         3,
          "第 2 行有 1 个强度值，第 1 行有 2 个重现期"},
         {{"fit", dir.filePath(QStringLiteral("none.csv"))}, 3, "无法读取强度表"},
         {{"fit", good, "--single-p"}, 3, "每个重现期只有 3 个降雨历时"},

@@ -61,7 +61,8 @@ TEST(ReportPdf, PageHoldsHeaderAndEveryReportLine)
     for (const auto &c : cases) {
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         int code = -1;
-        const QString report = run(QStringLiteral(YUSUAN_CLI), QStringList{"calc"} + c.args + QStringList{"--pdf", pdf}, &code);
+        const QString report =
+            run(QStringLiteral(YUSUAN_CLI), QStringList{"calc"} + c.args + QStringList{"--pdf", pdf}, &code);
         ASSERT_EQ(code, 0) << c.place;
         ASSERT_TRUE(report.contains(QStringLiteral("\r\n")));
         const QString info = run(pdfinfo, {pdf});
@@ -74,8 +75,9 @@ TEST(ReportPdf, PageHoldsHeaderAndEveryReportLine)
         EXPECT_TRUE(extracted.contains(QString::fromUtf8(c.place))) << extracted.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("雨水计算书 ") + QString::fromUtf8(c.place))) << info.toStdString();
         const QString meta = run(pdfinfo, {QStringLiteral("-meta"), pdf});
-        for (const char *field : {"<dc:language><rdf:Bag><rdf:li>zh-CN</rdf:li>", "<dc:creator><rdf:Seq><rdf:li>澜禾雨算 2.30",
-                                  "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">雨水计算书"})
+        for (const char *field :
+             {"<dc:language><rdf:Bag><rdf:li>zh-CN</rdf:li>", "<dc:creator><rdf:Seq><rdf:li>澜禾雨算 2.30",
+              "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">雨水计算书"})
             EXPECT_TRUE(meta.contains(QString::fromUtf8(field))) << field << "\n" << meta.toStdString();
         const QString text = bare(extracted);
         for (const char *header : {"雨水计算书", "澜禾雨算2.30", "日期：20", "第1页共1页"})
@@ -101,13 +103,14 @@ TEST(ReportPdf, ProjectHeadingStandsInThePageHeader)
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     int code = -1;
     run(QStringLiteral(YUSUAN_CLI),
-        {"calc", "--province", "北京", "--city", "北京", "--project", "某办公楼", "--designer", "张三", "--checker", "李四",
-         "--date", "2026-12-01", "--pdf", pdf},
+        {"calc", "--province", "北京", "--city", "北京", "--project", "某办公楼", "--designer", "张三", "--checker",
+         "李四", "--date", "2026-12-01", "--pdf", pdf},
         &code);
     ASSERT_EQ(code, 0);
     const QString text = bare(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
     // the user's date stands for the printing date
-    for (const char *line : {"工程名称：某办公楼", "设计：张三", "校对：李四", "日期：2026-12-01", "计算类型：屋面单斗重力流"})
+    for (const char *line :
+         {"工程名称：某办公楼", "设计：张三", "校对：李四", "日期：2026-12-01", "计算类型：屋面单斗重力流"})
         EXPECT_TRUE(text.contains(bare(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
     EXPECT_EQ(text.count(bare(QStringLiteral("某办公楼"))), 1) << "the body repeats the heading";
 }
@@ -155,13 +158,14 @@ TEST(SegmentSheetPdf, LandscapePagesHoldTheHeadingTheTableAndTheChecks)
     const QString table = run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 3), "--pdf", pdf}, &code);
     ASSERT_TRUE(code != 2 && code != 3) << code; // calculated, whatever the checks say
     const QString info = run(pdfinfo, {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)"))))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)"))))
         << info.toStdString();
     // content order keeps a wrapped cell's lines together
     const QString text = bare(run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
-    for (const char *heading : {"雨水管道计算表", "澜禾雨算2.30", "日期：20", "省市：北京-北京", "默认重现期P=3年",
-                                "地面集水时间t1=10分钟", "默认管材：钢筋混凝土管", "管(沟)总长度：260.00m",
-                                "区域总面积：3.0000ha", "q=", "第1页共1页"})
+    for (const char *heading :
+         {"雨水管道计算表", "澜禾雨算2.30", "日期：20", "省市：北京-北京", "默认重现期P=3年", "地面集水时间t1=10分钟",
+          "默认管材：钢筋混凝土管", "管(沟)总长度：260.00m", "区域总面积：3.0000ha", "q=", "第1页共1页"})
         EXPECT_TRUE(text.contains(bare(QString::fromUtf8(heading)))) << heading;
     // every cell of the table the command printed, row by row
     const QStringList lines = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -169,7 +173,8 @@ TEST(SegmentSheetPdf, LandscapePagesHoldTheHeadingTheTableAndTheChecks)
     for (int r = 0; r < 4; ++r)
         EXPECT_TRUE(text.contains(bare(lines[r]))) << lines[r].toStdString();
     EXPECT_TRUE(text.contains(bare(QStringLiteral("梯形明沟 n=0.025 m=1.50"))));
-    for (const char *check : {"个管段不满足设计要求", "管段“2-3”：排水能力", "管段“2-3”：管径500mm小于上游管段“1-2”的管径600mm"})
+    for (const char *check :
+         {"个管段不满足设计要求", "管段“2-3”：排水能力", "管段“2-3”：管径500mm小于上游管段“1-2”的管径600mm"})
         EXPECT_TRUE(text.contains(bare(QString::fromUtf8(check)))) << check;
     // the sheet's text reads back as printed: no CJK radical stands in for an ideograph
     const QString raw = run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
@@ -193,8 +198,9 @@ TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)
     const QRegularExpression dataRow(QStringLiteral("\\d+-\\d+(120|80|60)\\.00"));
     int pages = 0, tablePages = 0;
     for (int page = 1;; ++page) {
-        const QString text = bare(run(pdftotext, {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
-                                                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
+        const QString text =
+            bare(run(pdftotext, {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
+                                 QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
         if (text.isEmpty())
             break;
         pages = page;
@@ -214,7 +220,8 @@ TEST(SegmentSheetPdf, UnwritablePathFailsWithoutOutput)
 {
     QTemporaryDir dir;
     int code = -1;
-    run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 3), "--pdf", "/nonexistent-folder/sheet.pdf"}, &code);
+    run(QStringLiteral(YUSUAN_CLI), {"detail", writeLine(dir.path(), 3), "--pdf", "/nonexistent-folder/sheet.pdf"},
+        &code);
     EXPECT_EQ(code, 3);
 }
 

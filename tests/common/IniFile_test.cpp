@@ -100,13 +100,12 @@ TEST(IniFile, SavingKeepsTheEncodingAndTheBytesOfLinesItDidNotWrite)
          QStringLiteral("; 😀 ünïcode\n[LASTDATA]\n省=广东\r\n计算类型序号=3\r\n").toUtf8()},
         {"GBK with a byte pair that is no GBK character",
          toGbk(QStringLiteral("; 坏的")) + "\x81\x20\xFF" + toGbk(QStringLiteral("字节\r\n[LASTDATA]\r\n省=湖北\r\n")),
-         toGbk(QStringLiteral("; 坏的")) + "\x81\x20\xFF"
-             + toGbk(QStringLiteral("字节\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
+         toGbk(QStringLiteral("; 坏的")) + "\x81\x20\xFF" +
+             toGbk(QStringLiteral("字节\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
         {"plain GBK, a lone CR and spaces kept",
          toGbk(QStringLiteral("[OPTIONS]\r显示适用范围图示 = 1 \r\n[LASTDATA]\r\n省 = 湖北\r\n")),
          toGbk(QStringLiteral("[OPTIONS]\r显示适用范围图示 = 1 \r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
-        {"UTF-16 with a mark",
-         utf16Mark + utf16(QStringLiteral("; 😀\r\n[LASTDATA]\r\n省=湖北\r\n")),
+        {"UTF-16 with a mark", utf16Mark + utf16(QStringLiteral("; 😀\r\n[LASTDATA]\r\n省=湖北\r\n")),
          utf16Mark + utf16(QStringLiteral("; 😀\r\n[LASTDATA]\r\n省=广东\r\n计算类型序号=3\r\n"))},
     };
     QTemporaryDir dir;

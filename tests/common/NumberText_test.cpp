@@ -5,10 +5,23 @@
 
 TEST(GeneralNumberText, ShortestFifteenDigitForms)
 {
-    const struct { double x; const char *text; } cases[] = {
-        {0.1, "0.1"}, {30, "30"}, {1.0 / 3, "0.333333333333333"}, {5, "5"}, {0.5, "0.5"},
-        {0.00001, "1E-5"}, {0.000001, "1E-6"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}, {1e15, "1E15"},
-        {123456789012345.0, "123456789012345"}, {0, "0"}, {506.1300000000001, "506.13"},
+    const struct {
+        double x;
+        const char *text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {30, "30"},
+        {1.0 / 3, "0.333333333333333"},
+        {5, "5"},
+        {0.5, "0.5"},
+        {0.00001, "1E-5"},
+        {0.000001, "1E-6"},
+        {0.0001, "0.0001"},
+        {-2.5, "-2.5"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {0, "0"},
+        {506.1300000000001, "506.13"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(generalNumberText(c.x).toStdString(), c.text) << c.x;
@@ -16,9 +29,17 @@ TEST(GeneralNumberText, ShortestFifteenDigitForms)
 
 TEST(DecimalText, TheSameDigitsWithoutExponent)
 {
-    const struct { double x; const char *text; } cases[] = {
-        {0.00001, "0.00001"}, {1.5e-7, "0.00000015"}, {-0.00002, "-0.00002"}, {1e15, "1000000000000000"},
-        {5, "5"}, {17.5, "17.5"}, {1.0 / 3, "0.333333333333333"},
+    const struct {
+        double x;
+        const char *text;
+    } cases[] = {
+        {0.00001, "0.00001"},
+        {1.5e-7, "0.00000015"},
+        {-0.00002, "-0.00002"},
+        {1e15, "1000000000000000"},
+        {5, "5"},
+        {17.5, "17.5"},
+        {1.0 / 3, "0.333333333333333"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decimalText(c.x).toStdString(), c.text) << c.x;
@@ -51,9 +72,14 @@ TEST(ParseNumber, AcceptsOnlyDecimalNumerals)
 
 TEST(FormatDigits, TiesRoundAsTheFifteenDigitsReadAndAgreeWithRoundDigits)
 {
-    const struct { double x; int digits; const char *text; } cases[] = {
-        {1.005, 2, "1.01"}, {2.675, 2, "2.68"}, {-1.005, 2, "-1.01"}, {0.0049999, 2, "0.00"}, {-0.001, 2, "0.00"},
-        {1e-310, 2, "0.00"}, {99.995, 2, "100.00"}, {123456.5, 0, "123457"}, {0, 3, "0.000"},
+    const struct {
+        double x;
+        int digits;
+        const char *text;
+    } cases[] = {
+        {1.005, 2, "1.01"},     {2.675, 2, "2.68"},      {-1.005, 2, "-1.01"},
+        {0.0049999, 2, "0.00"}, {-0.001, 2, "0.00"},     {1e-310, 2, "0.00"},
+        {99.995, 2, "100.00"},  {123456.5, 0, "123457"}, {0, 3, "0.000"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(formatDigits(c.digits, c.x).toStdString(), c.text) << c.x;

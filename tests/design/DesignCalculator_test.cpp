@@ -136,7 +136,8 @@ TEST_F(DesignTest, AnEvaluationErrorReturnsTheReportSoFar)
 TEST_F(DesignTest, RulesSayWhatTheListsShowInsteadOfMovingThem)
 {
     std::vector<FormulaRecord> none;
-    const DesignOutcome noFormula = run(CalcMode::RoofSingle, none, AutoCityRule{CityRule::ConditionsWithMainFormula, 0});
+    const DesignOutcome noFormula =
+        run(CalcMode::RoofSingle, none, AutoCityRule{CityRule::ConditionsWithMainFormula, 0});
     EXPECT_TRUE(noFormula.completed);
     EXPECT_EQ(noFormula.placeholderLabel, QStringLiteral("没有对应的公式"));
     EXPECT_EQ(noFormula.plainPanelText, QStringLiteral("没有对应的公式"));

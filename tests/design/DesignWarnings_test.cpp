@@ -50,17 +50,34 @@ TEST(DesignWarnings, ReturnPeriodAndDurationOutsideTheFormulasRange)
         double p, t;
         QStringList expected;
     } cases[] = {
-        {"1≤P≤10年分公式(2014年发布,旧版)沙坪坝站", "P≥1|P≤10", 20, 5, {"警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年"}},
+        {"1≤P≤10年分公式(2014年发布,旧版)沙坪坝站",
+         "P≥1|P≤10",
+         20,
+         5,
+         {"警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年"}},
         {"1≤P≤10年分公式(2014年发布,旧版)沙坪坝站", "P≥1|P≤10", 10, 5, {}},
-        {"1≤P≤10年分公式(2014年发布,旧版)沙坪坝站", "P≥1|P≤10", 0.5, 5, {"警告：重现期 P=0.5 年超出公式适用范围 1≤P≤10 年"}},
-        {"总公式(DB4201/T 641-2020,P=2~100年,t=5~1440min)", "", 1, 3,
+        {"1≤P≤10年分公式(2014年发布,旧版)沙坪坝站",
+         "P≥1|P≤10",
+         0.5,
+         5,
+         {"警告：重现期 P=0.5 年超出公式适用范围 1≤P≤10 年"}},
+        {"总公式(DB4201/T 641-2020,P=2~100年,t=5~1440min)",
+         "",
+         1,
+         3,
          {"警告：重现期 P=1 年超出公式适用范围 2≤P≤100 年", "警告：降雨历时 t=3 分钟超出公式适用范围 5≤t≤1440 分钟"}},
-        {"P=1~10年区间公式(2022,t≤180min)", "P≥1|P<10|T≤180", 5, 200,
+        {"P=1~10年区间公式(2022,t≤180min)",
+         "P≥1|P<10|T≤180",
+         5,
+         200,
          {"警告：降雨历时 t=200 分钟超出公式适用范围 t≤180 分钟"}},
         // the title's 1~10 takes in P = 10, which the condition leaves to the next formula
         {"P=1~10年区间公式(2022,t≤180min)", "P≥1|P<10|T≤180", 10, 60, {}},
         {"P=2年分公式(2022,t≤180min)", "P=2|T≤180", 5, 60, {"警告：重现期 P=5 年超出公式适用范围 P=2 年"}},
-        {"长历时公式(2022,180<t≤1440min)", "T>180|T≤1440", 5, 60,
+        {"长历时公式(2022,180<t≤1440min)",
+         "T>180|T≤1440",
+         5,
+         60,
          {"警告：降雨历时 t=60 分钟超出公式适用范围 180<t≤1440 分钟"}},
         {"长历时公式(2022,180<t≤1440min)", "T>180|T≤1440", 5, 180, {}},
         // a title without a range: the conditions give it
@@ -71,8 +88,8 @@ TEST(DesignWarnings, ReturnPeriodAndDurationOutsideTheFormulasRange)
         {"自定义", "", 1000, 5000, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(warningsFor(formula(c.title, c.condition), inputs(c.p, c.t)), c.expected) << c.title << " P=" << c.p
-                                                                                         << " t=" << c.t;
+        EXPECT_EQ(warningsFor(formula(c.title, c.condition), inputs(c.p, c.t)), c.expected)
+            << c.title << " P=" << c.p << " t=" << c.t;
 }
 
 TEST(DesignWarnings, RunoffCoefficientAboveOne)
@@ -95,18 +112,38 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
         double mainVelocity, suspendedVelocity, ditchVelocity;
         QStringList expected;
     } cases[] = {
-        {CalcMode::RoofSingle, pipe, 0.62, 0, 0,
+        {CalcMode::RoofSingle,
+         pipe,
+         0.62,
+         0,
+         0,
          {"警告：排出管流速 v=0.62 m/s 低于雨水管道满流最小设计流速 0.75 m/s（GB 50014-2021 第5.2.7条）"}},
         {CalcMode::RoofSingle, pipe, 1.26, 0, 0, {}},
         // the report prints 0.75: no warning against its own figure
         {CalcMode::RoofSingle, pipe, 0.746, 0, 0, {}},
-        {CalcMode::RoofSingle, pipe, 0.744, 0, 0,
+        {CalcMode::RoofSingle,
+         pipe,
+         0.744,
+         0,
+         0,
          {"警告：排出管流速 v=0.74 m/s 低于雨水管道满流最小设计流速 0.75 m/s（GB 50014-2021 第5.2.7条）"}},
-        {CalcMode::RoofMulti, pipe, 1.0, 0.6, 0,
+        {CalcMode::RoofMulti,
+         pipe,
+         1.0,
+         0.6,
+         0,
          {"警告：悬吊管流速 v=0.6 m/s 低于悬吊管最小流速 0.75 m/s（GB 50015-2003(2009年版) 第4.9.20条）"}},
-        {CalcMode::OutdoorEstimate, pipe, 0.5, 0.1, 0,
+        {CalcMode::OutdoorEstimate,
+         pipe,
+         0.5,
+         0.1,
+         0,
          {"警告：管道流速 v=0.5 m/s 低于雨水管道满流最小设计流速 0.75 m/s（GB 50014-2021 第5.2.7条）"}},
-        {CalcMode::OutdoorEstimate, QStringLiteral("矩形明沟"), 0.1, 0, 0.3,
+        {CalcMode::OutdoorEstimate,
+         QStringLiteral("矩形明沟"),
+         0.1,
+         0,
+         0.3,
          {"警告：明沟流速 v=0.3 m/s 低于明渠最小设计流速 0.4 m/s（GB 50014-2021 第5.2.7条）"}},
         {CalcMode::OutdoorEstimate, QStringLiteral("梯形明沟"), 0.1, 0, 0.5, {}},
         {CalcMode::OutdoorEstimate, QStringLiteral("矩形暗沟"), 0.1, 0, 0.3, {}},
@@ -128,12 +165,18 @@ TEST(DesignWarnings, VelocitiesBelowTheMinimumInEachMode)
         double mainVelocity, suspendedVelocity, maximum;
         QStringList expected;
     } fast[] = {
-        {CalcMode::OutdoorEstimate, 5.58, 0, 5,
+        {CalcMode::OutdoorEstimate,
+         5.58,
+         0,
+         5,
          {"警告：管道流速 v=5.58 m/s 高于非金属管最大设计流速 5 m/s（GB 50014-2021 第5.2.5条）"}},
         {CalcMode::OutdoorEstimate, 5.004, 0, 5, {}},
         {CalcMode::OutdoorEstimate, 9.9, 0, 10, {}},
         {CalcMode::OutdoorEstimate, 9.9, 0, 0, {}}, // unknown material: no maximum
-        {CalcMode::RoofMulti, 1.0, 10.5, 10,
+        {CalcMode::RoofMulti,
+         1.0,
+         10.5,
+         10,
          {"警告：悬吊管流速 v=10.5 m/s 高于金属管最大设计流速 10 m/s（GB 50014-2021 第5.2.5条）"}},
     };
     for (const auto &c : fast) {
@@ -177,7 +220,10 @@ protected:
 
 TEST(DesignWarnings, DitchToolFasterThanANonMetalConduit)
 {
-    const struct { double velocity; const char *expected; } cases[] = {
+    const struct {
+        double velocity;
+        const char *expected;
+    } cases[] = {
         {1.17, ""},
         {5.004, ""}, // printed as 5.00: not above its own figure
         {37.2, "沟渠流速 v=37.2 m/s 高于非金属管最大设计流速 5 m/s（GB 50014-2021 第5.2.5条）；"
@@ -199,9 +245,8 @@ TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
 
     c.setInput(InputBox::RunoffCoefficient, QStringLiteral("1.5"));
     c.recalculate();
-    EXPECT_EQ(c.state().warnings.mid(0, 2),
-              QStringList({"警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年",
-                           "警告：综合径流系数 ψ=1.5 大于 1（径流量不会多于降雨量）"}));
+    EXPECT_EQ(c.state().warnings.mid(0, 2), QStringList({"警告：重现期 P=20 年超出公式适用范围 1≤P≤10 年",
+                                                         "警告：综合径流系数 ψ=1.5 大于 1（径流量不会多于降雨量）"}));
     // the calculation runs on as it would without them, and the report does not carry them
     EXPECT_DOUBLE_EQ(c.record().totalFlow.ls, flow * 1.5);
     EXPECT_TRUE(c.state().report.contains(QStringLiteral("综合径流系数 ψ = 1.5\r\n")));
@@ -223,7 +268,7 @@ TEST_F(WarningsInCalculation, ShowBesideTheReportWithoutChangingTheCalculation)
 TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
 {
     CalculatorPresenter &c = startWithTheOldShapingbaFormula();
-    c.setInput(InputBox::Area, QStringLiteral("20"));     // a small roof: the smallest pipe runs slowly
+    c.setInput(InputBox::Area, QStringLiteral("20")); // a small roof: the smallest pipe runs slowly
     c.setInput(InputBox::Slope, QStringLiteral("1"));
     c.recalculate();
     ASSERT_TRUE(c.state().intensityComputed);
@@ -240,7 +285,8 @@ TEST_F(WarningsInCalculation, SlowPipesAndDitchesAreNamed)
     c.recalculate();
     ASSERT_TRUE(c.state().intensityComputed);
     EXPECT_LT(c.record().ditch.velocity, 0.395);
-    EXPECT_TRUE(c.state().warnings.value(0).startsWith(QStringLiteral("警告：明沟流速 v="))) << c.state().warnings.join('\n').toStdString();
+    EXPECT_TRUE(c.state().warnings.value(0).startsWith(QStringLiteral("警告：明沟流速 v=")))
+        << c.state().warnings.join('\n').toStdString();
 }
 
 // The example a designer met: a steep plastic outdoor pipe sized at more than 5 m/s.

@@ -80,28 +80,27 @@ TEST_F(RoofSizingTest, SingleHopperReport)
 {
     RoofCase d = inputs(QStringLiteral("PVC管"), 400, 1, 10); // 10.8 L/s
     const QString report = sizeOf(d, SizingKind::RoofSingle, *pipes);
-    EXPECT_EQ(report,
-              QStringLiteral("<formula block>"
-                             "其中：\r\n"
-                             "        重现期 P = 2年          降雨历时 t = 5分钟\r\n"
-                             "        汇水面积 F = 400 m²     综合径流系数 ψ = 0.9\r\n"
-                             "        流量校正系数 k = 1        管道数量 n = 1\r\n"
-                             "        管道材质 = PVC管\r\n"
-                             "        排出管坡度 = 10‰\r\n"
-                             "        按内径计算 = 是\r\n"
-                             "\r\n"
-                             "[流量计算]\r\n"
-                             "      暴雨强度 q = 300 L/(s·hm²) = 1.80 mm/min = 108 mm/h\r\n"
-                             "      总雨水流量 Q = k·ψ·q·F/10000\r\n"
-                             "      = 1×0.9×300×400/10000 = 10.8 L/s\r\n"
-                             "      单根管道流量 = Q/n = 10.8/1 = 10.8 L/s\r\n"
-                             "\r\n"
-                             "[立管计算]\r\n"
-                             "  最小管径 = dn110     排水能力 = 12.8 L/s\r\n"
-                             "\r\n"
-                             "[排出管计算(充满度1.0)]\r\n"
-                             "  最小管径 = dn160     排水能力 = 22.79 L/s   流速 = 1.26 m/s\r\n"
-                             "\r\n"));
+    EXPECT_EQ(report, QStringLiteral("<formula block>"
+                                     "其中：\r\n"
+                                     "        重现期 P = 2年          降雨历时 t = 5分钟\r\n"
+                                     "        汇水面积 F = 400 m²     综合径流系数 ψ = 0.9\r\n"
+                                     "        流量校正系数 k = 1        管道数量 n = 1\r\n"
+                                     "        管道材质 = PVC管\r\n"
+                                     "        排出管坡度 = 10‰\r\n"
+                                     "        按内径计算 = 是\r\n"
+                                     "\r\n"
+                                     "[流量计算]\r\n"
+                                     "      暴雨强度 q = 300 L/(s·hm²) = 1.80 mm/min = 108 mm/h\r\n"
+                                     "      总雨水流量 Q = k·ψ·q·F/10000\r\n"
+                                     "      = 1×0.9×300×400/10000 = 10.8 L/s\r\n"
+                                     "      单根管道流量 = Q/n = 10.8/1 = 10.8 L/s\r\n"
+                                     "\r\n"
+                                     "[立管计算]\r\n"
+                                     "  最小管径 = dn110     排水能力 = 12.8 L/s\r\n"
+                                     "\r\n"
+                                     "[排出管计算(充满度1.0)]\r\n"
+                                     "  最小管径 = dn160     排水能力 = 22.79 L/s   流速 = 1.26 m/s\r\n"
+                                     "\r\n"));
     EXPECT_EQ(d.riser.size, "dn110");
     EXPECT_EQ(d.riser.capacityLs, 12.8);
     EXPECT_TRUE(d.mainPipe.sized);
@@ -119,11 +118,12 @@ TEST_F(RoofSizingTest, SingleHopperRiserOverflowStillSizesTheDischargePipe)
     const QString report = sizeOf(d, SizingKind::RoofSingle, *pipes);
     EXPECT_TRUE(d.riser.size.isEmpty());
     EXPECT_EQ(d.riser.capacityLs, 0);
-    EXPECT_TRUE(report.contains(QStringLiteral("[立管计算]\r\n"
-                                               "  × 雨水流量超出立管最大管径排水能力！！\r\n"
-                                               "  × 请增加管道数量或减少汇水面积\r\n\r\n"
-                                               "[排出管计算(充满度1.0)]\r\n"
-                                               "  最小管径 = dn160     排水能力 = 45.58 L/s   流速 = 2.51 m/s\r\n\r\n")));
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("[立管计算]\r\n"
+                                       "  × 雨水流量超出立管最大管径排水能力！！\r\n"
+                                       "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+                                       "[排出管计算(充满度1.0)]\r\n"
+                                       "  最小管径 = dn160     排水能力 = 45.58 L/s   流速 = 2.51 m/s\r\n\r\n")));
 }
 
 TEST_F(RoofSizingTest, MultiHopperSizesTheSuspendedPipeAtFullness08)
@@ -167,17 +167,19 @@ TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
     d.flowPerPipe.m3s = d.flowPerPipe.ls / 1000;
     d.riser.size = QStringLiteral("untouched");
     const QString report = sizeOf(d, SizingKind::OutdoorEstimate, *pipes);
-    EXPECT_TRUE(report.contains(QStringLiteral("        管道材质 = 铸铁管A         管道数量 n = 1\r\n"
-                                               "        管道坡度 = 5‰\r\n"
-                                               "        按内径计算 = 否\r\n\r\n[流量计算]\r\n"
-                                               "      暴雨强度 q = 123.456 L/(s·hm²) = 0.740736 mm/min = 44.4442 mm/h\r\n"
-                                               "      总雨水流量 Q = ψ·q·F/10000\r\n"
-                                               "      = 0.9×123.456×400/10000 = 4.44 L/s\r\n")))
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("        管道材质 = 铸铁管A         管道数量 n = 1\r\n"
+                                       "        管道坡度 = 5‰\r\n"
+                                       "        按内径计算 = 否\r\n\r\n[流量计算]\r\n"
+                                       "      暴雨强度 q = 123.456 L/(s·hm²) = 0.740736 mm/min = 44.4442 mm/h\r\n"
+                                       "      总雨水流量 Q = ψ·q·F/10000\r\n"
+                                       "      = 0.9×123.456×400/10000 = 4.44 L/s\r\n")))
         << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("流量校正系数"))) << report.toStdString();
-    EXPECT_TRUE(report.endsWith(QStringLiteral("4.44 L/s\r\n\r\n"
-                                               "[管道计算(充满度1.0)]\r\n"
-                                               "  最小管径 = DN150     排水能力 = 10.77 L/s   流速 = 0.61 m/s\r\n\r\n")))
+    EXPECT_TRUE(
+        report.endsWith(QStringLiteral("4.44 L/s\r\n\r\n"
+                                       "[管道计算(充满度1.0)]\r\n"
+                                       "  最小管径 = DN150     排水能力 = 10.77 L/s   流速 = 0.61 m/s\r\n\r\n")))
         << report.toStdString();
     EXPECT_EQ(d.riser.size, "untouched");
     EXPECT_EQ(d.mainPipe.calcDiameter, 150);
@@ -185,7 +187,11 @@ TEST_F(RoofSizingTest, EstimatePipeRoundsIntensityAndSkipsTheRiser)
 
 TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
 {
-    const struct { const char *kind; double m; const char *block, *title, *result; } cases[] = {
+    const struct {
+        const char *kind;
+        double m;
+        const char *block, *title, *result;
+    } cases[] = {
         {"矩形明沟", 0, "        沟渠粗糙系数 = 0.013\r\n", "[明沟计算]",
          "    明沟水深 = 0.068 m     排水能力 = 20.28 L/s\r\n    流速 = 0.75 m/s\r\n\r\n"},
         {"矩形暗沟", 0, "        沟渠粗糙系数 = 0.013\r\n", "[暗沟计算(充满度1.0)]",
@@ -209,8 +215,8 @@ TEST_F(RoofSizingTest, EstimateDitchOfEachKind)
                                  .arg(QString::fromUtf8(c.kind), QString(9, QLatin1Char(' ')));
         EXPECT_TRUE(report.startsWith(head + QString::fromUtf8(c.block) + QStringLiteral("\r\n[流量计算]\r\n")))
             << report.toStdString();
-        EXPECT_TRUE(report.endsWith(QStringLiteral("      单条沟渠流量 = Q/n = 60/3 = 20 L/s\r\n\r\n")
-                                    + QString::fromUtf8(c.title) + QStringLiteral("\r\n") + QString::fromUtf8(c.result)))
+        EXPECT_TRUE(report.endsWith(QStringLiteral("      单条沟渠流量 = Q/n = 60/3 = 20 L/s\r\n\r\n") +
+                                    QString::fromUtf8(c.title) + QStringLiteral("\r\n") + QString::fromUtf8(c.result)))
             << report.toStdString();
         EXPECT_FALSE(report.contains(QStringLiteral("[立管计算]")));
         EXPECT_TRUE(d.mainPipe.sized);
@@ -262,17 +268,18 @@ TEST_F(RoofSizingTest, RiserDatabaseFaultPropagatesWhileSearchesFlag)
 
 TEST(RoofSizeKey, SteelComparesInnerDiametersOtherClassesNominalSizes)
 {
-    const struct { const char *pipeClass, *size, *inner; double key; } cases[] = {
-        {"钢管", "108×4", "", 100},     // a riser row: outer × wall
-        {"钢管", "159×4.5", "", 150},
-        {"钢管", "108", "100", 100},    // a material row: its inner diameter
+    const struct {
+        const char *pipeClass, *size, *inner;
+        double key;
+    } cases[] = {
+        {"钢管", "108×4", "", 100},                                   // a riser row: outer × wall
+        {"钢管", "159×4.5", "", 150},    {"钢管", "108", "100", 100}, // a material row: its inner diameter
         {"钢管", "100", "106.3", 106.3}, // welded steel: nominal 100, inner larger than D108×4's
-        {"塑料管", "110", "103.6", 110},
-        {"铸铁管", "100", "103", 100},
+        {"塑料管", "110", "103.6", 110}, {"铸铁管", "100", "103", 100},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(roofSizeKey(QString::fromUtf8(c.pipeClass), QString::fromUtf8(c.size), QString::fromUtf8(c.inner)),
-                         c.key)
+        EXPECT_DOUBLE_EQ(
+            roofSizeKey(QString::fromUtf8(c.pipeClass), QString::fromUtf8(c.size), QString::fromUtf8(c.inner)), c.key)
             << c.pipeClass << " " << c.size;
 }
 
@@ -291,18 +298,48 @@ TEST_F(RoofSizingTest, SizesNeverShrinkDownstream)
         Expect want;
     } cases[] = {
         // 8.1 L/s a pipe: dn160 suspended, dn90 riser and dn110 outlet by flow alone
-        {"multi, both raised", "PVC管", SizingKind::RoofMulti, 600, 2, 10, 0.9,
+        {"multi, both raised",
+         "PVC管",
+         SizingKind::RoofMulti,
+         600,
+         2,
+         10,
+         0.9,
          {UpstreamFit::Raised, UpstreamFit::Raised, "dn160", "dn90", 160, "dn110"}},
         // 13.5 L/s: the riser table's next size is dn160, the steep outlet needs dn110
-        {"single, outlet raised", "PVC管", SizingKind::RoofSingle, 450, 1, 40, 1.0,
+        {"single, outlet raised",
+         "PVC管",
+         SizingKind::RoofSingle,
+         450,
+         1,
+         40,
+         1.0,
          {UpstreamFit::AsSized, UpstreamFit::Raised, "dn160", "", 160, "dn110"}},
-        {"single, nothing to raise", "PVC管", SizingKind::RoofSingle, 400, 1, 10, 0.9,
+        {"single, nothing to raise",
+         "PVC管",
+         SizingKind::RoofSingle,
+         400,
+         1,
+         10,
+         0.9,
          {UpstreamFit::AsSized, UpstreamFit::AsSized, "dn110", "", 160, ""}},
         // D100 (inner 100) after D108×4 (inner 100): equal, though the texts differ
-        {"steel, equal by inner diameter", "钢管\"甲\"", SizingKind::RoofMulti, 30, 1, 10, 1.0,
+        {"steel, equal by inner diameter",
+         "钢管\"甲\"",
+         SizingKind::RoofMulti,
+         30,
+         1,
+         10,
+         1.0,
          {UpstreamFit::AsSized, UpstreamFit::AsSized, "D108×4", "", 100, ""}},
         // 6 L/s: suspended D150, and no steel riser of inner 150 in the table
-        {"steel, no riser as large", "钢管\"甲\"", SizingKind::RoofMulti, 200, 1, 10, 1.0,
+        {"steel, no riser as large",
+         "钢管\"甲\"",
+         SizingKind::RoofMulti,
+         200,
+         1,
+         10,
+         1.0,
          {UpstreamFit::NoneLargeEnough, UpstreamFit::AsSized, "D108×4", "", 150, ""}},
     };
     for (const auto &c : cases) {
@@ -326,26 +363,33 @@ TEST_F(RoofSizingTest, ReportSaysWhichSizeWasTakenAndWhy)
 {
     RoofCase d = inputs(QStringLiteral("PVC管"), 600, 2, 10);
     const QString report = sizeOf(d, SizingKind::RoofMulti, *pipes);
-    EXPECT_TRUE(report.contains(QStringLiteral("[立管计算]\r\n"
-                                               "  管径 = dn160       排水能力 = 35.5 L/s\r\n"
-                                               "  按悬吊管管径取（按流量为dn90；立管管径不应小于悬吊管管径，GB 50015）\r\n\r\n"
-                                               "[排出管计算(充满度1.0)]\r\n"
-                                               "  管径 = dn160       排水能力 = 22.79 L/s   流速 = 1.26 m/s\r\n"
-                                               "  按立管管径取（按流量为dn110；排出管管径不应小于立管管径，GB 50015）\r\n\r\n")))
+    EXPECT_TRUE(report.contains(
+        QStringLiteral("[立管计算]\r\n"
+                       "  管径 = dn160       排水能力 = 35.5 L/s\r\n"
+                       "  按悬吊管管径取（按流量为dn90；立管管径不应小于悬吊管管径，GB 50015）\r\n\r\n"
+                       "[排出管计算(充满度1.0)]\r\n"
+                       "  管径 = dn160       排水能力 = 22.79 L/s   流速 = 1.26 m/s\r\n"
+                       "  按立管管径取（按流量为dn110；排出管管径不应小于立管管径，GB 50015）\r\n\r\n")))
         << report.toStdString();
 
     d = inputs(QStringLiteral("钢管\"甲\""), 200, 1, 10, 1.0);
     EXPECT_TRUE(sizeOf(d, SizingKind::RoofMulti, *pipes)
-                    .contains(QStringLiteral("  最小管径 = D108×4    排水能力 = 9.4 L/s\r\n"
-                                             "  × 立管规格中没有不小于悬吊管D150的管径（立管管径不应小于悬吊管管径，GB 50015）\r\n")));
+                    .contains(QStringLiteral(
+                        "  最小管径 = D108×4    排水能力 = 9.4 L/s\r\n"
+                        "  × 立管规格中没有不小于悬吊管D150的管径（立管管径不应小于悬吊管管径，GB 50015）\r\n")));
 
     // a custom list that stops below the riser: the outlet keeps its own size and says so
-    WriteCustom({{"PVC管", {{"Diamter", "50|75|110"}, {"InnerDiamter", "46|70.4|103.6"}, {"Prefix", "dn"},
-                            {"CrudeRadio", "0.009"}, {"PipeType", "塑料管"}}}});
+    WriteCustom({{"PVC管",
+                  {{"Diamter", "50|75|110"},
+                   {"InnerDiamter", "46|70.4|103.6"},
+                   {"Prefix", "dn"},
+                   {"CrudeRadio", "0.009"},
+                   {"PipeType", "塑料管"}}}});
     d = inputs(QStringLiteral("PVC管"), 450, 1, 40, 1.0);
     const QString none = sizeOf(d, SizingKind::RoofSingle, *pipes);
     EXPECT_EQ(d.roofRule.outlet, UpstreamFit::NoneLargeEnough);
     EXPECT_EQ(d.mainPipe.nominalSize, 110);
-    EXPECT_TRUE(none.contains(QStringLiteral("  × 该管材没有不小于立管dn160的管径（排出管管径不应小于立管管径，GB 50015）\r\n")))
+    EXPECT_TRUE(none.contains(
+        QStringLiteral("  × 该管材没有不小于立管dn160的管径（排出管管径不应小于立管管径，GB 50015）\r\n")))
         << none.toStdString();
 }

@@ -13,8 +13,10 @@ const QString kHeader = QStringLiteral("室外详细计算文件，版本号1.20
 
 QStringList file120(const QStringList &rows, const QString &count = QString())
 {
-    QStringList l{kHeader, "省=北京", "市=北京", "重现期=3", "地面集水时间t1=10", "默认管道材质=PVC管", "按内径计算=0",
-                  "默认坡度=2.5", "管段数=" + (count.isEmpty() ? QString::number(rows.size()) : count)};
+    QStringList l{
+        kHeader,        "省=北京",           "市=北京",
+        "重现期=3",     "地面集水时间t1=10", "默认管道材质=PVC管",
+        "按内径计算=0", "默认坡度=2.5",      "管段数=" + (count.isEmpty() ? QString::number(rows.size()) : count)};
     for (int i = 0; i < rows.size(); ++i)
         l << QStringLiteral("%1=").arg(i + 1) + rows[i];
     return l;
@@ -25,13 +27,25 @@ const QString kDitchRow = QStringLiteral("30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形�
 // The 19 column lines of an old file with two segments, a pipe and a trapezoidal ditch.
 QStringList oldColumns(bool withExtraFlow)
 {
-    QStringList c = {"管段长度m,120.00,60.00", "本段面积ha,1.0000,2.0000", "转输面积ha,0.0000,1.0000",
-                     "重现期Y,3.0,5.0", "汇流时间min,10.00,11.50", "管内时间min,1.50,0.80",
-                     "暴雨强度L/s.ha,355.474,320.1", "径流系数,0.900,0.500", "平均径流系数,0.900,0.633",
-                     "单位流量L/s.ha,319.926,203.8", "附加流量L/s,0.00,5.00", "设计流量L/s,319.93,616.61",
-                     "管(沟)材质,钢筋混凝土管,\"梯形明沟 n=0.025 m=1.50\"", "管径|沟底宽(m),DN300,0.80",
-                     "内径mm|沟W×H(m),298,0.80×0.45", "坡度‰,3.00,2.00", "流速m/s,1.19,1.54",
-                     "排水能力L/s,336.31,616.70", "管道坡降m,0.36,0.12"};
+    QStringList c = {"管段长度m,120.00,60.00",
+                     "本段面积ha,1.0000,2.0000",
+                     "转输面积ha,0.0000,1.0000",
+                     "重现期Y,3.0,5.0",
+                     "汇流时间min,10.00,11.50",
+                     "管内时间min,1.50,0.80",
+                     "暴雨强度L/s.ha,355.474,320.1",
+                     "径流系数,0.900,0.500",
+                     "平均径流系数,0.900,0.633",
+                     "单位流量L/s.ha,319.926,203.8",
+                     "附加流量L/s,0.00,5.00",
+                     "设计流量L/s,319.93,616.61",
+                     "管(沟)材质,钢筋混凝土管,\"梯形明沟 n=0.025 m=1.50\"",
+                     "管径|沟底宽(m),DN300,0.80",
+                     "内径mm|沟W×H(m),298,0.80×0.45",
+                     "坡度‰,3.00,2.00",
+                     "流速m/s,1.19,1.54",
+                     "排水能力L/s,336.31,616.70",
+                     "管道坡降m,0.36,0.12"};
     if (!withExtraFlow)
         c.removeAt(10);
     return c;
@@ -44,8 +58,7 @@ struct BadFile {
 };
 
 // Each file is refused with its message.
-template <size_t N>
-void expectRefused(const BadFile (&cases)[N])
+template <size_t N> void expectRefused(const BadFile (&cases)[N])
 {
     for (const BadFile &c : cases) {
         try {
@@ -215,7 +228,11 @@ TEST(DetailDataFile, ValuesOutOfRangeAreRefusedWithLineSegmentAndField)
 {
     const QString trapezoid = rowWith(12, "梯形明沟");
     const QString pipeRow = rowWith(12, "钢筋混凝土管", rowWith(13, "0", rowWith(14, "0")));
-    const struct { const char *name; QStringList lines; const char *message; } refused[] = {
+    const struct {
+        const char *name;
+        QStringList lines;
+        const char *message;
+    } refused[] = {
         {"negative length", file120({kDitchRow, rowWith(0, "-120")}), "第11行（管段“2-3”）有误：管段长度“-120”应大于0"},
         {"no length", file120({rowWith(0, "0")}), "第10行（管段“1-2”）有误：管段长度“0”应大于0"},
         {"negative area", file120({rowWith(1, "-1")}), "本段面积“-1”不能小于0"},
@@ -245,13 +262,15 @@ TEST(DetailDataFile, ValuesOutOfRangeAreRefusedWithLineSegmentAndField)
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const CalcError &e) {
             EXPECT_TRUE(e.message().startsWith("数据文件第")) << c.name;
-            EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(c.message))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(c.message)))
+                << c.name << ": " << e.message().toStdString();
         }
     }
     // an intermediate segment may collect no area of its own; ψ above 1 is for the design checks to
     // flag, and a file saved with it must reopen; slope 0 takes the default; a pipe ignores the
     // ditch fields
-    const QString accepted[] = {rowWith(1, "0"), rowWith(7, "1.5"), rowWith(20, "0"), rowWith(16, "2", trapezoid),
+    const QString accepted[] = {rowWith(1, "0"),           rowWith(7, "1.5"),
+                                rowWith(20, "0"),          rowWith(16, "2", trapezoid),
                                 rowWith(16, "3", pipeRow), rowWith(0, "1e308")};
     for (const QString &row : accepted)
         EXPECT_NO_THROW(parseDetailFile(file120({kDitchRow, row}))) << row.toStdString();
@@ -276,11 +295,15 @@ TEST(DetailDataFile, UnreadableFilesSayWhyAndWhich)
     QByteArray utf16("\xFF\xFE");
     for (const QChar ch : "室外详细计算文件，版本号1.20\r\n省=" + QString(QChar(0)) + "\r\n")
         utf16 += QByteArray::fromRawData(reinterpret_cast<const char *>(&ch), 2);
-    const struct { QString path; const char *reason; } cases[] = {
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {
         {dir.filePath("none.txt"), "文件不存在"},
         {dir.path(), "这是一个文件夹，不是文件"},
         {large, "文件过大（超过64 MB），未读取"},
-        {write("nul.txt", gbk.left(40) + '\0' + gbk.mid(40)), "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"},
+        {write("nul.txt", gbk.left(40) + '\0' + gbk.mid(40)),
+         "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16）"},
         {write("utf16.txt", utf16), "文件含有空字符（NUL），不是文本文件"},
     };
     for (const auto &c : cases) {
@@ -312,7 +335,8 @@ TEST(DetailDataFile, SavesWhatCanBeReopened)
     const DetailFile back = readDetailFile(path);
     EXPECT_EQ(back.inputs.city, "Köln");
     EXPECT_EQ(back.segments[0].material, "Köln管材");
-    EXPECT_EQ(detailFileLines(back), detailFileLines(f).replaceInStrings("重现期=3", "重现期=3.00")
+    EXPECT_EQ(detailFileLines(back), detailFileLines(f)
+                                         .replaceInStrings("重现期=3", "重现期=3.00")
                                          .replaceInStrings("t1=10", "t1=10.00")
                                          .replaceInStrings("默认坡度=2.5", "默认坡度=2.500"));
 
@@ -336,7 +360,8 @@ const QString kHeader130 = QStringLiteral("室外详细计算文件，版本号1
 
 // A version 1.30 file: the two branches 1→3 and 2→3 join and drain by 3→4.
 QStringList file130(const QStringList &networkItems = {"1|3|10.2|10|1.5", "2|3|10.1|10|", "3|4|10|9.8|"},
-                    const QStringList &options = {"管道连接方式=管顶平接", "下游设计流量不小于上游=-1", "最小覆土深度=0.6"})
+                    const QStringList &options = {"管道连接方式=管顶平接", "下游设计流量不小于上游=-1",
+                                                  "最小覆土深度=0.6"})
 {
     QStringList l = file120({});
     l[0] = kHeader130;
@@ -366,7 +391,8 @@ TEST(DetailDataFile, Version130CarriesNodesGroundAndOptions)
     EXPECT_FALSE(f.segments[1].startDepth);
     // written back as read
     const QStringList written = detailFileLines(f);
-    EXPECT_EQ(written.mid(8, 4), (QStringList{"管道连接方式=管顶平接", "下游设计流量不小于上游=-1", "最小覆土深度=0.6", "管段数=3"}));
+    EXPECT_EQ(written.mid(8, 4),
+              (QStringList{"管道连接方式=管顶平接", "下游设计流量不小于上游=-1", "最小覆土深度=0.6", "管段数=3"}));
     EXPECT_EQ(written[12], "1=" + kDitchRow + "|1|3|10.2|10|1.5");
     EXPECT_EQ(detailFileLines(parseDetailFile(written)), written);
 
@@ -393,19 +419,26 @@ TEST(DetailDataFile, DamagedVersion130FilesAreRefusedNamingLineSegmentOrNode)
     QStringList noConnection = file130();
     noConnection.removeAt(8);
     const BadFile cases[] = {
-        {"cycle", file130({"1|2|||", "2|3|||", "3|1|||"}), "数据文件中的管网有误：管段“1-2”、“2-3”、“3-1”首尾相接成环，雨水无法排出"},
-        {"split", file130({"1|2|||", "1|3|||"}), "数据文件中的管网有误：节点“1”有两个管段流出（管段“1-2”、“1-3”），管网不能分流"},
+        {"cycle", file130({"1|2|||", "2|3|||", "3|1|||"}),
+         "数据文件中的管网有误：管段“1-2”、“2-3”、“3-1”首尾相接成环，雨水无法排出"},
+        {"split", file130({"1|2|||", "1|3|||"}),
+         "数据文件中的管网有误：节点“1”有两个管段流出（管段“1-2”、“1-3”），管网不能分流"},
         {"two outfalls", file130({"1|2|||", "3|4|||"}),
          "数据文件中的管网有误：管网有2个出水口（节点“2”、“4”），应只有一个：请检查各管段的下游井号"},
         {"ground not a number", file130({"1|2|十|9|"}), "数据文件第13行（管段“1-2”）有误：第27项“十”不是有效的数值"},
-        {"ground beyond any number", file130({"1|2|1e999|9|"}), "数据文件第13行（管段“1-2”）有误：第27项“1e999”不是有效的数值"},
+        {"ground beyond any number", file130({"1|2|1e999|9|"}),
+         "数据文件第13行（管段“1-2”）有误：第27项“1e999”不是有效的数值"},
         {"start depth zero", file130({"1|2|10|9|0"}), "数据文件第13行（管段“1-2”）有误：起点埋深“0”应大于0"},
-        {"row without the network items", file130({"1|2"}), "数据文件第13行（管段“1-2”）有误：管段数据只有26项，应为29项"},
-        {"unknown connection", file130({"1|2|||"}, {"管道连接方式=平接", "下游设计流量不小于上游=0", "最小覆土深度=0.7"}),
+        {"row without the network items", file130({"1|2"}),
+         "数据文件第13行（管段“1-2”）有误：管段数据只有26项，应为29项"},
+        {"unknown connection",
+         file130({"1|2|||"}, {"管道连接方式=平接", "下游设计流量不小于上游=0", "最小覆土深度=0.7"}),
          "数据文件第9行有误：管道连接方式“平接”应为“管顶平接”或“水面平接”"},
-        {"flow rule not a truth value", file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=也许", "最小覆土深度=0.7"}),
+        {"flow rule not a truth value",
+         file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=也许", "最小覆土深度=0.7"}),
          "数据文件第10行有误：“也许”不是有效的逻辑值"},
-        {"negative minimum cover", file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=0", "最小覆土深度=-1"}),
+        {"negative minimum cover",
+         file130({"1|2|||"}, {"管道连接方式=管顶平接", "下游设计流量不小于上游=0", "最小覆土深度=-1"}),
          "数据文件第11行有误：最小覆土深度“-1”不能小于0"},
         {"no connection line", noConnection, "数据文件缺少“管道连接方式”一行"},
     };

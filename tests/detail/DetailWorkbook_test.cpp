@@ -143,8 +143,8 @@ QString text(const Package &p, const QString &ref)
 
 QStringList row(const char *id, const char *material, const char *size, const char *inner)
 {
-    return {id, "120.00", "1.0000", "0.0000", "3.0", "10.00", "1.68", "355.474", "0.900", "0.900", "319.926", "0.00",
-            "319.93", material, size, inner, "3.00", "1.19", "336.31", "0.36"};
+    return {id,        "120.00", "1.0000", "0.0000", "3.0", "10.00", "1.68", "355.474", "0.900",  "0.900",
+            "319.926", "0.00",   "319.93", material, size,  inner,   "3.00", "1.19",    "336.31", "0.36"};
 }
 
 WorkbookHeading heading()
@@ -252,8 +252,8 @@ TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)
             continue;
         }
         const int decimals = int(shown.size() - shown.indexOf('.') - 1);
-        EXPECT_TRUE(format.startsWith("0." + QString(decimals, '0') + "_")) << ref.toStdString() << " "
-                                                                          << format.toStdString();
+        EXPECT_TRUE(format.startsWith("0." + QString(decimals, '0') + "_"))
+            << ref.toStdString() << " " << format.toStdString();
     }
     ASSERT_FALSE(p.columnRanges.isEmpty());
     int next = 1;
@@ -304,7 +304,7 @@ TEST(DetailWorkbook, ReplacesAnOldWorkbookOnlyWithACompleteNewOne)
     const struct {
         const char *name;
         Old old;
-        int cityLength; // 40 000 exceeds what an Excel cell holds
+        int cityLength;      // 40 000 exceeds what an Excel cell holds
         const char *message; // empty: written
     } cases[] = {
         {"no old file", Old::None, 2, ""},

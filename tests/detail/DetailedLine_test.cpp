@@ -18,7 +18,10 @@ protected:
         m_line = std::make_unique<DetailedLine>(c, &view);
         return *m_line;
     }
-    int material(const char *name) const { return int(presenter->state().pipes.items.indexOf(QString::fromUtf8(name))); }
+    int material(const char *name) const
+    {
+        return int(presenter->state().pipes.items.indexOf(QString::fromUtf8(name)));
+    }
     void add(DetailedLine &l, const char *mat, const char *length, const char *area = "10000")
     {
         SegmentForm f = l.addForm();
@@ -60,7 +63,12 @@ TEST_F(DetailedLineTest, DialogWritesOneSegmentPerConfirmation)
     EXPECT_EQ(l.grid().cell(2, 0), "2-3");
 
     // a field that is no number: its balloon, and the table unchanged
-    const struct { SegmentField field; QString SegmentForm::*text; const char *balloon; const char *typed = "1.2.3"; } bad[] = {
+    const struct {
+        SegmentField field;
+        QString SegmentForm::*text;
+        const char *balloon;
+        const char *typed = "1.2.3";
+    } bad[] = {
         {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]数值有误，请检查！"},
         {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]数值有误，请检查！"},
         {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]数值有误，请检查！"},
@@ -98,7 +106,7 @@ TEST_F(DetailedLineTest, ModifyReadsTheRowAsShownAndInsertGoesBeforeTheRow)
     EXPECT_EQ(m.material, material("梯形暗沟"));
     EXPECT_EQ(m.sideSlope, "2.00");
     EXPECT_EQ(m.roughness, "0.013");
-    EXPECT_TRUE(m.depth.isEmpty()); // not calculated yet
+    EXPECT_TRUE(m.depth.isEmpty());                                           // not calculated yet
     EXPECT_FALSE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted); // no depth typed
     m.depth = "0.3";
     ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted);
@@ -194,15 +202,19 @@ TEST_F(DetailedLineTest, BadFilesChangeNothing)
     const QString header = "室外详细计算文件，版本号1.20，\r\n省=河北\r\n市=石家庄\r\n重现期=5\r\n地面集水时间t1=15\r\n"
                            "默认管道材质=管材1\r\n按内径计算=0\r\n默认坡度=4\r\n";
     const QString row = "30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形明沟|0.013|0.4|0|0||0|0|10|0|0|0";
-    const struct { const char *name; QString text; } cases[] = {
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
         {"missing segment line", header + "管段数=2\r\n1=" + row + "\r\n"},
         {"short row", header + "管段数=1\r\n1=30|0.1\r\n"},
         {"not a number", header + "管段数=1\r\n1=" + QString(row).replace("0.65", "x") + "\r\n"},
         {"unknown version", QString(header).replace("1.20", "9.99") + "管段数=1\r\n1=" + row + "\r\n"},
         {"other file", "[OPTIONS]\r\n"},
-        {"cycle in a 1.30 file", QString(header).replace("1.20", "1.30") +
-                                     "管道连接方式=管顶平接\r\n下游设计流量不小于上游=0\r\n最小覆土深度=0.7\r\n管段数=2\r\n1=" +
-                                     row + "|1|2|||\r\n2=" + row + "|2|1|||\r\n"},
+        {"cycle in a 1.30 file",
+         QString(header).replace("1.20", "1.30") +
+             "管道连接方式=管顶平接\r\n下游设计流量不小于上游=0\r\n最小覆土深度=0.7\r\n管段数=2\r\n1=" + row +
+             "|1|2|||\r\n2=" + row + "|2|1|||\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,12 +281,15 @@ TEST_F(DetailedLineTest, AnyInputOfTheResultsLeavesThemOutOfDate)
         {"return period box", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::ReturnPeriod, "5"); }},
         {"t1", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::StormTime, "12"); }},
         {"default slope", [](CalculatorPresenter &c, DetailedLine &) { c.setInput(InputBox::Slope, "4"); }},
-        {"default material", [](CalculatorPresenter &c, DetailedLine &) { c.selectPipe(int(c.state().pipes.items.indexOf("管材2"))); }},
+        {"default material",
+         [](CalculatorPresenter &c, DetailedLine &) { c.selectPipe(int(c.state().pipes.items.indexOf("管材2"))); }},
         {"inner diameter", [](CalculatorPresenter &c, DetailedLine &) { c.setByInnerDiameter(false); }},
-        {"custom formulas", [](CalculatorPresenter &c, DetailedLine &) {
+        {"custom formulas",
+         [](CalculatorPresenter &c, DetailedLine &) {
              c.saveCustomFormula({0, "湖北", "武汉", 4369, "3000", "0.8", "", "10", "0.7"}, false);
          }},
-        {"segment modified", [](CalculatorPresenter &, DetailedLine &l) {
+        {"segment modified",
+         [](CalculatorPresenter &, DetailedLine &l) {
              SegmentForm m = l.modifyForm(1);
              m.length = "150";
              ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted);

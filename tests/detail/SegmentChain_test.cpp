@@ -10,10 +10,7 @@ namespace {
 
 // q = 2001(1 + 0.811 lg P)/(t + 8)^0.711 L/s·ha and Q = ψ·q·F/10000, as the driver computes them
 // in this mode (k = 1).
-double intensityAt(double p, double t)
-{
-    return 2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711);
-}
+double intensityAt(double p, double t) { return 2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711); }
 
 class FormulaDriver : public SegmentDriver {
 public:
@@ -99,8 +96,9 @@ TEST_F(SegmentChainTest, AreasCoefficientsAndTimesAccumulateDownTheLine)
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(s.transferredArea, transferred[i]);
         EXPECT_NEAR(s.averageRunoff, weighted[i], 1e-12);
-        const double t = i == 0 ? 10 : line[size_t(i - 1)].concentrationTime + line[size_t(i - 1)].length /
-                                                                                 line[size_t(i - 1)].velocity / 60;
+        const double t = i == 0 ? 10
+                                : line[size_t(i - 1)].concentrationTime +
+                                      line[size_t(i - 1)].length / line[size_t(i - 1)].velocity / 60;
         EXPECT_NEAR(s.concentrationTime, t, 1e-12);
         EXPECT_NEAR(s.intensity, intensityAt(3, t), 1e-9);
         EXPECT_NEAR(s.unitFlow, s.intensity * weighted[i], 1e-9);
@@ -161,7 +159,10 @@ TEST_F(SegmentChainTest, StopsNameTheSegmentByItsLabel)
         {"pipe too small", bigPipe, false, "管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
         {"ditch never calculated", noDepth, true, "在管段\"3-4\"发现错误有效水深，请检查或先初算"},
         {"no size chosen", {pipe(50, 1, 0.9, 10)}, true, "管段\"1-2\"没有管径，\r\n请先初算或在修改管段时选择管径！"},
-        {"size not in the list", {unlisted}, true, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
+        {"size not in the list",
+         {unlisted},
+         true,
+         "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
         {"first segment", firstTooBig, false, "管段\"1-2\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"},
     };
     for (Case c : cases) {
@@ -248,8 +249,8 @@ TEST_F(SegmentChainTest, NonFiniteResultsStopAtTheirSegment)
         EXPECT_EQ(out.stoppedAt, c.stoppedAt);
         EXPECT_TRUE(std::isfinite(out.totalLength) && std::isfinite(out.totalArea));
         for (const Segment &s : c.line)
-            for (double v : {s.transferredArea, s.concentrationTime, s.flowTime, s.intensity, s.averageRunoff, s.unitFlow,
-                             s.designFlow, s.ditchDepth, s.velocity, s.capacity, s.fall})
+            for (double v : {s.transferredArea, s.concentrationTime, s.flowTime, s.intensity, s.averageRunoff,
+                             s.unitFlow, s.designFlow, s.ditchDepth, s.velocity, s.capacity, s.fall})
                 EXPECT_TRUE(std::isfinite(v));
     }
 }

@@ -49,19 +49,28 @@ TEST_F(SegmentChecksTest, EachRuleMarksItsCell)
         QStringList expected; // "segment:column:text"
     } cases[] = {
         {"all pass", {pipe(300), pipe(400)}, true, {}},
-        {"capacity below flow, compared as shown", {pipe(300, 1.2, 661.18, 712.23), pipe(400, 1.2, 100.004, 100.001)}, true,
+        {"capacity below flow, compared as shown",
+         {pipe(300, 1.2, 661.18, 712.23), pipe(400, 1.2, 100.004, 100.001)},
+         true,
          {"0:18:管段“1-2”：排水能力 661.18 L/s 小于设计流量 712.23 L/s"}},
-        {"pipe smaller than upstream", {pipe(400), pipe(300), ditch("矩形明沟", 1), pipe(200)}, false,
+        {"pipe smaller than upstream",
+         {pipe(400), pipe(300), ditch("矩形明沟", 1), pipe(200)},
+         false,
          {"1:14:管段“2-3”：管径 300 mm 小于上游管段“1-2”的管径 400 mm"}},
         {"inner diameters when the calculation uses them", {pipe(400), pipe(400)}, true, {}},
-        {"pipe velocity limits", {pipe(300, 0.744), pipe(400, 0.745), pipe(400, 5.004), pipe(400, 5.01)}, true,
+        {"pipe velocity limits",
+         {pipe(300, 0.744), pipe(400, 0.745), pipe(400, 5.004), pipe(400, 5.01)},
+         true,
          {"0:17:管段“1-2”：管道流速 v=0.74 m/s 低于雨水管道满流最小设计流速 0.75 m/s（GB 50014-2021 第5.2.7条）",
           "3:17:管段“4-5”：管道流速 v=5.01 m/s 高于非金属管最大设计流速 5 m/s（GB 50014-2021 第5.2.5条）"}},
         // at a junction the largest incoming pipe counts, whatever the rows' order
         {"pipe smaller than the largest incoming",
-         {between(pipe(400), "J", "OUT"), between(pipe(300), "A", "J"), between(pipe(500), "B", "J")}, false,
+         {between(pipe(400), "J", "OUT"), between(pipe(300), "A", "J"), between(pipe(500), "B", "J")},
+         false,
          {"0:14:管段“J-OUT”：管径 400 mm 小于上游管段“B-J”的管径 500 mm"}},
-        {"open ditch minimum, covered ditch none", {ditch("梯形明沟", 0.39), ditch("矩形暗沟", 0.1)}, true,
+        {"open ditch minimum, covered ditch none",
+         {ditch("梯形明沟", 0.39), ditch("矩形暗沟", 0.1)},
+         true,
          {"0:17:管段“1-2”：明沟流速 v=0.39 m/s 低于明渠最小设计流速 0.4 m/s（GB 50014-2021 第5.2.7条）"}},
     };
     for (const auto &c : cases) {

@@ -28,11 +28,11 @@ Segment pipe(const char *up, const char *down, double diameterMm, double fall, d
 SegmentList workedTree()
 {
     return {
-        pipe("3", "5", 500, 0.18, 9.70, 9.60), // d
+        pipe("3", "5", 500, 0.18, 9.70, 9.60),  // d
         pipe("1", "2", 300, 0.25, 10.00, 9.80), // a
-        pipe("4", "3", 300, 0.15, 9.90, 9.70), // c
-        pipe("5", "6", 500, 0.08, 9.60, 9.20), // e
-        pipe("2", "3", 400, 0.12, 9.80, 9.70), // b
+        pipe("4", "3", 300, 0.15, 9.90, 9.70),  // c
+        pipe("5", "6", 500, 0.08, 9.60, 9.20),  // e
+        pipe("2", "3", 400, 0.12, 9.80, 9.70),  // b
     };
 }
 
@@ -63,13 +63,20 @@ TEST(SegmentNetwork, OrdersSegmentsDownstreamWhateverTheRowOrder)
 
 TEST(SegmentNetwork, RefusesWhatIsNoTreeNamingTheNodesOrSegments)
 {
-    const struct { const char *name; SegmentList segments; const char *message; } cases[] = {
-        {"split", {between("1", "2"), between("2", "3"), between("2", "4")},
+    const struct {
+        const char *name;
+        SegmentList segments;
+        const char *message;
+    } cases[] = {
+        {"split",
+         {between("1", "2"), between("2", "3"), between("2", "4")},
          "节点“2”有两个管段流出（管段“2-3”、“2-4”），管网不能分流"},
-        {"cycle", {between("0", "1"), between("1", "2"), between("2", "3"), between("3", "1")},
+        {"cycle",
+         {between("0", "1"), between("1", "2"), between("2", "3"), between("3", "1")},
          "管段“1-2”、“2-3”、“3-1”首尾相接成环，雨水无法排出"},
         {"segment onto its own node", {between("1", "2"), between("7", "7")}, "管段“7-7”首尾相接成环，雨水无法排出"},
-        {"two outfalls", {between("1", "2"), between("3", "4"), between("2", "5")},
+        {"two outfalls",
+         {between("1", "2"), between("3", "4"), between("2", "5")},
          "管网有2个出水口（节点“4”、“5”），应只有一个：请检查各管段的下游井号"},
     };
     for (const auto &c : cases) {
@@ -90,7 +97,10 @@ TEST(SegmentNetwork, ProfileOfTheWorkedTreeFollowsTheCrownsDown)
     const LineProfile p = computeProfile(tree, buildNetwork(tree), NetworkOptions{});
     ASSERT_TRUE(p.note.isEmpty()) << p.note.toStdString();
     ASSERT_EQ(p.segments.size(), tree.size());
-    const struct { int row; double up, down, depthUp, depthDown, coverUp, coverDown; } expected[] = {
+    const struct {
+        int row;
+        double up, down, depthUp, depthDown, coverUp, coverDown;
+    } expected[] = {
         {1, 9.00, 8.75, 1.00, 1.05, 0.70, 0.75}, {4, 8.65, 8.53, 1.15, 1.17, 0.75, 0.77},
         {2, 8.70, 8.55, 1.20, 1.15, 0.90, 0.85}, {0, 8.35, 8.17, 1.35, 1.43, 0.85, 0.93},
         {3, 8.17, 8.09, 1.43, 1.11, 0.93, 0.61},
@@ -125,7 +135,10 @@ TEST(SegmentNetwork, ProfileOfTheWorkedTreeFollowsTheCrownsDown)
 TEST(SegmentNetwork, DeepBranchesMakeDropsAndSmallerPipesReverseSteps)
 {
     // branch 1-2-3 laid deeper: at manhole 3 the shallow branch 4-3 falls onto 3-5
-    const struct { double startDepth; const char *drop; } drops[] = {
+    const struct {
+        double startDepth;
+        const char *drop;
+    } drops[] = {
         {2.0, "节点“3”：管段“4-3”跌水 1.12 m，宜设跌水井（GB 50014-2021 第5.5.1条）"},
         {3.0, "节点“3”：管段“4-3”跌水 2.12 m，应设跌水井（GB 50014-2021 第5.5.1条）"},
     };

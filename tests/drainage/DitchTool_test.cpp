@@ -29,7 +29,9 @@ TEST(DitchTool, GradientIsInPermilleUnlessGivenAsAFraction)
 TEST(DitchTool, FlowKnownGivesTheDepthOfEachKind)
 {
     // B 0.40 m, n 0.013, i 0.005, 20 L/s; trapezoidal side slope 2.
-    const struct { const char *kind, *line; } cases[] = {
+    const struct {
+        const char *kind, *line;
+    } cases[] = {
         {"矩形明沟", "有效水深：0.068 m  流速：0.75 m/s"},
         {"矩形暗沟", "有效水深：0.086 m  流速：0.59 m/s"},
         {"梯形明沟", "有效水深：0.057 m  流速：0.69 m/s"},
@@ -49,7 +51,10 @@ TEST(DitchTool, FlowKnownGivesTheDepthOfEachKind)
 TEST(DitchTool, FlowUnitsAgree)
 {
     QStringList lines;
-    const struct { const char *flow; const char *unit; } flows[] = {{"20", "L/s"}, {"0.02", "m3/s"}, {"72", "m3/h"}};
+    const struct {
+        const char *flow;
+        const char *unit;
+    } flows[] = {{"20", "L/s"}, {"0.02", "m3/s"}, {"72", "m3/h"}};
     for (const auto &f : flows) {
         DitchToolRequest q;
         q.depthKnown = false;
@@ -62,7 +67,9 @@ TEST(DitchTool, FlowUnitsAgree)
 
 TEST(DitchTool, ClosedDitchCarriesLessAtTheSameDepth)
 {
-    const struct { const char *open, *closed; } pairs[] = {{"矩形明沟", "矩形暗沟"}, {"梯形明沟", "梯形暗沟"}};
+    const struct {
+        const char *open, *closed;
+    } pairs[] = {{"矩形明沟", "矩形暗沟"}, {"梯形明沟", "梯形暗沟"}};
     for (const auto &p : pairs) {
         DitchToolRequest q;
         q.kind = QString::fromUtf8(p.open);
@@ -108,13 +115,34 @@ TEST(DitchTool, BoxesAreRefusedInTheirOrder)
         const char *field;
     };
     const Case cases[] = {
-        {[](DitchToolRequest &q) { q.widthText = QStringLiteral("0"); q.roughnessText = QString(); }, DitchToolInput::Width, "[沟宽]"},
-        {[](DitchToolRequest &q) { q.roughnessText = QStringLiteral("abc"); q.gradientText = QString(); }, DitchToolInput::Roughness, "[粗糙系数]"},
+        {[](DitchToolRequest &q) {
+             q.widthText = QStringLiteral("0");
+             q.roughnessText = QString();
+         },
+         DitchToolInput::Width, "[沟宽]"},
+        {[](DitchToolRequest &q) {
+             q.roughnessText = QStringLiteral("abc");
+             q.gradientText = QString();
+         },
+         DitchToolInput::Roughness, "[粗糙系数]"},
         {[](DitchToolRequest &q) { q.gradientText = QStringLiteral("-5"); }, DitchToolInput::Gradient, "[水力坡降]"},
-        {[](DitchToolRequest &q) { q.kind = QStringLiteral("梯形暗沟"); q.sideSlopeText = QString(); q.depthText = QString(); }, DitchToolInput::SideSlope, "[边坡系数]"},
+        {[](DitchToolRequest &q) {
+             q.kind = QStringLiteral("梯形暗沟");
+             q.sideSlopeText = QString();
+             q.depthText = QString();
+         },
+         DitchToolInput::SideSlope, "[边坡系数]"},
         {[](DitchToolRequest &q) { q.depthText = QStringLiteral("0"); }, DitchToolInput::Depth, "[沟深]"},
-        {[](DitchToolRequest &q) { q.depthKnown = false; q.flowText = QStringLiteral("0"); }, DitchToolInput::Flow, "[流量]"},
-        {[](DitchToolRequest &q) { q.depthKnown = false; q.flowText = QStringLiteral("."); }, DitchToolInput::Flow, "[流量]"},
+        {[](DitchToolRequest &q) {
+             q.depthKnown = false;
+             q.flowText = QStringLiteral("0");
+         },
+         DitchToolInput::Flow, "[流量]"},
+        {[](DitchToolRequest &q) {
+             q.depthKnown = false;
+             q.flowText = QStringLiteral(".");
+         },
+         DitchToolInput::Flow, "[流量]"},
     };
     for (const Case &c : cases) {
         DitchToolRequest q;

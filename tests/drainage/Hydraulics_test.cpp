@@ -29,13 +29,12 @@ TEST(HydraulicsCircularPipe, FullAndPartFullSections)
 
 TEST(HydraulicsCircularPipe, ArithmeticFaultsAreFlagsWithoutNaN)
 {
-    const struct { double n, slope, fullness, diameter; } faults[] = {
+    const struct {
+        double n, slope, fullness, diameter;
+    } faults[] = {
         {0, 10, 1.0, 100},   // n = 0
         {0.013, 10, 1.0, 0}, // no section
-        {0.013, -5, 1.0, 100},
-        {0.013, 10, 1.5, 100},
-        {0.013, 10, 0, 100},
-        {std::nan(""), 10, 1.0, 100},
+        {0.013, -5, 1.0, 100}, {0.013, 10, 1.5, 100}, {0.013, 10, 0, 100}, {std::nan(""), 10, 1.0, 100},
     };
     for (const auto &f : faults) {
         const SectionResult s = circularPipeSection(f.n, f.slope, f.fullness, f.diameter);
@@ -62,7 +61,11 @@ TEST(HydraulicsDitch, ClosedDitchCountsItsCover)
 
 TEST(HydraulicsDitch, DepthIsTheFirstMillimetreThatCarriesTheFlow)
 {
-    const struct { bool open; double m; double depth, velocity, capacity; } cases[] = {
+    const struct {
+        bool open;
+        double m;
+        double depth, velocity, capacity;
+    } cases[] = {
         {true, 0, 0.068, 0.75, 20.28},
         {false, 0, 0.086, 0.59, 20.17},
         {true, 2, 0.057, 0.69, 20.08},
@@ -195,8 +198,12 @@ TEST_F(HydraulicsSearch, SlopeSearchStopsAtTheVelocityLimitOfThePipeClass)
 
 TEST_F(HydraulicsSearch, CustomSectionChangesSizingButNotTheSlopeSearch)
 {
-    WriteCustom({{"PVC管", {{"Diamter", "200"}, {"InnerDiamter", "190.2"}, {"Prefix", "De"},
-                            {"CrudeRadio", "0.009"}, {"PipeType", "塑料管"}}}});
+    WriteCustom({{"PVC管",
+                  {{"Diamter", "200"},
+                   {"InnerDiamter", "190.2"},
+                   {"Prefix", "De"},
+                   {"CrudeRadio", "0.009"},
+                   {"PipeType", "塑料管"}}}});
     const PipeSizeResult sized = findMinDiameter(*pipes, QStringLiteral("PVC管"), true, 0.001, 1.0, 10);
     ASSERT_TRUE(sized.ok);
     EXPECT_EQ(sized.prefix, "De");

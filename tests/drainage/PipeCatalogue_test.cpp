@@ -15,14 +15,10 @@ TEST(DitchNames, ClassifyByKindSubstrings)
         const char *name;
         bool ditch, trapezoid, rectangular, open;
     } cases[] = {
-        {"矩形明沟", true, false, true, true},
-        {"梯形明沟", true, true, false, true},
-        {"矩形暗沟", true, false, true, false},
-        {"梯形暗沟", true, true, false, false},
-        {"自定义梯形暗沟2", true, true, false, false},
-        {"梯形混凝土管", false, false, false, false},
-        {"明沟", false, false, false, false},
-        {"", false, false, false, false},
+        {"矩形明沟", true, false, true, true},         {"梯形明沟", true, true, false, true},
+        {"矩形暗沟", true, false, true, false},        {"梯形暗沟", true, true, false, false},
+        {"自定义梯形暗沟2", true, true, false, false}, {"梯形混凝土管", false, false, false, false},
+        {"明沟", false, false, false, false},          {"", false, false, false, false},
     };
     for (const auto &c : cases) {
         const QString n = QString::fromUtf8(c.name);
@@ -45,8 +41,8 @@ TEST(DitchNames, ToggleKeepsExactlyOneCopyAtTheEnd)
     EXPECT_EQ(items, materials);
 
     // Only a list ending in the marker loses items.
-    QStringList noMarker = {QStringLiteral("a"), QStringLiteral("矩形明沟"), QStringLiteral("b"),
-                            QStringLiteral("c"), QStringLiteral("d")};
+    QStringList noMarker = {QStringLiteral("a"), QStringLiteral("矩形明沟"), QStringLiteral("b"), QStringLiteral("c"),
+                            QStringLiteral("d")};
     const QStringList before = noMarker;
     toggleDitchKinds(noMarker, true);
     EXPECT_EQ(noMarker, before);
@@ -57,7 +53,11 @@ TEST(DitchNames, ToggleKeepsExactlyOneCopyAtTheEnd)
 
 TEST(NumberDigits, RoundHalfAwayFromZeroAsTheNumberReads)
 {
-    const struct { int digits; double x, rounded; const char *text; } cases[] = {
+    const struct {
+        int digits;
+        double x, rounded;
+        const char *text;
+    } cases[] = {
         {2, 2.346, 2.35, "2.35"},
         {2, -2.346, -2.35, "-2.35"},
         {2, 2.345, 2.35, "2.35"}, // stored just below 2.345
@@ -67,7 +67,9 @@ TEST(NumberDigits, RoundHalfAwayFromZeroAsTheNumberReads)
         {0, 2.5, 3, "3"},
         {0, -2.5, -3, "-3"},
         {3, 0.0675, 0.068, "0.068"},
-        {2, 1.005, 1.01, "1.01"}, // a tie that binary division would put below the half
+        {2, 1.005, 1.01, "1.01"}, // a tie that binary
+                                  // division would put below
+                                  // the half
         {2, 2.675, 2.68, "2.68"},
         {1, -0.04, -0.0, "0.0"},
     };
@@ -81,12 +83,11 @@ using PipeCatalogueTest = DrainageFixture;
 
 TEST_F(PipeCatalogueTest, MaterialListAddsCustomOnlyNamesOnceInReverseFileOrder)
 {
-    EXPECT_EQ(pipes->materialNames(),
-              QStringList({"PVC管", "铸铁管A", "钢管\"甲\"", "梯形混凝土管"}));
+    EXPECT_EQ(pipes->materialNames(), QStringList({"PVC管", "铸铁管A", "钢管\"甲\"", "梯形混凝土管"}));
 
     const QList<QPair<QString, QString>> data = {{"Diamter", "100"}, {"InnerDiamter", "100"}, {"CrudeRadio", "0.013"}};
     WriteCustom({{"自定义一", data},
-                 {"pvc管", data}, // same material, other letter case
+                 {"pvc管", data},                  // same material, other letter case
                  {"坏管材", {{"Diamter", "100"}}}, // no inner sizes, no roughness: left out
                  {"自定义二", data}});
     QStringList items = pipes->materialNames();
@@ -98,8 +99,12 @@ TEST_F(PipeCatalogueTest, MaterialListAddsCustomOnlyNamesOnceInReverseFileOrder)
 
 TEST_F(PipeCatalogueTest, CustomSectionReplacesCatalogueRowForSizingOnly)
 {
-    WriteCustom({{"PVC管", {{"Diamter", "63|90"}, {"InnerDiamter", "58|83"}, {"Prefix", "De"},
-                            {"CrudeRadio", "0.011"}, {"PipeType", "塑料管"}}}});
+    WriteCustom({{"PVC管",
+                  {{"Diamter", "63|90"},
+                   {"InnerDiamter", "58|83"},
+                   {"Prefix", "De"},
+                   {"CrudeRadio", "0.011"},
+                   {"PipeType", "塑料管"}}}});
     const PipeMaterial custom = pipes->readMaterial(QStringLiteral("PVC管"));
     EXPECT_EQ(custom.diameters, QStringList({"63", "90"}));
     EXPECT_EQ(custom.innerDiameters, QStringList({"58", "83"}));
@@ -152,11 +157,16 @@ TEST_F(PipeCatalogueTest, NamesWithQuotesAreBoundNotPasted)
 
 TEST_F(PipeCatalogueTest, RiserIsTheSmallestOfThePipeClassAtTwoDecimals)
 {
-    WriteCustom({{"只在文件里", {{"Diamter", "110"}, {"InnerDiamter", "103.6"}, {"CrudeRadio", "0.009"},
-                               {"PipeType", "塑料管"}}}});
-    const struct { const char *material; double flow; const char *size; double capacity; } cases[] = {
+    WriteCustom({{"只在文件里",
+                  {{"Diamter", "110"}, {"InnerDiamter", "103.6"}, {"CrudeRadio", "0.009"}, {"PipeType", "塑料管"}}}});
+    const struct {
+        const char *material;
+        double flow;
+        const char *size;
+        double capacity;
+    } cases[] = {
         {"PVC管", 0.1, "dn75", 4.5},
-        {"PVC管", 10.004, "dn90", 10.0}, // compared as 10.00
+        {"PVC管", 10.004, "dn90", 10.0},  // compared as 10.00
         {"PVC管", 10.005, "dn110", 12.8}, // compared as 10.01
         {"PVC管", 35.5, "dn160", 35.5},
         {"PVC管", 35.51, "", 0},
@@ -253,7 +263,8 @@ TEST(ShippedPipeCatalogue, ServesTheDefaultsAndTheSizeSearch)
 // A section that cannot serve is named once at start and never hides or replaces good data.
 TEST_F(PipeCatalogueTest, BadSectionsAreNamedAndLeftOut)
 {
-    const QList<QPair<QString, QString>> good = {{"Diamter", "100|150"}, {"InnerDiamter", "96|140"}, {"CrudeRadio", "0.013"}};
+    const QList<QPair<QString, QString>> good = {
+        {"Diamter", "100|150"}, {"InnerDiamter", "96|140"}, {"CrudeRadio", "0.013"}};
     WriteCustom({{"梯形暗沟", good},
                  {"PVC管", {{"Diamter", "100|150"}, {"InnerDiamter", "96"}, {"CrudeRadio", "0.013"}}},
                  {"负糙率", {{"Diamter", "100"}, {"InnerDiamter", "96"}, {"CrudeRadio", "-0.013"}}},

@@ -36,7 +36,10 @@ using PipeEditorTest = DrainageFixture;
 
 TEST(PipeListText, ItemsThatNeedItAreQuoted)
 {
-    const struct { QStringList items; const char *text; } cases[] = {
+    const struct {
+        QStringList items;
+        const char *text;
+    } cases[] = {
         {{"50", "75", "110"}, "50|75|110"},
         {{}, ""},
         {{"", "75"}, "|75"},
@@ -90,8 +93,9 @@ TEST_F(PipeEditorTest, SaveWritesTheSectionAsGbkLinesAndSizingUsesIt)
     PipeMaterialDraft d = goodDraft(QStringLiteral("新管"));
     d.rows[0].nominal = QStringLiteral(" 63 "); // blanks around a typed number are not kept
     savePipeMaterialDraft(customFile, d);
-    EXPECT_EQ(fileBytes(customFile), gbkBytes(QStringLiteral("[新管]\r\nDiamter=63|90|125\r\nInnerDiamter=58|83|115.2\r\n"
-                                                             "Prefix=De\r\nCrudeRadio=0.011\r\nPipeType=塑料管\r\n")));
+    EXPECT_EQ(fileBytes(customFile),
+              gbkBytes(QStringLiteral("[新管]\r\nDiamter=63|90|125\r\nInnerDiamter=58|83|115.2\r\n"
+                                      "Prefix=De\r\nCrudeRadio=0.011\r\nPipeType=塑料管\r\n")));
 
     const PipeMaterial m = pipes->readMaterial(QStringLiteral("新管"));
     EXPECT_EQ(m.diameters, QStringList({"63", "90", "125"}));
@@ -106,12 +110,24 @@ TEST_F(PipeEditorTest, SaveWritesTheSectionAsGbkLinesAndSizingUsesIt)
 
 TEST_F(PipeEditorTest, SaveReplacesItsOwnSectionAndKeepsTheOthers)
 {
-    WriteCustom({{"甲", {{"Diamter", "100"}, {"InnerDiamter", "96"}, {"Prefix", "DN"}, {"CrudeRadio", "0.013"},
-                        {"PipeType", "铸铁管"}}},
-                 {"PVC管", {{"Diamter", "50"}, {"InnerDiamter", "46"}, {"Prefix", "dn"}, {"CrudeRadio", "0.009"},
-                           {"PipeType", "塑料管"}}},
-                 {"乙", {{"Diamter", "200"}, {"InnerDiamter", "190"}, {"Prefix", "d"}, {"CrudeRadio", "0.014"},
-                        {"PipeType", "钢管"}}}});
+    WriteCustom({{"甲",
+                  {{"Diamter", "100"},
+                   {"InnerDiamter", "96"},
+                   {"Prefix", "DN"},
+                   {"CrudeRadio", "0.013"},
+                   {"PipeType", "铸铁管"}}},
+                 {"PVC管",
+                  {{"Diamter", "50"},
+                   {"InnerDiamter", "46"},
+                   {"Prefix", "dn"},
+                   {"CrudeRadio", "0.009"},
+                   {"PipeType", "塑料管"}}},
+                 {"乙",
+                  {{"Diamter", "200"},
+                   {"InnerDiamter", "190"},
+                   {"Prefix", "d"},
+                   {"CrudeRadio", "0.014"},
+                   {"PipeType", "钢管"}}}});
     savePipeMaterialDraft(customFile, goodDraft(QStringLiteral("PVC管")));
     IniFile ini(customFile);
     ini.load();
@@ -161,8 +177,12 @@ TEST_F(PipeEditorTest, LoadTakesTheCustomSectionThenTheCatalogueRow)
     EXPECT_EQ(row.rows[1].nominal, "100");
     EXPECT_EQ(row.rows[1].inner, "103");
 
-    WriteCustom({{"铸铁管A", {{"Diamter", "100|150|200"}, {"InnerDiamter", "96|140"}, {"Prefix", "d"},
-                             {"CrudeRadio", "0.014"}, {"PipeType", "混凝土"}}}});
+    WriteCustom({{"铸铁管A",
+                  {{"Diamter", "100|150|200"},
+                   {"InnerDiamter", "96|140"},
+                   {"Prefix", "d"},
+                   {"CrudeRadio", "0.014"},
+                   {"PipeType", "混凝土"}}}});
     const PipeMaterialDraft custom = loadPipeMaterialDraft(*pipes, QStringLiteral("铸铁管A"));
     EXPECT_EQ(custom.prefix, "d");
     EXPECT_EQ(custom.roughness, "0.014");

@@ -64,7 +64,10 @@ TEST_F(PipeToolTest, SlopeKnownFindsTheSmallestSizeWhateverTheFlowUnit)
     const QString expected = QStringLiteral("管径：dn160；排水能力：%1L/s(%2m3/h)")
                                  .arg(formatDigits(2, capacity), formatDigits(2, capacity * 3.6));
     const PipeTool tool(*pipes, QStringLiteral("PVC管"));
-    const struct { const char *flow; int unit; } flows[] = {{"10", 0}, {"0.01", 1}, {"36", 2}};
+    const struct {
+        const char *flow;
+        int unit;
+    } flows[] = {{"10", 0}, {"0.01", 1}, {"36", 2}};
     for (const auto &f : flows) {
         const PipeToolResult r = tool.calculate(slopeRequest(QString::fromUtf8(f.flow), f.unit, QStringLiteral("10")));
         ASSERT_EQ(r.outcome, ToolOutcome::Result) << f.flow;
@@ -131,8 +134,10 @@ TEST_F(PipeToolTest, PlasticPipeStopsAtFiveMetresASecondMetalGoesToTen)
     WriteCustom({{"试验塑料管", withClass(QStringLiteral("塑料管"))},
                  {"试验铸铁管", withClass(QStringLiteral("铸铁管"))},
                  {"试验钢管", withClass(QStringLiteral("钢管"))}});
-    const struct { const char *material; bool found; } cases[] = {
-        {"试验塑料管", false}, {"试验铸铁管", true}, {"试验钢管", true}};
+    const struct {
+        const char *material;
+        bool found;
+    } cases[] = {{"试验塑料管", false}, {"试验铸铁管", true}, {"试验钢管", true}};
     for (const auto &c : cases) {
         const PipeTool tool(*pipes, QString::fromUtf8(c.material));
         const PipeToolResult r = tool.calculate(sizeRequest(QStringLiteral("45"), 0));
@@ -157,8 +162,12 @@ TEST_F(PipeToolTest, PlasticPipeStopsAtFiveMetresASecondMetalGoesToTen)
 TEST_F(PipeToolTest, ListAndBothSearchesReadTheSameMergedCatalogue)
 {
     // The custom section replaces the catalogue's 50|75|110|160 with two sizes of its own.
-    WriteCustom({{"PVC管", {{"Diamter", "63|90"}, {"InnerDiamter", "58|83"}, {"Prefix", "De"},
-                            {"CrudeRadio", "0.009"}, {"PipeType", "塑料管"}}}});
+    WriteCustom({{"PVC管",
+                  {{"Diamter", "63|90"},
+                   {"InnerDiamter", "58|83"},
+                   {"Prefix", "De"},
+                   {"CrudeRadio", "0.009"},
+                   {"PipeType", "塑料管"}}}});
     const PipeTool tool(*pipes, QStringLiteral("PVC管"));
     EXPECT_EQ(tool.sizeItems(), QStringList({"De63", "De90"}));
 
@@ -181,7 +190,12 @@ TEST_F(PipeToolTest, ListAndBothSearchesReadTheSameMergedCatalogue)
 TEST_F(PipeToolTest, RefusedInputsNameTheirBox)
 {
     const PipeTool tool(*pipes, QStringLiteral("PVC管"));
-    const struct { const char *flow, *slope; bool slopeKnown; PipeToolInput box; const char *message; } cases[] = {
+    const struct {
+        const char *flow, *slope;
+        bool slopeKnown;
+        PipeToolInput box;
+        const char *message;
+    } cases[] = {
         {"", "10", true, PipeToolInput::Flow, "出错：[雨水流量]数值有误，请检查！"},
         {"0", "10", true, PipeToolInput::Flow, "出错：[雨水流量]数值有误，请检查！"},
         {"-3", "10", true, PipeToolInput::Flow, "出错：[雨水流量]数值有误，请检查！"},
@@ -205,12 +219,18 @@ TEST_F(PipeToolTest, RefusedInputsNameTheirBox)
 
 TEST_F(PipeToolTest, DamagedOrMissingPipeDataIsNamedNotBlamedOnTheSlope)
 {
-    WriteCustom({{"坏管径", {{"Diamter", "100|abc"}, {"InnerDiamter", "96|140"}, {"Prefix", "DN"},
-                           {"CrudeRadio", "0.013"}, {"PipeType", "铸铁管"}}},
+    WriteCustom({{"坏管径",
+                  {{"Diamter", "100|abc"},
+                   {"InnerDiamter", "96|140"},
+                   {"Prefix", "DN"},
+                   {"CrudeRadio", "0.013"},
+                   {"PipeType", "铸铁管"}}},
                  {"缺内径", {{"Diamter", "100|150"}, {"InnerDiamter", "96"}, {"CrudeRadio", "0.013"}}},
                  {"空管径", {{"Diamter", ""}, {"InnerDiamter", ""}, {"CrudeRadio", "0.013"}}},
                  {"无糙率", {{"Diamter", "100"}, {"InnerDiamter", "96"}}}});
-    const struct { const char *material, *mentions; } cases[] = {
+    const struct {
+        const char *material, *mentions;
+    } cases[] = {
         {"坏管径", "第2行“管径(mm)”的值“abc”"},
         {"缺内径", "第2行缺少“计算内径(mm)”"},
         {"空管径", "没有管径数据"},
@@ -220,8 +240,8 @@ TEST_F(PipeToolTest, DamagedOrMissingPipeDataIsNamedNotBlamedOnTheSlope)
     for (const auto &c : cases) {
         const PipeTool tool(*pipes, QString::fromUtf8(c.material));
         EXPECT_TRUE(tool.readError().contains(QString::fromUtf8(c.mentions))) << tool.readError().toStdString();
-        for (const PipeToolRequest &q : {slopeRequest(QStringLiteral("10"), 0, QStringLiteral("10")),
-                                         sizeRequest(QStringLiteral("10"), -1)}) {
+        for (const PipeToolRequest &q :
+             {slopeRequest(QStringLiteral("10"), 0, QStringLiteral("10")), sizeRequest(QStringLiteral("10"), -1)}) {
             const PipeToolResult r = tool.calculate(q);
             EXPECT_EQ(r.outcome, ToolOutcome::NotFound) << c.material;
             EXPECT_EQ(r.message, tool.readError()) << c.material;

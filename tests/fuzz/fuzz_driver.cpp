@@ -113,36 +113,37 @@ QList<Target> targets(const QTemporaryDir &dir, const FormulaDatabase &db)
                          }
                      }};
 
-    Target customLine{"custom-line",
-                      {"50001|河北|石家庄|4369|2001|0.811||8|0.711", "50002|河北|石家庄|4386|9.686|0.887||11.23|0.658",
-                       "50003|河北|石家庄|8465|167*(56.414+21.398ln(P-0.509))|0||(24.898+4.496ln(P-0.836))|(0.934-0.004ln(P-0.099))",
-                       "50004|河北|石家庄|4369|@|2001(1+0.811lgP)|(t+8)^0.711||", "0|1|2|3", "// 注释",
-                       "\"50005|x\"|河北|石家庄|4369|1|0||1|1"},
-                      {"|", "\"", "lg", "ln", "P", "t", "(", ")", "@", "\r\n", "0", "-", "4369", "8465"},
-                      [](const QByteArray &bytes) {
-                          const QStringList lines = decodeTextFile(bytes).split(QLatin1Char('\n'));
-                          const CheckedCustomLines checked = checkCustomFormulaLines(lines);
-                          for (FormulaRecord f : catalogue.cityFormulas(QStringLiteral("河北"), QStringLiteral("石家庄"),
-                                                                        checked.usable)) {
-                              for (const double p : {0.5, 1.0, 5.0, 100.0})
-                                  for (const double t : {0.00001, 5.0, 1440.0}) {
-                                      try {
-                                          FormulaRecord scratch;
-                                          QString report;
-                                          FormulaRecord *current = evaluateParameterExpressions(&f, scratch, p, t, report);
-                                          buildFormulaExpression(*current);
-                                          Intensity q;
-                                          setIntensityFromValue(q, current->type, evaluateFormula(*current, p, t));
-                                          expectFinite(q.lsha, "custom-line");
-                                      } catch (const CalcError &) {
-                                      }
-                                  }
-                          }
-                      }};
+    Target customLine{
+        "custom-line",
+        {"50001|河北|石家庄|4369|2001|0.811||8|0.711", "50002|河北|石家庄|4386|9.686|0.887||11.23|0.658",
+         "50003|河北|石家庄|8465|167*(56.414+21.398ln(P-0.509))|0||(24.898+4.496ln(P-0.836))|(0.934-0.004ln(P-0.099))",
+         "50004|河北|石家庄|4369|@|2001(1+0.811lgP)|(t+8)^0.711||", "0|1|2|3", "// 注释",
+         "\"50005|x\"|河北|石家庄|4369|1|0||1|1"},
+        {"|", "\"", "lg", "ln", "P", "t", "(", ")", "@", "\r\n", "0", "-", "4369", "8465"},
+        [](const QByteArray &bytes) {
+            const QStringList lines = decodeTextFile(bytes).split(QLatin1Char('\n'));
+            const CheckedCustomLines checked = checkCustomFormulaLines(lines);
+            for (FormulaRecord f :
+                 catalogue.cityFormulas(QStringLiteral("河北"), QStringLiteral("石家庄"), checked.usable)) {
+                for (const double p : {0.5, 1.0, 5.0, 100.0})
+                    for (const double t : {0.00001, 5.0, 1440.0}) {
+                        try {
+                            FormulaRecord scratch;
+                            QString report;
+                            FormulaRecord *current = evaluateParameterExpressions(&f, scratch, p, t, report);
+                            buildFormulaExpression(*current);
+                            Intensity q;
+                            setIntensityFromValue(q, current->type, evaluateFormula(*current, p, t));
+                            expectFinite(q.lsha, "custom-line");
+                        } catch (const CalcError &) {
+                        }
+                    }
+            }
+        }};
 
     Target ini{"ini",
-               {"[OPTIONS]\r\n显示适用范围图示=1\r\n[LASTDATA]\r\n省=湖北\r\n市=武汉\r\n", "; c\r\n[A]\r\nx=\"q\"\r\n[a]\r\ny=2\r\n",
-                "[LASTDATA]\r\n计算类型序号=3\r\n管材序号=-1\r\n"},
+               {"[OPTIONS]\r\n显示适用范围图示=1\r\n[LASTDATA]\r\n省=湖北\r\n市=武汉\r\n",
+                "; c\r\n[A]\r\nx=\"q\"\r\n[a]\r\ny=2\r\n", "[LASTDATA]\r\n计算类型序号=3\r\n管材序号=-1\r\n"},
                {"[", "]", "=", "\r\n", ";", "\"", "'", "LASTDATA", "\xEF\xBB\xBF", "\xFF\xFE", "\0"},
                [iniPath](const QByteArray &bytes) {
                    writeFile(iniPath, bytes);
@@ -155,71 +156,106 @@ QList<Target> targets(const QTemporaryDir &dir, const FormulaDatabase &db)
                    f.save();
                }};
 
-    Target pipeFile{"pipe-file",
-                    {"[PVC-U排水管]\r\nDiamter=50|75|110\r\nInnerDiamter=46|70.4|103.6\r\nPrefix=de\r\nCrudeRadio=0.009\r\n"
-                     "PipeType=塑料管\r\n",
-                     "[自定义管A]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nCrudeRadio=0.011\r\nPipeType=钢管\r\n",
-                     "[梯形暗沟]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.013\r\n"},
-                    {"|", "[", "]", "=", "\r\n", "Diamter=", "InnerDiamter=", "CrudeRadio=", "-", "nan", "inf", "0", "1e999"},
-                    [pipePath](const QByteArray &bytes) {
-                        writeFile(pipePath, bytes);
-                        pipes.customFileProblems();
-                        for (const QString &name : pipes.materialNames()) {
-                            const PipeSizeResult r = findMinDiameter(pipes, name, true, 0.05, 1.0, 5);
-                            if (r.ok)
-                                expectFinite(r.capacityM3s, "pipe-file");
-                            pipes.readMaterialAsWritten(name);
-                        }
-                    }};
+    Target pipeFile{
+        "pipe-file",
+        {"[PVC-U排水管]\r\nDiamter=50|75|110\r\nInnerDiamter=46|70.4|103.6\r\nPrefix=de\r\nCrudeRadio=0.009\r\n"
+         "PipeType=塑料管\r\n",
+         "[自定义管A]\r\nDiamter=100|150\r\nInnerDiamter=100|150\r\nCrudeRadio=0.011\r\nPipeType=钢管\r\n",
+         "[梯形暗沟]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.013\r\n"},
+        {"|", "[", "]", "=", "\r\n", "Diamter=", "InnerDiamter=", "CrudeRadio=", "-", "nan", "inf", "0", "1e999"},
+        [pipePath](const QByteArray &bytes) {
+            writeFile(pipePath, bytes);
+            pipes.customFileProblems();
+            for (const QString &name : pipes.materialNames()) {
+                const PipeSizeResult r = findMinDiameter(pipes, name, true, 0.05, 1.0, 5);
+                if (r.ok)
+                    expectFinite(r.capacityM3s, "pipe-file");
+                pipes.readMaterialAsWritten(name);
+            }
+        }};
     // whatever the reader accepts, the writer saves so that the reader takes it back unchanged
     const QString detailPath = dir.filePath(QStringLiteral("detail.txt"));
     const QString savedPath = dir.filePath(QStringLiteral("saved.txt"));
-    Target detailFile{"detail-file",
-                      {"室外详细计算文件，版本号1.20，x\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
-                       "默认管道材质=PVC管\r\n按内径计算=-1\r\n默认坡度=2.5\r\n管段数=2\r\n"
-                       "1=120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|600|3|1.19|336.31|0.36\r\n"
-                       "2=60|0.1|0|3|0|0|0|0.65|0|0|5|0|梯形明沟|0.013|0.4|0.2|1.5||0|0|10|0|0|0\r\n",
-                       "室外详细计算文件，版本号1.10，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
-                       "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
-                       "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n附加流量L/s,0.00\r\n设计流量L/s,319.93\r\n"
-                       "管(沟)材质,\"梯形明沟 n=0.025 m=1.50\"\r\n管径|沟底宽(m),0.80\r\n内径mm|沟W×H(m),0.80×0.45\r\n"
-                       "坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n管道坡降m,0.36\r\n",
-                       "室外详细计算文件，版本号1.00，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
-                       "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
-                       "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n设计流量L/s,319.93\r\n管(沟)材质,钢筋混凝土管\r\n"
-                       "管径|沟底宽(m),DN300\r\n内径mm|沟W×H(m),298\r\n坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n"
-                       "管道坡降m,0.36\r\n",
-                       "室外详细计算文件，版本号1.30，x\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
-                       "默认管道材质=PVC管\r\n按内径计算=-1\r\n默认坡度=2.5\r\n管道连接方式=管顶平接\r\n"
-                       "下游设计流量不小于上游=0\r\n最小覆土深度=0.7\r\n管段数=3\r\n"
-                       "1=120|1|0|3|0|0|0|0.9|0|0|0|0|钢筋混凝土管|0|0|0|0|d|600|600|3|0|0|0|J1|J3|10.2|9.9|1.5\r\n"
-                       "2=60|0.1|0|3|0|0|0|0.65|0|0|5|0|梯形明沟|0.013|0.4|0.2|1.5||0|0|10|0|0|0|J2|J3|10|9.9|\r\n"
-                       "3=80|0.2|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0|d|800|800|2|0|0|0|J3|OUT|9.9|9.7|\r\n"},
-                      {"|", "=", ",", "\"", "\r\n", "\n", "\r", "管段数=", "1=", "2=", "3=", "-", "0", "1e308", "1e-300",
-                       "1.79769313486231E308", "0.001", "矩形明沟", "梯形暗沟", "版本号1.10", "版本号1.00", "×", " n=",
-                       " m=", "Köln", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", QByteArray("\0", 1), "\x81\x30",
-                       "2147483647", "版本号1.30", "管道连接方式=", "水面平接", "下游设计流量不小于上游=", "最小覆土深度=",
-                       "J3", "||"},
-                      [detailPath, savedPath](const QByteArray &bytes) {
-                          writeFile(detailPath, bytes);
-                          DetailFile read;
-                          try {
-                              read = readDetailFile(detailPath);
-                          } catch (const CalcError &) {
-                              return;
-                          }
-                          writeDetailFile(savedPath, read);
-                          try {
-                              if (detailFileLines(readDetailFile(savedPath)) == detailFileLines(read))
-                                  return;
-                              std::fputs("finding: detail-file: the saved file reads back differently\n", stderr);
-                          } catch (const CalcError &e) {
-                              std::fprintf(stderr, "finding: detail-file: the saved file is refused: %s\n",
-                                           e.message().toUtf8().constData());
-                          }
-                          std::fprintf(stderr, "input:\n%s\n", bytes.toHex().constData());
-                          std::abort();
-                      }};
+    Target detailFile{
+        "detail-file",
+        {"室外详细计算文件，版本号1.20，x\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
+         "默认管道材质=PVC管\r\n按内径计算=-1\r\n默认坡度=2.5\r\n管段数=2\r\n"
+         "1=120|1|0|3|10|1.68|355.474|0.9|0.9|319.926|0|319.93|钢筋混凝土管|0|0|0|0|d|600|600|3|1.19|336.31|0.36\r\n"
+         "2=60|0.1|0|3|0|0|0|0.65|0|0|5|0|梯形明沟|0.013|0.4|0.2|1.5||0|0|10|0|0|0\r\n",
+         "室外详细计算文件，版本号1.10，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
+         "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
+         "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n附加流量L/s,0.00\r\n设计流量L/s,319.93\r\n"
+         "管(沟)材质,\"梯形明沟 n=0.025 m=1.50\"\r\n管径|沟底宽(m),0.80\r\n内径mm|沟W×H(m),0.80×0.45\r\n"
+         "坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n管道坡降m,0.36\r\n",
+         "室外详细计算文件，版本号1.00，\r\n\r\n管段长度m,120.00\r\n本段面积ha,1.0000\r\n转输面积ha,0.0000\r\n"
+         "重现期Y,3.0\r\n汇流时间min,10.00\r\n管内时间min,1.50\r\n暴雨强度L/s.ha,355.474\r\n径流系数,0.900\r\n"
+         "平均径流系数,0.900\r\n单位流量L/s.ha,319.926\r\n设计流量L/s,319.93\r\n管(沟)材质,钢筋混凝土管\r\n"
+         "管径|沟底宽(m),DN300\r\n内径mm|沟W×H(m),298\r\n坡度‰,3.00\r\n流速m/s,1.19\r\n排水能力L/s,336.31\r\n"
+         "管道坡降m,0.36\r\n",
+         "室外详细计算文件，版本号1.30，x\r\n省=北京\r\n市=北京\r\n重现期=3\r\n地面集水时间t1=10\r\n"
+         "默认管道材质=PVC管\r\n按内径计算=-1\r\n默认坡度=2.5\r\n管道连接方式=管顶平接\r\n"
+         "下游设计流量不小于上游=0\r\n最小覆土深度=0.7\r\n管段数=3\r\n"
+         "1=120|1|0|3|0|0|0|0.9|0|0|0|0|钢筋混凝土管|0|0|0|0|d|600|600|3|0|0|0|J1|J3|10.2|9.9|1.5\r\n"
+         "2=60|0.1|0|3|0|0|0|0.65|0|0|5|0|梯形明沟|0.013|0.4|0.2|1.5||0|0|10|0|0|0|J2|J3|10|9.9|\r\n"
+         "3=80|0.2|0|3|0|0|0|0.5|0|0|0|0|钢筋混凝土管|0|0|0|0|d|800|800|2|0|0|0|J3|OUT|9.9|9.7|\r\n"},
+        {"|",
+         "=",
+         ",",
+         "\"",
+         "\r\n",
+         "\n",
+         "\r",
+         "管段数=",
+         "1=",
+         "2=",
+         "3=",
+         "-",
+         "0",
+         "1e308",
+         "1e-300",
+         "1.79769313486231E308",
+         "0.001",
+         "矩形明沟",
+         "梯形暗沟",
+         "版本号1.10",
+         "版本号1.00",
+         "×",
+         " n=",
+         " m=",
+         "Köln",
+         "\xEF\xBB\xBF",
+         "\xFF\xFE",
+         "\xFE\xFF",
+         QByteArray("\0", 1),
+         "\x81\x30",
+         "2147483647",
+         "版本号1.30",
+         "管道连接方式=",
+         "水面平接",
+         "下游设计流量不小于上游=",
+         "最小覆土深度=",
+         "J3",
+         "||"},
+        [detailPath, savedPath](const QByteArray &bytes) {
+            writeFile(detailPath, bytes);
+            DetailFile read;
+            try {
+                read = readDetailFile(detailPath);
+            } catch (const CalcError &) {
+                return;
+            }
+            writeDetailFile(savedPath, read);
+            try {
+                if (detailFileLines(readDetailFile(savedPath)) == detailFileLines(read))
+                    return;
+                std::fputs("finding: detail-file: the saved file reads back differently\n", stderr);
+            } catch (const CalcError &e) {
+                std::fprintf(stderr, "finding: detail-file: the saved file is refused: %s\n",
+                             e.message().toUtf8().constData());
+            }
+            std::fprintf(stderr, "input:\n%s\n", bytes.toHex().constData());
+            std::abort();
+        }};
     Q_UNUSED(customPath);
     return {evaluator, customLine, ini, pipeFile, detailFile};
 }
@@ -231,15 +267,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fputs("usage: yusuan_fuzz evaluator|custom-line|ini|pipe-file|detail-file|all EXECUTIONS [SEED]\n", stderr);
+        std::fputs("usage: yusuan_fuzz evaluator|custom-line|ini|pipe-file|detail-file|all EXECUTIONS [SEED]\n",
+                   stderr);
         return 2;
     }
     const QString which = args[1];
     const long executions = args[2].toLong();
     const unsigned seed = args.size() > 3 ? args[3].toUInt() : 1u;
     // files are rewritten at every execution: memory-backed when the system has it
-    QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/yusuan_fuzz-XXXXXX")
-                                                              : QDir::tempPath() + QStringLiteral("/yusuan_fuzz-XXXXXX"));
+    QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
+                          ? QStringLiteral("/dev/shm/yusuan_fuzz-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/yusuan_fuzz-XXXXXX"));
     FormulaDatabase db;
     db.open(extractEmbeddedCatalogue(dir), catalogueKey());
     int ran = 0;

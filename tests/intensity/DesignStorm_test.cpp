@@ -39,9 +39,8 @@ double simpsonMean(const StandardFormula &f, double peak, double r, double from,
 TEST(DesignStorm, StepsAverageThePublishedIntensitiesAndHoldTheFormulaDepth)
 {
     // Suzhou's published K.C parameters at P = 5 (A = A1(1 + C lg P)), a Beijing-like and a b = 0 shape
-    const StandardFormula formulas[] = {{17.969 * (1 + 1.24 * std::log10(5.0)), 18.415, 0.785},
-                                        {10.0, 8.0, 0.711},
-                                        {6.0, 0.0, 0.6}};
+    const StandardFormula formulas[] = {
+        {17.969 * (1 + 1.24 * std::log10(5.0)), 18.415, 0.785}, {10.0, 8.0, 0.711}, {6.0, 0.0, 0.6}};
     const StormShape shapes[] = {{120, 5, 0.4}, {180, 1, 0.43}, {60, 10, 0.355}, {1440, 60, 0.77}, {30, 5, 0.5}};
     for (const StandardFormula &f : formulas)
         for (const StormShape &shape : shapes) {
@@ -117,7 +116,8 @@ TEST(DesignStorm, TableAndSwmmTexts)
     EXPECT_EQ(first[3].toDouble(), std::round(h.steps[0].mmPerHour() * 1000) / 1000);
     EXPECT_EQ(csv[3].section(QLatin1Char(','), 5), QString::number(h.totalDepth(), 'f', 3));
 
-    const QStringList swmm = swmmRainfall(h, QStringLiteral("RG1"), QStringLiteral("STORM")).split(QStringLiteral("\r\n"));
+    const QStringList swmm =
+        swmmRainfall(h, QStringLiteral("RG1"), QStringLiteral("STORM")).split(QStringLiteral("\r\n"));
     EXPECT_EQ(swmm.value(0), "[RAINGAGES]");
     EXPECT_EQ(swmm.value(2), "RG1 INTENSITY 0:05 1.0 TIMESERIES STORM");
     EXPECT_EQ(swmm.value(4), "[TIMESERIES]");

@@ -17,8 +17,8 @@ const char *const Unknown = "无法识别的数值!";
 
 struct Case {
     const char *expr;
-    double value;       // expected when error is null
-    const char *error;  // expected message, or null
+    double value;      // expected when error is null
+    const char *error; // expected message, or null
 };
 
 // Value or message of one evaluation, for table rows.
@@ -53,28 +53,14 @@ void expectCase(const Case &c)
 TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
 {
     const Case cases[] = {
-        {"2+3*4", 14, nullptr},
-        {"(2+3)*4", 20, nullptr},
-        {"2*3-4/2", 4, nullptr},
-        {"2^3*2", 16, nullptr},
-        {"2*3^2", 18, nullptr},
-        {"2^3^2", 64, nullptr},   // left-associative, not 2^9
-        {"10g100^2", 4, nullptr}, // (10g100)^2
-        {"8/2/2", 2, nullptr},
-        {"7-2-1", 4, nullptr},
-        {"10g1000", 3, nullptr},
-        {"2g8", 3, nullptr},
-        {"-5+2", -3, nullptr},
-        {"+5", 5, nullptr},
-        {"2 0 0 * 2", 400, nullptr},
-        {"1.5", 1.5, nullptr},
-        {"2.*.5", 1, nullptr},
-        {"1e3+1E1", 1010, nullptr},
-        {"(0-2)^3", -8, nullptr},
-        {"2^(0-2)", 0.25, nullptr},
-        {"0^0", 1, nullptr},
-        {"0^0.5", 0, nullptr},
-        {"2^0.5", std::sqrt(2.0), nullptr},
+        {"2+3*4", 14, nullptr},      {"(2+3)*4", 20, nullptr}, {"2*3-4/2", 4, nullptr},
+        {"2^3*2", 16, nullptr},      {"2*3^2", 18, nullptr},   {"2^3^2", 64, nullptr}, // left-associative, not 2^9
+        {"10g100^2", 4, nullptr},                                                      // (10g100)^2
+        {"8/2/2", 2, nullptr},       {"7-2-1", 4, nullptr},    {"10g1000", 3, nullptr},
+        {"2g8", 3, nullptr},         {"-5+2", -3, nullptr},    {"+5", 5, nullptr},
+        {"2 0 0 * 2", 400, nullptr}, {"1.5", 1.5, nullptr},    {"2.*.5", 1, nullptr},
+        {"1e3+1E1", 1010, nullptr},  {"(0-2)^3", -8, nullptr}, {"2^(0-2)", 0.25, nullptr},
+        {"0^0", 1, nullptr},         {"0^0.5", 0, nullptr},    {"2^0.5", std::sqrt(2.0), nullptr},
     };
     for (const auto &c : cases)
         expectCase(c);
@@ -83,17 +69,12 @@ TEST(ExpressionEvaluator, ArithmeticPrecedenceAndAssociativity)
 TEST(ExpressionEvaluator, RejectsWhatItCannotRead)
 {
     const Case cases[] = {
-        {"", 0, "无效的表达式"},
-        {"2*-3", 0, Underflow},
-        {" -5", 0, Underflow},  // a sign is accepted only as the very first character
-        {"(-5)", 0, Underflow},
-        {"2+", 0, Underflow},
-        {"-", 0, Underflow},
-        {"E", 0, Unknown}, // names are case-sensitive
-        {"1,5", 0, Unknown},
-        {"2P", 0, Unknown},
-        {"2e", 0, Unknown},
-        {"1.5.5", 0, Unknown},
+        {"", 0, "无效的表达式"}, {"2*-3", 0, Underflow},
+        {" -5", 0, Underflow}, // a sign is accepted only as the very first character
+        {"(-5)", 0, Underflow},  {"2+", 0, Underflow},
+        {"-", 0, Underflow},     {"E", 0, Unknown}, // names are case-sensitive
+        {"1,5", 0, Unknown},     {"2P", 0, Unknown},
+        {"2e", 0, Unknown},      {"1.5.5", 0, Unknown},
         {"2\t+1", 0, Unknown}, // only the space is skipped
         {"2G8", 0, Unknown},   // only lower-case g is the logarithm
         {"*", 0, Unknown},
@@ -182,7 +163,11 @@ TEST(ExpressionEvaluator, IntegralPowersAreExact)
 // maintainers compare runs by.
 TEST(ExpressionEvaluator, FaultsCarryTheirKindAndPrintedName)
 {
-    const struct { const char *expr; ErrorKind kind; const char *name; } cases[] = {
+    const struct {
+        const char *expr;
+        ErrorKind kind;
+        const char *name;
+    } cases[] = {
         {"1/0", ErrorKind::ZeroDivide, "EZeroDivide"},
         {"(0-8)g2", ErrorKind::InvalidOperation, "EInvalidOp"},
         {"10^400", ErrorKind::Overflow, "EOverflow"},

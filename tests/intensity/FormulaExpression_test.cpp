@@ -8,8 +8,7 @@
 
 namespace {
 
-FormulaRecord makeFormula(int32_t type, const char *a1, const char *c, const char *a1c, const char *b,
-                           const char *n)
+FormulaRecord makeFormula(int32_t type, const char *a1, const char *c, const char *a1c, const char *b, const char *n)
 {
     FormulaRecord f;
     f.type = type;
@@ -22,10 +21,7 @@ FormulaRecord makeFormula(int32_t type, const char *a1, const char *c, const cha
 }
 
 // The catalogue's commonest kind: q in L/s·ha, style 1, lg.
-FormulaRecord style1Example()
-{
-    return makeFormula(0x1111, "2001", "0.811", "", "8", "0.711");
-}
+FormulaRecord style1Example() { return makeFormula(0x1111, "2001", "0.811", "", "8", "0.711"); }
 
 // Builds and evaluates f for P and t, the way a calculation does, and returns q in L/s·ha.
 double intensityOf(FormulaRecord f, double p = 5, double t = 5)
@@ -46,31 +42,60 @@ TEST(BuildFormulaExpression, TextsAndCaptionsOfEachCase)
         const char *display, *evaluation;
         FormulaCaptions captions;
     } cases[] = {
-        {"style 1", style1Example(), "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
-         "2001*(1+0.811*(10gP))/(t+8)^(0.711)", {"q=", "2001(1+0.811lgP)", "(t+8)", "0.711", "(L/s.ha)"}},
-        {"style 1, signed b", makeFormula(0x1111, "2001", "0.811", "", "-3", "0.711"),
-         "q=2001(1+0.811lgP)/(t-3)^0.711 (L/s.ha)", "2001*(1+0.811*(10gP))/(t-3)^(0.711)",
+        {"style 1",
+         style1Example(),
+         "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
+         "2001*(1+0.811*(10gP))/(t+8)^(0.711)",
+         {"q=", "2001(1+0.811lgP)", "(t+8)", "0.711", "(L/s.ha)"}},
+        {"style 1, signed b",
+         makeFormula(0x1111, "2001", "0.811", "", "-3", "0.711"),
+         "q=2001(1+0.811lgP)/(t-3)^0.711 (L/s.ha)",
+         "2001*(1+0.811*(10gP))/(t-3)^(0.711)",
          {"q=", "2001(1+0.811lgP)", "(t-3)", "0.711", "(L/s.ha)"}},
-        {"style 1, zero C", makeFormula(0x1111, "1600", " 0 ", "", "5", "0.6"), "q=1600/(t+5)^0.6 (L/s.ha)",
-         "1600/(t+5)^(0.6)", {"q=", "1600", "(t+5)", "0.6", "(L/s.ha)"}},
-        {"style 1, ln, i in mm/h", makeFormula(0x2132, "2001", "0.811", "", "8", "0.711"),
-         "i=2001(1+0.811lnP)/(t+8)^0.711 (mm/h)", "2001*(1+0.811*(egP))/(t+8)^(0.711)",
+        {"style 1, zero C",
+         makeFormula(0x1111, "1600", " 0 ", "", "5", "0.6"),
+         "q=1600/(t+5)^0.6 (L/s.ha)",
+         "1600/(t+5)^(0.6)",
+         {"q=", "1600", "(t+5)", "0.6", "(L/s.ha)"}},
+        {"style 1, ln, i in mm/h",
+         makeFormula(0x2132, "2001", "0.811", "", "8", "0.711"),
+         "i=2001(1+0.811lnP)/(t+8)^0.711 (mm/h)",
+         "2001*(1+0.811*(egP))/(t+8)^(0.711)",
          {"i=", "2001(1+0.811lnP)", "(t+8)", "0.711", "(mm/h)"}},
-        {"style 2", makeFormula(0x1222, "10.5", "", "8.7", "12", "0.8"), "i=(10.5+8.7lgP)/(t+12)^0.8 (mm/min)",
-         "(10.5+8.7*(10gP))/(t+12)^(0.8)", {"i=", "10.5+8.7lgP", "(t+12)", "0.8", "(mm/min)"}},
-        {"style 2, zero C", makeFormula(0x1222, "10.5", "", "0", "12", "0.8"), "i=(10.5)/(t+12)^0.8 (mm/min)",
-         "(10.5)/(t+12)^(0.8)", {"i=", "10.5", "(t+12)", "0.8", "(mm/min)"}},
-        {"free fraction", makeFormula(0x1111, " @ ", "2001(1+0.811lgP)", "(t+8)^0.711", "", ""),
-         "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)", "(2001*(1+0.811*(10gP)))/((t+8)^0.711)",
+        {"style 2",
+         makeFormula(0x1222, "10.5", "", "8.7", "12", "0.8"),
+         "i=(10.5+8.7lgP)/(t+12)^0.8 (mm/min)",
+         "(10.5+8.7*(10gP))/(t+12)^(0.8)",
+         {"i=", "10.5+8.7lgP", "(t+12)", "0.8", "(mm/min)"}},
+        {"style 2, zero C",
+         makeFormula(0x1222, "10.5", "", "0", "12", "0.8"),
+         "i=(10.5)/(t+12)^0.8 (mm/min)",
+         "(10.5)/(t+12)^(0.8)",
+         {"i=", "10.5", "(t+12)", "0.8", "(mm/min)"}},
+        {"free fraction",
+         makeFormula(0x1111, " @ ", "2001(1+0.811lgP)", "(t+8)^0.711", "", ""),
+         "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
+         "(2001*(1+0.811*(10gP)))/((t+8)^0.711)",
          {"q=", "2001(1+0.811lgP)", "(t+8)^0.711", "", "(L/s.ha)"}},
-        {"free fraction, unit denominator", makeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", ""),
-         "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)", "(2001*(1+0.811*(10gP))/(t+8)^0.711)",
+        {"free fraction, unit denominator",
+         makeFormula(0x1111, "@", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", ""),
+         "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)",
+         "(2001*(1+0.811*(10gP))/(t+8)^0.711)",
          {"q=", "2001(1+0.811lgP)/(t+8)^0.711", "1", "", "(L/s.ha)"}},
-        {"free fraction, lg of a bracket", makeFormula(0x1111, "@", "100(1+0.8lg(P+1))", "1", "", ""),
-         "q=100(1+0.8lg(P+1)) (L/s.ha)", "(100*(1+0.8*10g(P+1)))", {"q=", "100(1+0.8lg(P+1))", "1", "", "(L/s.ha)"}},
-        {"free fraction, ln", makeFormula(0x2111, "@", "2lnP+3ln(P+1)", "1", "", ""), "q=2lnP+3ln(P+1) (L/s.ha)",
-         "(2*(egP)+3*eg(P+1))", {"q=", "2lnP+3ln(P+1)", "1", "", "(L/s.ha)"}},
-        {"no style, no unit", makeFormula(0x1001, "2001", "0.811", "", "8", "0.711"), "q= ", "",
+        {"free fraction, lg of a bracket",
+         makeFormula(0x1111, "@", "100(1+0.8lg(P+1))", "1", "", ""),
+         "q=100(1+0.8lg(P+1)) (L/s.ha)",
+         "(100*(1+0.8*10g(P+1)))",
+         {"q=", "100(1+0.8lg(P+1))", "1", "", "(L/s.ha)"}},
+        {"free fraction, ln",
+         makeFormula(0x2111, "@", "2lnP+3ln(P+1)", "1", "", ""),
+         "q=2lnP+3ln(P+1) (L/s.ha)",
+         "(2*(egP)+3*eg(P+1))",
+         {"q=", "2lnP+3ln(P+1)", "1", "", "(L/s.ha)"}},
+        {"no style, no unit",
+         makeFormula(0x1001, "2001", "0.811", "", "8", "0.711"),
+         "q= ",
+         "",
          {"q=", "", "", "", ""}},
     };
     for (const auto &c : cases) {
@@ -220,7 +245,7 @@ TEST(EvaluateParameterExpressions, LeavesOrdinaryFormulasAlone)
 TEST(EvaluateParameterExpressions, IntervalFormulaWithNaturalLogarithmsEndToEnd)
 {
     FormulaRecord catalogue = makeFormula(0x2111, "167*(56.414+21.398ln(P-0.509))", "0", "",
-                                           "(24.898+4.496ln(P-0.836))", "(0.934-0.004ln(P-0.099))");
+                                          "(24.898+4.496ln(P-0.836))", "(0.934-0.004ln(P-0.099))");
     FormulaRecord scratch;
     QString report;
 
@@ -247,12 +272,8 @@ TEST(EvaluateParameter, ReadsDisplayNotation)
         const char *expr;
         const char *value;
     } cases[] = {
-        {"(18+13.5lgP)", "31.5"},
-        {"(18+13.5LGp)", "31.5"},
-        {"(10lnP)", "23.02587"},
-        {"(P+t)", "10.5"},
-        {"(1/3)", "0.33333"},
-        {"(2/3)", "0.66667"},
+        {"(18+13.5lgP)", "31.5"}, {"(18+13.5LGp)", "31.5"}, {"(10lnP)", "23.02587"},
+        {"(P+t)", "10.5"},        {"(1/3)", "0.33333"},     {"(2/3)", "0.66667"},
     };
     for (const auto &c : cases) {
         QString report = QStringLiteral("      b = x = ");

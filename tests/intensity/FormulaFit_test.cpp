@@ -122,7 +122,8 @@ TEST(FormulaFit, RefusesTablesThatCannotBeRead)
     }
     // CSV with quotes and a Windows line end reads as the pasted table does
     QString problem;
-    const auto csv = parseIntensityGrid(QStringLiteral("\"t\",\"2\",\"5\"\r\n5,3.1,4.2\r\n\r\n10,2.5,3.3\r\n"), problem);
+    const auto csv =
+        parseIntensityGrid(QStringLiteral("\"t\",\"2\",\"5\"\r\n5,3.1,4.2\r\n\r\n10,2.5,3.3\r\n"), problem);
     ASSERT_TRUE(csv.has_value()) << problem.toStdString();
     EXPECT_EQ(csv->returnPeriods, (QList<double>{2, 5}));
     EXPECT_EQ(csv->durations, (QList<double>{5, 10}));

@@ -76,7 +76,8 @@ TEST(AreaPictureFiles, FirstPresentFileIsFound)
         for (const QString &name : c.present)
             touch(dir.filePath(name));
         const QString found = findAreaPictureFile(dir.path(), QString::fromUtf8(c.province), QString::fromUtf8(c.city));
-        EXPECT_EQ(QFileInfo(found).fileName(), QString::fromUtf8(c.found)) << c.city << " " << c.present.join(',').toStdString();
+        EXPECT_EQ(QFileInfo(found).fileName(), QString::fromUtf8(c.found))
+            << c.city << " " << c.present.join(',').toStdString();
     }
     // a folder named like a picture is no picture
     QTemporaryDir dir;
@@ -86,9 +87,16 @@ TEST(AreaPictureFiles, FirstPresentFileIsFound)
 
 TEST(AreaPictureFiles, SharedNames)
 {
-    const struct { const char *city, *shared; } cases[] = {
-        {"广州中心城区", "广州"}, {"广州花都区", "广州"}, {"深圳西部流域", "深圳"}, {"深汕特别合作区", ""},
-        {"雄安新区", "雄安新区"}, {"厦门", "厦门"}, {"北京", ""},
+    const struct {
+        const char *city, *shared;
+    } cases[] = {
+        {"广州中心城区", "广州"},
+        {"广州花都区", "广州"},
+        {"深圳西部流域", "深圳"},
+        {"深汕特别合作区", ""},
+        {"雄安新区", "雄安新区"},
+        {"厦门", "厦门"},
+        {"北京", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sharedPictureName(QString::fromUtf8(c.city)), QString::fromUtf8(c.shared)) << c.city;
@@ -98,7 +106,10 @@ TEST(AreaPictureFiles, SharedNames)
 
 TEST(AreaPictureWindowPlace, SizesScaleByWholeNumberDpi)
 {
-    const struct { int dpi; QSize size; } cases[] = {
+    const struct {
+        int dpi;
+        QSize size;
+    } cases[] = {
         {96, {300, 350}}, {144, {450, 525}}, {120, {375, 437}}, {192, {600, 700}}, {72, {225, 262}},
     };
     for (const auto &c : cases)
@@ -133,11 +144,11 @@ TEST(AreaPictureWindowPlace, KeptOnScreen)
         QRect r, home;
         QRect out;
     } cases[] = {
-        {{100, 100, 300, 350}, {100, 100, 300, 350}, {100, 100, 300, 350}},      // already on a screen
-        {{1200, 100, 300, 350}, {1200, 100, 300, 350}, {1200, 100, 300, 350}},   // across two screens
-        {{3100, 900, 300, 350}, {3000, 900, 100, 100}, {2900, 730, 300, 350}},   // off the second's corner
+        {{100, 100, 300, 350}, {100, 100, 300, 350}, {100, 100, 300, 350}},    // already on a screen
+        {{1200, 100, 300, 350}, {1200, 100, 300, 350}, {1200, 100, 300, 350}}, // across two screens
+        {{3100, 900, 300, 350}, {3000, 900, 100, 100}, {2900, 730, 300, 350}}, // off the second's corner
         {{-50, -20, 300, 350}, {0, 0, 10, 10}, {0, 0, 300, 350}},
-        {{500, 500, 1500, 1200}, {0, 0, 10, 10}, {0, 0, 1500, 1200}},            // larger than its screen
+        {{500, 500, 1500, 1200}, {0, 0, 10, 10}, {0, 0, 1500, 1200}}, // larger than its screen
     };
     for (const auto &c : cases)
         EXPECT_EQ(keptOnScreen(c.r, c.home, screens), c.out) << c.r.x() << "," << c.r.y();
@@ -178,9 +189,12 @@ TEST(AreaPictureDiagram, CellsChooseAsTheCalculation)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->periods.marks, (QVector<double>{1, 5, 10, 100}));
     EXPECT_EQ(d->durations.marks, (QVector<double>{180, 1440}));
-    const struct { double p, t; int formula; } cells[] = {
-        {5, 60, 0}, {3, 60, 1}, {1, 60, 1}, {7, 180, 1}, {10, 60, 2}, {100, 10, 2}, {0.5, 60, -1},
-        {200, 60, -1}, {0.5, 300, 3}, {5, 1440, 3}, {50, 2000, -1},
+    const struct {
+        double p, t;
+        int formula;
+    } cells[] = {
+        {5, 60, 0},    {3, 60, 1},    {1, 60, 1},    {7, 180, 1},  {10, 60, 2},    {100, 10, 2},
+        {0.5, 60, -1}, {200, 60, -1}, {0.5, 300, 3}, {5, 1440, 3}, {50, 2000, -1},
     };
     for (const auto &c : cells) {
         EXPECT_EQ(chosenAt(*d, c.p, c.t), c.formula) << c.p << " " << c.t;
@@ -206,7 +220,7 @@ TEST(AreaPictureDiagram, OnlyDrawableConditionsMakeADiagram)
     } cases[] = {
         {{withCondition(""), withCondition("P>10")}, true}, // the first wins everywhere
         {{withCondition("p≤10"), withCondition("t>5")}, true},
-        {{withCondition("P>=10")}, false},                 // two-character operator
+        {{withCondition("P>=10")}, false}, // two-character operator
         {{withCondition("Q>10")}, false},
         {{withCondition("P>x")}, false},
         {{withCondition("P>1|P>2|P>3|P>4|P>5|P>6|P>7|P>8|P>9|P>10|P>11|P>12|P>13")}, false}, // too many to read
@@ -345,13 +359,10 @@ TEST_F(PresenterTest, EveryWayOfChoosingIsNamed)
         const char *province, *city;
         FormulaChoice choice;
     } cases[] = {
-        {"河北", "石家庄", FormulaChoice::Single},      // its rule is deleted
-        {"湖北", "黄石", FormulaChoice::ByDesigner},
-        {"重庆", "条件市", FormulaChoice::ByConditions},
-        {"山西", "列表市", FormulaChoice::ByConditions},
-        {"江苏", "无公式市", FormulaChoice::ByConditions},
-        {"甘肃", "插值市", FormulaChoice::Interpolation},
-        {"广东", "查表市", FormulaChoice::TableLookup},
+        {"河北", "石家庄", FormulaChoice::Single}, // its rule is deleted
+        {"湖北", "黄石", FormulaChoice::ByDesigner},      {"重庆", "条件市", FormulaChoice::ByConditions},
+        {"山西", "列表市", FormulaChoice::ByConditions},  {"江苏", "无公式市", FormulaChoice::ByConditions},
+        {"甘肃", "插值市", FormulaChoice::Interpolation}, {"广东", "查表市", FormulaChoice::TableLookup},
     };
     for (const auto &t : cases) {
         const AreaPicture pic = c.areaPicture(QString::fromUtf8(t.province), QString::fromUtf8(t.city));
@@ -368,7 +379,8 @@ TEST(AreaPictureRule, AnUnsupportedRuleIsNamedByItsNumber)
 {
     QTemporaryDir dir;
     FormulaDatabase db;
-    db.open(makeTestCatalogue(dir, fixtureCatalogueSql() + QStringLiteral("INSERT INTO autocity VALUES('四川','成都',NULL,9,8);")),
+    db.open(makeTestCatalogue(dir, fixtureCatalogueSql() +
+                                       QStringLiteral("INSERT INTO autocity VALUES('四川','成都',NULL,9,8);")),
             catalogueKey());
     const AreaPicture pic = buildAreaPicture(Catalogue(db), {}, QStringLiteral("四川"), QStringLiteral("成都"));
     EXPECT_EQ(pic.choice, FormulaChoice::NotComputed);

@@ -60,8 +60,7 @@ TEST_F(CustomFormulaTest, AFormulaForANewProvinceAndCityIsListedChosenAndCompute
     EXPECT_EQ(presenter->currentFormula()->id, QStringLiteral("50001"));
     EXPECT_TRUE(st.intensityComputed);
     // q = 3000(1+0.811 lg P)/(t+8)^0.711 at the window's start values P = 5, t = 5
-    EXPECT_NEAR(presenter->record().intensity.lsha, 3000 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711),
-                1e-6);
+    EXPECT_NEAR(presenter->record().intensity.lsha, 3000 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711), 1e-6);
 
     save(fields(QStringLiteral("新省"), QStringLiteral("新市"), QStringLiteral("3100")), false);
     EXPECT_EQ(fileLines().last(), QStringLiteral("50002|新省|新市|4369|3100|0.811||8|0.711"));
@@ -105,7 +104,8 @@ TEST_F(CustomFormulaTest, DeletingCustomAndCatalogueFormulas)
     ASSERT_EQ(presenter->editableFormula()->id, QStringLiteral("50002"));
     EXPECT_TRUE(presenter->deleteQuestion().startsWith(QStringLiteral("即将删除\"湖北-黄石 公式三 自定义\"\r\n")));
     remove();
-    EXPECT_EQ(fileLines(), QStringList({QStringLiteral("// 注释"), QStringLiteral("4|湖北|黄石|4369|2500|0.811||8|0.711")}));
+    EXPECT_EQ(fileLines(),
+              QStringList({QStringLiteral("// 注释"), QStringLiteral("4|湖北|黄石|4369|2500|0.811||8|0.711")}));
     EXPECT_EQ(presenter->state().city.selectedText(), QStringLiteral("黄石"));
 
     presenter->selectFormula(2);
@@ -129,11 +129,18 @@ TEST_F(CustomFormulaTest, AFormulaThatCannotBeComputedIsNamedByTheTrial)
     f.b = QStringLiteral("8");
     f.n = QStringLiteral("0.711");
     EXPECT_TRUE(presenter->trialCalculation(f).isEmpty());
-    const struct { const char *name; QString a1, c, b, n; } bad[] = {
-        {"typo in a number", QStringLiteral("20o1"), QStringLiteral("0.811"), QStringLiteral("8"), QStringLiteral("0.711")},
-        {"unbalanced bracket", QStringLiteral("(2001"), QStringLiteral("0.811"), QStringLiteral("8"), QStringLiteral("0.711")},
-        {"negative intensity", QStringLiteral("-2001"), QStringLiteral("0.811"), QStringLiteral("8"), QStringLiteral("0.711")},
-        {"zero to a negative power", QStringLiteral("2001"), QStringLiteral("0.811"), QStringLiteral("-10"), QStringLiteral("0.711")},
+    const struct {
+        const char *name;
+        QString a1, c, b, n;
+    } bad[] = {
+        {"typo in a number", QStringLiteral("20o1"), QStringLiteral("0.811"), QStringLiteral("8"),
+         QStringLiteral("0.711")},
+        {"unbalanced bracket", QStringLiteral("(2001"), QStringLiteral("0.811"), QStringLiteral("8"),
+         QStringLiteral("0.711")},
+        {"negative intensity", QStringLiteral("-2001"), QStringLiteral("0.811"), QStringLiteral("8"),
+         QStringLiteral("0.711")},
+        {"zero to a negative power", QStringLiteral("2001"), QStringLiteral("0.811"), QStringLiteral("-10"),
+         QStringLiteral("0.711")},
     };
     for (const auto &b : bad) {
         FormulaRecord g = f;
@@ -200,10 +207,10 @@ TEST_F(CustomFormulaTest, TheCommandLineToolSeesASavedFormulaThroughTheProgramFo
     start();
     save(fields(QStringLiteral("新省"), QStringLiteral("新市")), false);
     QProcess cli;
-    cli.start(QStringLiteral(YUSUAN_CLI),
-              {QStringLiteral("--program-folder"), dir.filePath(QStringLiteral("program")), QStringLiteral("formulas"),
-               QStringLiteral("新省"), QStringLiteral("新市")});
+    cli.start(QStringLiteral(YUSUAN_CLI), {QStringLiteral("--program-folder"), dir.filePath(QStringLiteral("program")),
+                                           QStringLiteral("formulas"), QStringLiteral("新省"), QStringLiteral("新市")});
     ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), QStringLiteral("[新省-新市] 共包括1个公式\n公式一 自定义\n"))
+    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()),
+              QStringLiteral("[新省-新市] 共包括1个公式\n公式一 自定义\n"))
         << cli.readAllStandardError().toStdString();
 }

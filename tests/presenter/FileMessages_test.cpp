@@ -65,8 +65,11 @@ TEST(FileMessages, FileFaultsAreToldInChineseNamingTheFile)
     settings.load();
     QString pipeFileMessage;
     try {
-        savePipeMaterialDraft(folder, PipeMaterialDraft{QStringLiteral("新管"), QStringLiteral("De"), QStringLiteral("0.011"),
-                                                        QStringLiteral("塑料管"), {{"63", "58"}, {"90", "83"}}});
+        savePipeMaterialDraft(folder, PipeMaterialDraft{QStringLiteral("新管"),
+                                                        QStringLiteral("De"),
+                                                        QStringLiteral("0.011"),
+                                                        QStringLiteral("塑料管"),
+                                                        {{"63", "58"}, {"90", "83"}}});
     } catch (const CalcError &e) {
         pipeFileMessage = e.message();
     }
@@ -77,7 +80,8 @@ TEST(FileMessages, FileFaultsAreToldInChineseNamingTheFile)
         {"a file in a missing folder", saveFailure(missingFolder + QStringLiteral("/a.txt")), missingFolder,
          QStringLiteral("不存在")},
         {"a missing file", readFailure(file), file, QStringLiteral("不存在")},
-        {"permission denied", fileErrorReason(file, QFileDevice::OpenError, EACCES), file, QStringLiteral("权限被拒绝")},
+        {"permission denied", fileErrorReason(file, QFileDevice::OpenError, EACCES), file,
+         QStringLiteral("权限被拒绝")},
         {"a read-only disk", fileErrorReason(file, QFileDevice::WriteError, EROFS), file, QStringLiteral("只读")},
         {"no reason known", fileErrorReason(file, QFileDevice::UnspecifiedError, 0), file, QStringLiteral("原因不明")},
         {"the settings file is a folder", settings.loadProblem(), folder, QStringLiteral("是文件夹")},
@@ -108,18 +112,30 @@ TEST(FileMessages, TheCommandLineToolTellsFileAndFormulaFaultsInChinese)
     custom.close();
     const QString pdfFolder = program.filePath(QStringLiteral("计算书.pdf"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
-    const QStringList calc = {QStringLiteral("--program-folder"), program.path(), QStringLiteral("calc"),
-                              QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--P"), QStringLiteral("5"),
-                              QStringLiteral("--t"), QStringLiteral("5"), QStringLiteral("--F"), QStringLiteral("500"),
-                              QStringLiteral("--psi"), QStringLiteral("0.65"), QStringLiteral("--province")};
+    const QStringList calc = {QStringLiteral("--program-folder"),
+                              program.path(),
+                              QStringLiteral("calc"),
+                              QStringLiteral("--mode"),
+                              QStringLiteral("1"),
+                              QStringLiteral("--P"),
+                              QStringLiteral("5"),
+                              QStringLiteral("--t"),
+                              QStringLiteral("5"),
+                              QStringLiteral("--F"),
+                              QStringLiteral("500"),
+                              QStringLiteral("--psi"),
+                              QStringLiteral("0.65"),
+                              QStringLiteral("--province")};
 
-    const CliRun negativeC = cli(calc + QStringList{QStringLiteral("河北"), QStringLiteral("--city"), QStringLiteral("石家庄")});
-    const CliRun pdfOnFolder = cli(calc + QStringList{QStringLiteral("北京"), QStringLiteral("--city"), QStringLiteral("北京"),
-                                                      QStringLiteral("--pdf"), pdfFolder});
+    const CliRun negativeC =
+        cli(calc + QStringList{QStringLiteral("河北"), QStringLiteral("--city"), QStringLiteral("石家庄")});
+    const CliRun pdfOnFolder = cli(calc + QStringList{QStringLiteral("北京"), QStringLiteral("--city"),
+                                                      QStringLiteral("北京"), QStringLiteral("--pdf"), pdfFolder});
     EXPECT_EQ(negativeC.code, 3);
     EXPECT_EQ(pdfOnFolder.code, 3);
     const MessageCase cases[] = {
-        {"a custom formula with a negative C", negativeC.err, QStringLiteral("参数C为负数-0.5"), QStringLiteral("P=5、t=5")},
+        {"a custom formula with a negative C", negativeC.err, QStringLiteral("参数C为负数-0.5"),
+         QStringLiteral("P=5、t=5")},
         {"a PDF saved over a folder", pdfOnFolder.err, pdfFolder, QStringLiteral("是文件夹")},
     };
     for (const MessageCase &c : cases)

@@ -15,8 +15,8 @@ namespace {
 // q (L/s·ha) of one calculation of the command-line tool, in a session of its own.
 double cliIntensity(const QString &province, const QString &city, double p, double t)
 {
-    const CliRun r = cli({"intensity", "--province", province, "--city", city, "--P", decimalText(p), "--t",
-                          decimalText(t), "--plain"});
+    const CliRun r = cli(
+        {"intensity", "--province", province, "--city", city, "--P", decimalText(p), "--t", decimalText(t), "--plain"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return r.out.section(QLatin1Char('\n'), 0, 0).toDouble();
 }
@@ -53,7 +53,9 @@ TEST_F(IntensityCurvesTest, RuleCityChoosesPerReturnPeriodAndDurationAsACalculat
     // the user's boxes are as they were
     EXPECT_EQ(presenter.input(InputBox::ReturnPeriod), QStringLiteral("7"));
     EXPECT_EQ(presenter.input(InputBox::StormTime), QStringLiteral("33"));
-    const struct { int i, j; } cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}};
+    const struct {
+        int i, j;
+    } cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}};
     for (const auto &c : cells) {
         ASSERT_TRUE(table.cells[c.i][c.j].has_value());
         const double expected = cliIntensity(province, city, table.returnPeriods[c.i], table.durations[c.j]);
@@ -66,7 +68,9 @@ TEST_F(IntensityCurvesTest, RuleCityChoosesPerReturnPeriodAndDurationAsACalculat
 // left from the previous cell breaks this.
 TEST_F(IntensityCurvesTest, CurvesRiseWithReturnPeriodAndFallWithDuration)
 {
-    const struct { const char *province, *city; } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
+    const struct {
+        const char *province, *city;
+    } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
     for (const auto &c : cities) {
         ASSERT_TRUE(selectCity(presenter, QString::fromUtf8(c.province), QString::fromUtf8(c.city)));
         const IntensityTable table = intensityTable(presenter, standardReturnPeriods(), {5, 10, 30, 60, 120, 180});
@@ -85,7 +89,10 @@ TEST_F(IntensityCurvesTest, CurvesRiseWithReturnPeriodAndFallWithDuration)
 
 TEST(CurveCli, PrintsTheTableInTheChosenUnit)
 {
-    const struct { const char *unit; int column; } cases[] = {{"L/s·ha", 0}, {"mm/min", 1}, {"mm/h", 2}};
+    const struct {
+        const char *unit;
+        int column;
+    } cases[] = {{"L/s·ha", 0}, {"mm/min", 1}, {"mm/h", 2}};
     for (const auto &c : cases) {
         const CliRun r = cli({"curve", "--province", "广东", "--city", "深圳西部流域", "--P", "2,50", "--t", "5-7",
                               "--unit", QString::fromUtf8(c.unit)});
@@ -110,11 +117,12 @@ TEST(CurveCli, PrintsTheTableInTheChosenUnit)
 
 TEST(CurveCli, RefusesBadLists)
 {
-    const struct { QStringList args; const char *message; } cases[] = {
-        {{"--P", "1,,2"}, "--P 应为重现期的列表"},
-        {{"--t", "180-5"}, "--t 应为降雨历时的列表"},
-        {{"--t", "5-x"}, "--t 应为降雨历时的列表"},
-        {{"--unit", "in/h"}, "--unit 只能是"},
+    const struct {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"--P", "1,,2"}, "--P 应为重现期的列表"},    {{"--t", "180-5"}, "--t 应为降雨历时的列表"},
+        {{"--t", "5-x"}, "--t 应为降雨历时的列表"},   {{"--unit", "in/h"}, "--unit 只能是"},
         {{"--bogus", "1"}, "curve 没有选项 --bogus"},
     };
     for (const auto &c : cases) {

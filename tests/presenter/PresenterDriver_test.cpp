@@ -8,8 +8,9 @@ TEST_F(PresenterTest, WorkedExampleThroughTheDriver)
     select("河北", "石家庄");
     c.setInput(InputBox::RunoffCoefficient, "0.65");
     c.recalculate();
-    EXPECT_TRUE(c.state().report.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n      q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"
-                                      "      公式出处：手册\r\n      适用地区：石家庄市区\r\n其中：\r\n"))
+    EXPECT_TRUE(c.state().report.startsWith("计算类型：屋面单斗重力流\r\n计算过程：\r\n暴雨强度公式：\r\n      "
+                                            "q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·hm²))\r\n"
+                                            "      公式出处：手册\r\n      适用地区：石家庄市区\r\n其中：\r\n"))
         << c.state().report.toStdString();
     EXPECT_NEAR(c.record().intensity.lsha, 506.13, 0.005);
     EXPECT_NEAR(c.record().totalFlow.ls, 16.45, 0.005);
@@ -23,7 +24,11 @@ TEST_F(PresenterTest, RefusedInputsShowTheBalloonAndNoReport)
 {
     CalculatorPresenter &c = start();
     select("河北", "石家庄");
-    const struct { InputBox box; const char *text; const char *balloon; } cases[] = {
+    const struct {
+        InputBox box;
+        const char *text;
+        const char *balloon;
+    } cases[] = {
         {InputBox::Area, "0", "出错：[汇水面积F]数值有误，请检查！"},
         {InputBox::StormTime, "abc", "出错：[降雨历时t(分钟)]数值有误，请检查！"},
         {InputBox::Slope, "", "出错：[排出管坡度(‰)]数值有误，请检查！"},
@@ -104,9 +109,11 @@ TEST_F(PresenterTest, ModeSwitchPutsItsValuesAndTogglesDitchKindsOnce)
     EXPECT_EQ(c.state().pipes.items.count("梯形暗沟"), 1);
     EXPECT_EQ(c.input(InputBox::StormTime), "10");
     c.setMode(CalcMode(1));
-    const struct { InputBox box; const char *value; } expected[] = {
-        {InputBox::ReturnPeriod, "5"}, {InputBox::StormTime, "5"}, {InputBox::RunoffCoefficient, "1.00"},
-        {InputBox::Slope, "10.0"}, {InputBox::PipeCount, "1"}, {InputBox::FlowFactor, "1.0"}};
+    const struct {
+        InputBox box;
+        const char *value;
+    } expected[] = {{InputBox::ReturnPeriod, "5"}, {InputBox::StormTime, "5"}, {InputBox::RunoffCoefficient, "1.00"},
+                    {InputBox::Slope, "10.0"},     {InputBox::PipeCount, "1"}, {InputBox::FlowFactor, "1.0"}};
     for (const auto &e : expected)
         EXPECT_EQ(c.input(e.box), e.value);
     EXPECT_EQ(c.state().pipes.index, 3);
@@ -118,11 +125,13 @@ TEST_F(PresenterTest, ATypedRunoffCoefficientComesBackWithItsKindOfMode)
     CalculatorPresenter &c = start();
     c.setMode(CalcMode::RoofSingle);
     c.setInput(InputBox::RunoffCoefficient, "0.9");
-    const struct { CalcMode mode; const char *typed, *shown; } steps[] = {
-        {CalcMode::RoofMulti, nullptr, "0.9"},         // the same roof
-        {CalcMode::OutdoorEstimate, "0.5", "0.65"},    // ground has its own, typed over
-        {CalcMode::OutdoorDetailed, nullptr, "0.5"},
-        {CalcMode::RoofSingle, nullptr, "0.9"},
+    const struct {
+        CalcMode mode;
+        const char *typed, *shown;
+    } steps[] = {
+        {CalcMode::RoofMulti, nullptr, "0.9"},      // the same roof
+        {CalcMode::OutdoorEstimate, "0.5", "0.65"}, // ground has its own, typed over
+        {CalcMode::OutdoorDetailed, nullptr, "0.5"}, {CalcMode::RoofSingle, nullptr, "0.9"},
         {CalcMode::OutdoorEstimate, nullptr, "0.5"},
     };
     for (const auto &s : steps) {

@@ -36,7 +36,8 @@ inline QString fixtureCatalogueSql(const QString &version = QStringLiteral("2.30
     sql += QString::fromUtf8(rows);
     for (int i = 0; i < 8; ++i)
         sql += QStringLiteral("INSERT INTO pipe VALUES('管材%1','塑料管','50|75|100|150|200|300|400|600',"
-                              "'50|75|100|150|200|300|400|600','dn',0.009);").arg(i);
+                              "'50|75|100|150|200|300|400|600','dn',0.009);")
+                   .arg(i);
     sql += QStringLiteral("INSERT INTO Table_G VALUES('塑料管',4.5,'75','dn'),('塑料管',12.8,'110','dn'),"
                           "('塑料管',35.5,'160','dn');");
     return sql;

@@ -6,8 +6,11 @@
 
 TEST(ChineseOrdinal, Numbers)
 {
-    const struct { int n; const char *text; } cases[] = {
-        {1, "一"}, {10, "十"}, {11, "十一"}, {13, "十三"}, {20, "二十"}, {21, "二十一"}, {30, "三十"}, {99, "九十九"}};
+    const struct {
+        int n;
+        const char *text;
+    } cases[] = {{1, "一"},    {10, "十"},     {11, "十一"}, {13, "十三"},
+                 {20, "二十"}, {21, "二十一"}, {30, "三十"}, {99, "九十九"}};
     for (const auto &c : cases)
         EXPECT_EQ(chineseOrdinal(c.n).toStdString(), c.text) << c.n;
 }
@@ -15,8 +18,7 @@ TEST(ChineseOrdinal, Numbers)
 TEST_F(PresenterTest, ProvincesInPinyinOrderAndHiddenCitiesLeftOut)
 {
     CalculatorPresenter &c = start();
-    EXPECT_EQ(c.provinceNames(),
-              (QStringList{"重庆", "甘肃", "广东", "河北", "湖北", "江苏", "山西", "四川"}));
+    EXPECT_EQ(c.provinceNames(), (QStringList{"重庆", "甘肃", "广东", "河北", "湖北", "江苏", "山西", "四川"}));
     EXPECT_EQ(c.provinceIndexEntries().first(), "CQ=重庆");
     select("河北", "石家庄");
     EXPECT_EQ(c.state().city.items, QStringList{"石家庄"}); // 保定's only formula is hidden
@@ -25,7 +27,10 @@ TEST_F(PresenterTest, ProvincesInPinyinOrderAndHiddenCitiesLeftOut)
 TEST_F(PresenterTest, TypingInitialsNarrowsTheProvinceBox)
 {
     CalculatorPresenter &c = start();
-    const struct { const char *typed; QStringList expected; } cases[] = {
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
         {"hb", {"河北", "湖北"}}, {"HB", {"河北", "湖北"}}, {"cq", {"重庆"}}, {"zq", {}}, {"g", {"甘肃", "广东"}}};
     for (const auto &t : cases) {
         c.typeProvince(t.typed);
@@ -46,11 +51,11 @@ TEST_F(PresenterTest, TypingInitialsNarrowsTheProvinceBox)
 TEST_F(PresenterTest, FormulasInPriorOrderWithCustomAndHiddenLines)
 {
     writeCustomFormulas(gbkBytes("// 自定义公式\r\n"
-                                          "0|3|999\r\n"
-                                          "50001|湖北|黄石|4369|1500|0.5||9|0.7\r\n"
-                                          "4|湖北|黄石|4369|1600|0.5||9|0.7\r\n"
-                                          "50002|西藏|拉萨|4369|1700|0.5||9|0.7\r\n"
-                                          "50003|湖北|武汉|4369|1800|0.5||9|0.7\r\n"));
+                                 "0|3|999\r\n"
+                                 "50001|湖北|黄石|4369|1500|0.5||9|0.7\r\n"
+                                 "4|湖北|黄石|4369|1600|0.5||9|0.7\r\n"
+                                 "50002|西藏|拉萨|4369|1700|0.5||9|0.7\r\n"
+                                 "50003|湖北|武汉|4369|1800|0.5||9|0.7\r\n"));
     CalculatorPresenter &c = start();
     EXPECT_TRUE(c.provinceNames().contains("西藏"));
     select("湖北", "黄石");
@@ -78,8 +83,10 @@ TEST_F(PresenterTest, DamagedCustomFilesAreReportedByLineAndTheRestLoads)
         const char *message; // after "注意: 自定义公式文件<path>"
     } cases[] = {
         {"a word", gbkBytes("hello\r\n" + good), "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有1个）"},
-        {"a remark", gbkBytes(good + "河北石家庄备注\r\n"), "中有1行无法使用，已跳过：\r\n第2行：字段不足（应有9个，只有1个）"},
-        {"two fields", gbkBytes("1|河北\r\n" + good), "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有2个）"},
+        {"a remark", gbkBytes(good + "河北石家庄备注\r\n"),
+         "中有1行无法使用，已跳过：\r\n第2行：字段不足（应有9个，只有1个）"},
+        {"two fields", gbkBytes("1|河北\r\n" + good),
+         "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有2个）"},
         {"five fields", gbkBytes("50001|河北|石家庄|4369|2001\r\n" + good),
          "中有1行无法使用，已跳过：\r\n第1行：字段不足（应有9个，只有5个）"},
         {"a type that is no number", gbkBytes("50001|河北|石家庄|abc|2001|0.811||8|0.711\r\n" + good),
@@ -90,7 +97,12 @@ TEST_F(PresenterTest, DamagedCustomFilesAreReportedByLineAndTheRestLoads)
          "中有1行无法使用，已跳过：\r\n第1行：引号没有配对"},
         {"no city", gbkBytes("50001|河北| |4369|2001|0.811||8|0.711\r\n" + good),
          "中有1行无法使用，已跳过：\r\n第1行：省或市为空"},
-        {"UTF-16 without mark", QByteArray("5\0" "0\0" "0\0", 6), "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16），其中的公式均未载入。"},
+        {"UTF-16 without mark",
+         QByteArray("5\0"
+                    "0\0"
+                    "0\0",
+                    6),
+         "无法识别文件的编码（请存为GBK，或带BOM的UTF-8、UTF-16），其中的公式均未载入。"},
     };
     for (const auto &c : cases) {
         writeCustomFormulas(c.bytes);
@@ -134,7 +146,8 @@ TEST_F(PresenterTest, SettingsAreNotRewrittenFromAWindowThatCouldNotLoadThem)
 
 TEST_F(PresenterTest, CustomFileWithByteOrderMarkIsRead)
 {
-    writeCustomFormulas("\xEF\xBB\xBF" "50002|西藏|拉萨|4369|1700|0.5||9|0.7\r\n");
+    writeCustomFormulas("\xEF\xBB\xBF"
+                        "50002|西藏|拉萨|4369|1700|0.5||9|0.7\r\n");
     CalculatorPresenter &c = start();
     EXPECT_TRUE(c.provinceNames().contains("西藏"));
 }
@@ -188,10 +201,11 @@ TEST(CatalogueStatements, NamesWithQuotesAreBoundNotPasted)
 {
     QTemporaryDir dir;
     const QString path = makeTestCatalogue(
-        dir, catalogueSchemaSql() +
-                 "INSERT INTO options VALUES('version','2.30'),('updated','x');"
-                 "INSERT INTO storm VALUES(1,'新\"省','甲\"市',NULL,1,4369,'2001','0.811','','8','0.711','','','总公式','');"
-                 "INSERT INTO autocity VALUES('新\"省','甲\"市',NULL,5,1);");
+        dir,
+        catalogueSchemaSql() +
+            "INSERT INTO options VALUES('version','2.30'),('updated','x');"
+            "INSERT INTO storm VALUES(1,'新\"省','甲\"市',NULL,1,4369,'2001','0.811','','8','0.711','','','总公式','');"
+            "INSERT INTO autocity VALUES('新\"省','甲\"市',NULL,5,1);");
     RecordingView view;
     CalculatorPresenter presenter(&view);
     startPresenter(presenter, dir, path);

@@ -26,9 +26,9 @@ TEST_F(PresenterTest, FirstRunSelectsFirstProvinceCityAndFormulaAndWritesAllKeys
     EXPECT_FALSE(QFileInfo::exists(work));
     IniFile ini(c.paths().settingsFile);
     ini.load();
-    for (const char *key : {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数",
-                            "汇水面积", "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽",
-                            "明沟粗糙系数", "计算类型序号"})
+    for (const char *key :
+         {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数", "汇水面积",
+          "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽", "明沟粗糙系数", "计算类型序号"})
         EXPECT_NE(ini.readString("LASTDATA", QString::fromUtf8(key), "<missing>"), "<missing>") << key;
     EXPECT_EQ(ini.readString("OPTIONS", "显示适用范围图示", ""), "1");
     EXPECT_EQ(ini.readString("OPTIONS", "计算书滚动至末尾", ""), "0");
@@ -92,7 +92,8 @@ void appendBytes(const QString &path, const QByteArray &bytes)
 QByteArray customPipe(const char *name)
 {
     return gbkBytes(QStringLiteral("[%1]\r\nDiamter=50|100\r\nInnerDiamter=46|96\r\nPrefix=De\r\nCrudeRadio=0.009\r\n"
-                                   "PipeType=塑料管\r\n").arg(QString::fromUtf8(name)));
+                                   "PipeType=塑料管\r\n")
+                        .arg(QString::fromUtf8(name)));
 }
 } // namespace
 
@@ -124,7 +125,8 @@ TEST_F(PresenterTest, FormulaAndMaterialAreRestoredByIdentityWhenTheListsGrow)
                                            "INSERT INTO storm VALUES(8,'湖北','黄石',NULL,0,4369,'2001','0.811','','8',"
                                            "'0.711','','','新',''),(9,'湖北','黄石',NULL,0,4369,'2001','0.811','','8',"
                                            "'0.711','','','又新','');");
-    writeCustomFormulas(gbkBytes("50002|湖北|黄石|4369|2000|0.811||8|0.711\r\n50001|湖北|黄石|4369|3000|0.811||8|0.711\r\n"));
+    writeCustomFormulas(
+        gbkBytes("50002|湖北|黄石|4369|2000|0.811||8|0.711\r\n50001|湖北|黄石|4369|3000|0.811||8|0.711\r\n"));
     appendBytes(pipeFile, customPipe("新管"));
     CalculatorPresenter &d = start();
     EXPECT_EQ(d.state().city.selectedText(), "黄石");

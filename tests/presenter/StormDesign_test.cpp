@@ -22,14 +22,13 @@ TEST_F(StormOverTheCatalogue, HoldsTheDepthOfTheCalculationForTheDuration)
         double p;
         StormShape shape;
     } cases[] = {
-        {"北京", "北京", 5, {120, 5, 0.4}},
-        {"北京", "北京", 2, {180, 1, 0.355}},
-        {"广东", "深圳西部流域", 10, {120, 5, 0.4}},
-        {"广东", "深圳西部流域", 3, {60, 10, 0.5}},
+        {"北京", "北京", 5, {120, 5, 0.4}},          {"北京", "北京", 2, {180, 1, 0.355}},
+        {"广东", "深圳西部流域", 10, {120, 5, 0.4}}, {"广东", "深圳西部流域", 3, {60, 10, 0.5}},
         {"重庆", "沙坪坝", 20, {1440, 60, 0.43}},
     };
     for (const auto &c : cases) {
-        const std::string label = std::string(c.city) + " P=" + std::to_string(c.p) + " T=" + std::to_string(c.shape.duration);
+        const std::string label =
+            std::string(c.city) + " P=" + std::to_string(c.p) + " T=" + std::to_string(c.shape.duration);
         ASSERT_TRUE(selectCity(presenter, QString::fromUtf8(c.province), QString::fromUtf8(c.city))) << label;
         const StormOutcome outcome = designStorm(presenter, c.p, c.shape);
         ASSERT_TRUE(outcome.storm.has_value()) << label << ' ' << outcome.problem.toStdString();
@@ -57,7 +56,8 @@ TEST_F(StormOverTheCatalogue, DescribesTheStormAndWarnsOutsideTheFormulaRange)
     EXPECT_EQ(lines[0], "芝加哥雨型：重现期 P=20 年，降雨历时 120 分钟，时段 5 分钟，雨峰位置系数 r=0.4");
     EXPECT_EQ(lines[1], QStringLiteral("暴雨强度公式：") + outcome.formulaText);
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("（相差 0.000%）"))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("雨峰在第 45–50 分钟（r×历时 = 48 分钟）"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("雨峰在第 45–50 分钟（r×历时 = 48 分钟）")))
+        << lines[3].toStdString();
 }
 
 // The fixture's rule cities: an interpolated formula is a formula; a tabulated value is not.

@@ -52,7 +52,8 @@ void writeAll(const QString &path, const QByteArray &bytes)
 // The bytes are the text in the encoding: the same mark, nothing the encoding cannot decode.
 QString decodedAs(const QByteArray &bytes, const Encoding &e, std::string &problem)
 {
-    if (!bytes.startsWith(e.mark) || (e.mark.isEmpty() && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")))) {
+    if (!bytes.startsWith(e.mark) ||
+        (e.mark.isEmpty() && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")))) {
         problem = "byte-order mark changed: " + bytes.left(4).toHex(' ').toStdString();
         return {};
     }
@@ -83,8 +84,9 @@ QList<FileKind> fileKinds()
 {
     const QString segment = QStringLiteral("30|0.1|0|3|0|0|0|0.65|0|0|0|0|矩形明沟|0.013|0.4|0|0||0|0|10|0|0|0");
     DetailFile data;
-    data.inputs = {QStringLiteral("四川"), QStringLiteral("梯形市"), QStringLiteral("3"), QStringLiteral("10"),
-                   QStringLiteral("PVC管"), false, QStringLiteral("2.5")};
+    data.inputs = {QStringLiteral("四川"), QStringLiteral("梯形市"), QStringLiteral("3"),
+                   QStringLiteral("10"),   QStringLiteral("PVC管"),  false,
+                   QStringLiteral("2.5")};
     data.segments.push_back(parseSegmentRow(segment));
     return {
         {"custom formulas", QStringLiteral("自定义暴雨强度公式.txt"),
@@ -98,9 +100,9 @@ QList<FileKind> fileKinds()
          },
          QStringLiteral("50002|四川|新市|4369|2001|0.811||8|0.711\r\n"), QStringLiteral("// 我的公式\r\n")},
         {"custom pipes", QStringLiteral("自定义管道.ini"),
-         QStringLiteral("[梯形暗沟]\r\nDiamter=100|200\r\nInnerDiamter=100|200\r\nCrudeRadio=0.013\r\nPipeType=塑料管\r\n"),
-         [](const QString &path) { return readCustomPipeNames(path).join(','); },
-         QStringLiteral("梯形暗沟"),
+         QStringLiteral(
+             "[梯形暗沟]\r\nDiamter=100|200\r\nInnerDiamter=100|200\r\nCrudeRadio=0.013\r\nPipeType=塑料管\r\n"),
+         [](const QString &path) { return readCustomPipeNames(path).join(','); }, QStringLiteral("梯形暗沟"),
          [](const QString &path) {
              PipeMaterialDraft draft;
              draft.name = QStringLiteral("新管材");
@@ -111,18 +113,18 @@ QList<FileKind> fileKinds()
              savePipeMaterialDraft(path, draft);
          },
          QStringLiteral("[新管材]\r\n"), QStringLiteral("[梯形暗沟]\r\n")},
-        {"options.ini", QStringLiteral("options.ini"), QStringLiteral("; 注释\r\n[LASTDATA]\r\n省=四川\r\n市=梯形市\r\n"),
-         [](const QString &path) { return SettingsFile(path).read().city; },
-         QStringLiteral("梯形市"),
+        {"options.ini", QStringLiteral("options.ini"),
+         QStringLiteral("; 注释\r\n[LASTDATA]\r\n省=四川\r\n市=梯形市\r\n"),
+         [](const QString &path) { return SettingsFile(path).read().city; }, QStringLiteral("梯形市"),
          [](const QString &path) {
              LastSettings s = SettingsFile(path).read();
              s.city = QStringLiteral("新市");
              SettingsFile(path).write(s);
          },
          QStringLiteral("市=新市\r\n"), QStringLiteral("; 注释\r\n")},
-        {"detailed data", QStringLiteral("室外详算数据.txt"), detailFileLines(data).join(QStringLiteral("\r\n")) + "\r\n",
-         [](const QString &path) { return readDetailFile(path).inputs.city; },
-         QStringLiteral("梯形市"),
+        {"detailed data", QStringLiteral("室外详算数据.txt"),
+         detailFileLines(data).join(QStringLiteral("\r\n")) + "\r\n",
+         [](const QString &path) { return readDetailFile(path).inputs.city; }, QStringLiteral("梯形市"),
          [](const QString &path) {
              DetailFile file = readDetailFile(path);
              file.inputs.city = QStringLiteral("新市");

@@ -20,9 +20,18 @@ const QString kPipeFile = QStringLiteral("自定义管道.ini");
 class UserFilesTest : public PresenterTest {
 protected:
     QString program(const QString &name = {}) const { return dir.filePath(QStringLiteral("program/") + name); }
-    QString userData(const QString &name = {}) const { return dir.filePath(QStringLiteral("home/data/yusuan/") + name); }
-    QString config(const QString &name = {}) const { return dir.filePath(QStringLiteral("home/config/yusuan/") + name); }
-    QString legacy(const QString &name = {}) const { return dir.filePath(QStringLiteral("home/data/zantero/Yusuan/") + name); }
+    QString userData(const QString &name = {}) const
+    {
+        return dir.filePath(QStringLiteral("home/data/yusuan/") + name);
+    }
+    QString config(const QString &name = {}) const
+    {
+        return dir.filePath(QStringLiteral("home/config/yusuan/") + name);
+    }
+    QString legacy(const QString &name = {}) const
+    {
+        return dir.filePath(QStringLiteral("home/data/zantero/Yusuan/") + name);
+    }
 
     CalculatorPresenter &startWithUserFolders()
     {
@@ -50,8 +59,8 @@ protected:
     bool makeProgramFolderReadOnly()
     {
         QDir().mkpath(program());
-        QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         m_readOnly = true;
         QTemporaryFile probe(program(QStringLiteral("probeXXXXXX")));
         return !probe.open();
@@ -72,8 +81,8 @@ protected:
     }
     static CustomFormulaFields fields(const QString &a1)
     {
-        return {0, QStringLiteral("新省"), QStringLiteral("新市"), 4369, a1, QStringLiteral("0.811"), {},
-                QStringLiteral("8"), QStringLiteral("0.711")};
+        return {0,  QStringLiteral("新省"), QStringLiteral("新市"), 4369, a1, QStringLiteral("0.811"),
+                {}, QStringLiteral("8"),    QStringLiteral("0.711")};
     }
 
 private:
@@ -88,8 +97,9 @@ TEST_F(UserFilesTest, TheUsersFormulasAndPipesJoinTheProgramFoldersAndWinOnTheSa
                                                 "50002|湖北|黄石|4369|1100|0.811||8|0.711\r\n0|3\r\n"));
     write(userData(kFormulaFile), QStringLiteral("50002|湖北|黄石|4369|2200|0.811||8|0.711\r\n"
                                                  "50003|新省|新市|4369|3000|0.811||8|0.711\r\n0|5\r\n"));
-    write(program(kPipeFile), QStringLiteral("[程序管]\r\nDiamter=100|200\r\nInnerDiamter=100|200\r\nCrudeRadio=0.01\r\n"
-                                             "[共有管]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"));
+    write(program(kPipeFile),
+          QStringLiteral("[程序管]\r\nDiamter=100|200\r\nInnerDiamter=100|200\r\nCrudeRadio=0.01\r\n"
+                         "[共有管]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"));
     write(userData(kPipeFile), QStringLiteral("[共有管]\r\nDiamter=300\r\nInnerDiamter=290\r\nCrudeRadio=0.012\r\n"
                                               "[用户管]\r\nDiamter=400\r\nInnerDiamter=400\r\nCrudeRadio=0.013\r\n"));
     startWithUserFolders();
@@ -168,7 +178,8 @@ TEST_F(UserFilesTest, AReadOnlyProgramFolderSendsSavesToTheUsersFolderMadeOnTheF
     presenter->reloadCatalogue(QStringLiteral("新省"), QStringLiteral("新市"));
     EXPECT_EQ(formulaIds(QStringLiteral("新省"), QStringLiteral("新市")), QStringList{"50002:3000"});
     EXPECT_EQ(bytes(program(kFormulaFile)), programFormulas);
-    EXPECT_EQ(bytes(userData(kFormulaFile)), toGbk(QStringLiteral("50002|新省|新市|4369|3000|0.811||8|0.711\r\n0|50001\r\n")));
+    EXPECT_EQ(bytes(userData(kFormulaFile)),
+              toGbk(QStringLiteral("50002|新省|新市|4369|3000|0.811||8|0.711\r\n0|50001\r\n")));
 
     // the next run reads what was saved
     startWithUserFolders();
@@ -178,14 +189,17 @@ TEST_F(UserFilesTest, AReadOnlyProgramFolderSendsSavesToTheUsersFolderMadeOnTheF
 TEST_F(UserFilesTest, DamagedFilesInBothPlacesAreEachNamedAndTheirGoodLinesStillCount)
 {
     write(program(kFormulaFile), QStringLiteral("50001|新省|新市|4369|1000|0.811||8|0.711\r\n50002|坏\r\n"));
-    write(userData(kFormulaFile), QStringLiteral("50003|新省|新市|4369|3000|0.811||8|0.711\r\n50004|新省|新市|abc\r\n"));
+    write(userData(kFormulaFile),
+          QStringLiteral("50003|新省|新市|4369|3000|0.811||8|0.711\r\n50004|新省|新市|abc\r\n"));
     write(program(kPipeFile), QStringLiteral("[程序坏管]\r\nDiamter=-1\r\n"));
-    write(userData(kPipeFile), QStringLiteral("[用户坏管]\r\nDiamter=100\r\nInnerDiamter=100|200\r\nCrudeRadio=0.01\r\n"));
+    write(userData(kPipeFile),
+          QStringLiteral("[用户坏管]\r\nDiamter=100\r\nInnerDiamter=100|200\r\nCrudeRadio=0.01\r\n"));
     startWithUserFolders();
     const QString told = view.messages.join('\n');
     for (const QString &named : {program(kFormulaFile), userData(kFormulaFile), program(kPipeFile), userData(kPipeFile),
                                  QStringLiteral("[程序坏管]"), QStringLiteral("[用户坏管]")})
-        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(named))) << named.toStdString() << "\n" << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(named))) << named.toStdString() << "\n"
+                                                                    << told.toStdString();
     EXPECT_EQ(formulaIds(QStringLiteral("新省"), QStringLiteral("新市")), QStringList({"50001:1000", "50003:3000"}));
     EXPECT_EQ(presenter->pipeCatalogue().materialNames().size(), 8);
 }

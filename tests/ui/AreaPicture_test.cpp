@@ -62,7 +62,6 @@ protected:
         const QRect f = window->frameGeometry();
         return {f.x() + f.width(), f.y()};
     }
-
 };
 
 } // namespace

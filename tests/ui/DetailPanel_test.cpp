@@ -49,8 +49,9 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     EXPECT_EQ(dialog->windowTitle(), "添加数据");
     EXPECT_FALSE(dialog->rowShown(SegmentField::Size)); // add mode: the calculation chooses the size
 
-    const struct { const char *material, *length; } segments[] = {
-        {"钢筋混凝土管", "120"}, {"钢筋混凝土管", "80"}, {"矩形明沟", "60"}};
+    const struct {
+        const char *material, *length;
+    } segments[] = {{"钢筋混凝土管", "120"}, {"钢筋混凝土管", "80"}, {"矩形明沟", "60"}};
     for (const auto &s : segments) {
         QComboBox *material = dialog->materialBox();
         material->setCurrentIndex(material->findText(QString::fromUtf8(s.material)));
@@ -92,8 +93,7 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     const QString header = panel->line().grid().row(0).join('\t');
     grid->clearSelection();
     grid->selectRow(2);
-    grid->selectionModel()->select(grid->model()->index(0, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), header + "\n" + rowText(0) + "\n" + rowText(2) + "\n");
@@ -238,7 +238,8 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_TRUE(QFile::exists(w.home.filePath("管网.txt")));
     EXPECT_FALSE(w.window.isWindowModified());
     EXPECT_EQ(w.window.windowTitle(), "管网.txt[*] - " + caption);
-    EXPECT_EQ(w.window.presenter().state().recentDataFiles.value(0), QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
+    EXPECT_EQ(w.window.presenter().state().recentDataFiles.value(0),
+              QFileInfo(w.home.filePath("管网.txt")).absoluteFilePath());
 }
 
 // 打印计算书 and 导出PDF in the detailed mode are the segment table's: before a calculation they

@@ -26,15 +26,9 @@
 
 namespace {
 
-template <class T> T *child(QWidget *w, const char *name)
-{
-    return findControl<T>(w, name);
-}
+template <class T> T *child(QWidget *w, const char *name) { return findControl<T>(w, name); }
 
-void setText(QWidget *dialog, const char *name, const QString &text)
-{
-    child<QLineEdit>(dialog, name)->setText(text);
-}
+void setText(QWidget *dialog, const char *name, const QString &text) { child<QLineEdit>(dialog, name)->setText(text); }
 
 // Dialogs answered by the test, outside programs recorded.
 class ScriptedWindow : public MainWindow {
@@ -102,7 +96,7 @@ protected:
     }
     // Fills a new formula and unticks sharing unless asked.
     static std::function<void(FormulaDialog &)> newFormula(const QString &province, const QString &city,
-                                                          const QString &a1, bool share = false)
+                                                           const QString &a1, bool share = false)
     {
         return [=](FormulaDialog &d) {
             setText(&d, "EditProvince", province);
@@ -114,7 +108,6 @@ protected:
             child<QCheckBox>(&d, "CheckBoxShare")->setChecked(share);
         };
     }
-
 };
 
 } // namespace
@@ -122,7 +115,10 @@ protected:
 TEST(FormulaDialog, LabelsAndPlaceholdersFollowTheThreeLists)
 {
     FormulaDialog d;
-    const struct { int unit, style, log; const char *symbol, *left, *right, *a1, *c, *logText; } cases[] = {
+    const struct {
+        int unit, style, log;
+        const char *symbol, *left, *right, *a1, *c, *logText;
+    } cases[] = {
         {0, 0, 0, "q=", "(1+", ")", "167A1", "C", "lgP"},
         {1, 0, 1, "i=", "(1+", ")", "A1", "C", "lnP"},
         {0, 1, 0, "q=", " + ", "", "167A1", "167A1C", "lgP"},
@@ -178,10 +174,15 @@ TEST(FormulaDialog, SharingIsUntickedOnEveryOpeningAndSaysWhatGoesWhere)
 TEST(FormulaDialog, RefusesEmptyFieldsBarsLeadingQuotesAndFormulasThatDoNotCompute)
 {
     FormulaDialog d;
-    d.setTrial([](const FormulaRecord &f) { return f.a1 == QLatin1String("999") ? QStringLiteral("不是正数") : QString(); });
+    d.setTrial(
+        [](const FormulaRecord &f) { return f.a1 == QLatin1String("999") ? QStringLiteral("不是正数") : QString(); });
     d.prepareAdd();
     d.show();
-    const struct { const char *field; QString text; const char *balloon; } cases[] = {
+    const struct {
+        const char *field;
+        QString text;
+        const char *balloon;
+    } cases[] = {
         {"EditProvince", QString(), "出错：[省/直辖市]数值有误，请检查！"},
         {"EditCity", QStringLiteral("  "), "出错：[市/地]数值有误，请检查！"},
         {"Edit_a1_1", QString(), "出错：[167A1]数值有误，请检查！"},
@@ -294,8 +295,8 @@ TEST_F(FormulaWindowTest, AddingAFormulaSendsNothingUnlessSharingIsTicked)
     window->fillDialog = [](FormulaDialog &d) {
         setText(&d, "EditProvince", QStringLiteral("新省"));
         setText(&d, "EditCity", QStringLiteral("新市"));
-        for (const auto &[name, text] : {std::pair{"Edit_a1_1", "3000"}, {"Edit_c_1", "0.811"}, {"Edit_b_1", "8"},
-                                         {"Edit_n_1", "0.711"}})
+        for (const auto &[name, text] :
+             {std::pair{"Edit_a1_1", "3000"}, {"Edit_c_1", "0.811"}, {"Edit_b_1", "8"}, {"Edit_n_1", "0.711"}})
             setText(&d, name, QString::fromUtf8(text));
         EXPECT_TRUE(child<QLabel>(&d, "Label_ShareNotice")->text().contains("127.0.0.1"));
     };
@@ -309,7 +310,8 @@ TEST_F(FormulaWindowTest, AFailedShareSaysSoAndTheFormulaStaysSaved)
     window->fillDialog = newFormula(QStringLiteral("新省"), QStringLiteral("新市"), QStringLiteral("3000"), true);
     get<QPushButton>("buttonAdd")->click();
     ASSERT_EQ(window->messages.size(), 1);
-    EXPECT_TRUE(window->messages.first().startsWith(QStringLiteral("错误: 出错："))) << window->messages.first().toStdString();
+    EXPECT_TRUE(window->messages.first().startsWith(QStringLiteral("错误: 出错：")))
+        << window->messages.first().toStdString();
     EXPECT_EQ(fileLines().size(), 1);
     EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), QStringLiteral("新市"));
     EXPECT_TRUE(QDir(window->share.temporaryFolder).isEmpty()); // its working folder is gone
@@ -319,7 +321,13 @@ TEST_F(FormulaWindowTest, PictureIsSavedInTheChosenTypeAndOpened)
 {
     const QString folder = home.filePath(QStringLiteral("pictures"));
     QDir().mkpath(folder);
-    const struct { int tag; int chosenFilter; const char *typed; const char *saved; const char *format; } cases[] = {
+    const struct {
+        int tag;
+        int chosenFilter;
+        const char *typed;
+        const char *saved;
+        const char *format;
+    } cases[] = {
         {1, 0, "a.bmp", "a.bmp", "bmp"},
         {2, 1, "a.png", "a.jpg", "jpeg"}, // the chosen type decides the extension
         {3, 2, "b", "b.png", "png"},
@@ -372,8 +380,10 @@ TEST(FormulaPicture, SizeFollowsTheTextsAndTheBarSpansTheWiderPart)
     const QFontMetrics m20(f20, &probe), m16(f16, &probe);
     for (const QString &top : {QStringLiteral("2001(1+0.811lgP)"), QStringLiteral("167")}) {
         panel.top = top;
-        const int wide = std::max(m20.horizontalAdvance(top), m20.horizontalAdvance(panel.bottom1) + m16.horizontalAdvance(panel.bottom2));
-        const int wL = m20.horizontalAdvance(QStringLiteral("q= ")), wR = m20.horizontalAdvance(QStringLiteral(" (L/s.ha)"));
+        const int wide = std::max(m20.horizontalAdvance(top),
+                                  m20.horizontalAdvance(panel.bottom1) + m16.horizontalAdvance(panel.bottom2));
+        const int wL = m20.horizontalAdvance(QStringLiteral("q= ")),
+                  wR = m20.horizontalAdvance(QStringLiteral(" (L/s.ha)"));
         for (const char *ext : {"bmp", "jpg", "png"}) {
             const QString path = dir.filePath(QStringLiteral("f.") + QLatin1String(ext));
             saveFormulaPicture(path, panel);
@@ -406,7 +416,8 @@ TEST(FormulaPicture, SizeFollowsTheTextsAndTheBarSpansTheWiderPart)
 
 TEST(FormulaPicture, NamesAndExtensions)
 {
-    EXPECT_EQ(proposedPictureName(QStringLiteral("上海"), QStringLiteral("上海"), QStringLiteral("公式一 总公式(DB31/T 1043-2017)"), 2),
+    EXPECT_EQ(proposedPictureName(QStringLiteral("上海"), QStringLiteral("上海"),
+                                  QStringLiteral("公式一 总公式(DB31/T 1043-2017)"), 2),
               QStringLiteral("暴雨强度公式(上海-上海-公式一 总公式(DB31_T 1043-2017)).jpg"));
     EXPECT_EQ(proposedPictureName(QStringLiteral("a"), QStringLiteral("b:c"), QStringLiteral("d*?\"<>|\\"), 1),
               QStringLiteral("暴雨强度公式(a-b_c-d_______).bmp"));

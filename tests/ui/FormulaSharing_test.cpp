@@ -43,7 +43,8 @@ private:
             return;
         const QByteArray headers = request.left(headerEnd).toLower();
         const qsizetype at = headers.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        const qsizetype length =
+            at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
         if (request.size() - headerEnd - 4 < length)
             return;
         body = request.mid(headerEnd + 4, length);
@@ -91,7 +92,8 @@ protected:
     ShareSettings settings(const UploadServer &server, int timeoutMs = 2000)
     {
         ShareSettings s;
-        s.uploadUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/zb_users/upload/yusuan/upload.php").arg(server.serverPort()));
+        s.uploadUrl =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/zb_users/upload/yusuan/upload.php").arg(server.serverPort()));
         s.connectTimeoutMs = timeoutMs;
         s.responseTimeoutMs = timeoutMs;
         s.temporaryFolder = temp();
@@ -138,14 +140,15 @@ TEST_F(SharingTest, PostsOneZipWithTheInfoFileAndTheAttachments)
 {
     UploadServer server(UploadServer::Answer::Ok);
     SharePackage p = package();
-    p.attachments = {attachment(QStringLiteral("a/公报.png"), "first"), attachment(QStringLiteral("b/公报.png"), "second"),
-                     dir.filePath(QStringLiteral("gone.pdf"))};
+    p.attachments = {attachment(QStringLiteral("a/公报.png"), "first"),
+                     attachment(QStringLiteral("b/公报.png"), "second"), dir.filePath(QStringLiteral("gone.pdf"))};
     // a folder someone else made under the old fixed name neither blocks sharing nor is touched
     const QString foreign = attachment(QStringLiteral("temp/formula_share/old.txt"), "someone else's");
 
     const QString response = shareFormula(p, settings(server));
     EXPECT_EQ(response, QStringLiteral("收到，谢谢！"));
-    EXPECT_EQ(QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("formula_share")});
+    EXPECT_EQ(QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("formula_share")});
     EXPECT_TRUE(QFileInfo::exists(foreign));
 
     ASSERT_TRUE(server.request.startsWith("POST /zb_users/upload/yusuan/upload.php HTTP/1.1\r\n"));
@@ -228,9 +231,10 @@ TEST_F(SharingTest, TwoSharingsAtOnceEachKeepToTheirOwnPrivateFolder)
     ASSERT_EQ(foldersDuringUpload.size(), 2);
     for (const QFileInfo &folder : foldersDuringUpload) {
         EXPECT_TRUE(folder.isDir()) << folder.fileName().toStdString();
-        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther),
-                  QFile::Permissions()) << folder.fileName().toStdString();
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions())
+            << folder.fileName().toStdString();
     }
     EXPECT_EQ(uploadedEntries(silent, QStringLiteral("first.zip")).keys(),
               (QStringList{QStringLiteral("first.txt"), QStringLiteral("信息.txt")}));

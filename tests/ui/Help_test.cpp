@@ -45,7 +45,6 @@ public:
 
 class HelpTest : public WindowFixture<HelpWindow> {
 protected:
-
     void writeSettings(const QString &webSite, const QString &qqGroup)
     {
         QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
@@ -60,13 +59,9 @@ protected:
         QFile f(QDir(program.path()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-
 };
 
-QPoint centreOf(const QWidget *w)
-{
-    return w->geometry().center();
-}
+QPoint centreOf(const QWidget *w) { return w->geometry().center(); }
 
 // ---------------------------------------------------------------- about box
 
@@ -156,7 +151,8 @@ TEST_F(HelpTest, AnInstalledProgramOpensTheManualFromTheDocumentFolder)
     ASSERT_TRUE(prefix.mkpath(QStringLiteral("lib/yusuan")) && prefix.mkpath(QStringLiteral("share/doc/yusuan")));
     const QString installed = prefix.filePath(QStringLiteral("share/doc/yusuan/软件说明书.html"));
     touch(QStringLiteral("share/doc/yusuan/软件说明书.html"));
-    window = std::make_unique<HelpWindow>(prefix.filePath(QStringLiteral("lib/yusuan")), home.filePath(QStringLiteral("user")));
+    window = std::make_unique<HelpWindow>(prefix.filePath(QStringLiteral("lib/yusuan")),
+                                          home.filePath(QStringLiteral("user")));
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return get<QComboBox>("cbb_Province")->isEnabled(); }, 10000));
     QAction *help = get<QAction>("Menu_help1");
@@ -185,9 +181,10 @@ TEST(UserManual, ShippedManualMatchesTheNameTheProgramLooksFor)
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(manual.readAll());
     // every mode, tool and file a user meets is described
-    for (const char *topic : {"屋面单斗重力流", "屋面多斗重力流", "室外估算", "室外详算", "初算", "复算", "雨水管优化计算",
-                              "矩形(梯形)明沟计算", "编辑管道参数", "暴雨强度曲线", "自定义暴雨强度公式.txt",
-                              "自定义管道.ini", "options.ini", "检查更新", "yusuan-cli", "导出PDF"})
+    for (const char *topic :
+         {"屋面单斗重力流", "屋面多斗重力流", "室外估算", "室外详算", "初算", "复算", "雨水管优化计算",
+          "矩形(梯形)明沟计算", "编辑管道参数", "暴雨强度曲线", "自定义暴雨强度公式.txt", "自定义管道.ini",
+          "options.ini", "检查更新", "yusuan-cli", "导出PDF"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
 }
 
@@ -208,7 +205,8 @@ TEST(HelpLinks, OnlyWebAddressesCount)
          "https://www.example.com/yusuan/formulas.html", ""},
         {"https://www.example.com/yusuan/index.html", "", "https://www.example.com/yusuan/index.html?from=4",
          "https://www.example.com/yusuan/formulas.html", ""},
-        {"http://example.com/?lang=zh", "", "http://example.com/?lang=zh&from=4", "http://example.com/formulas.html", ""},
+        {"http://example.com/?lang=zh", "", "http://example.com/?lang=zh&from=4", "http://example.com/formulas.html",
+         ""},
         {"  www.example.com  ", "", "http://www.example.com?from=4", "http://www.example.com/formulas.html", ""},
         // what would have the default program open or run a local file is no address
         {"file:///usr/bin/xterm", "/usr/bin/xterm", "", "", ""},

@@ -87,7 +87,6 @@ protected:
         }
         return out;
     }
-
 };
 
 TEST_F(KeyboardTest, TabVisitsWhatTheUserEditsOrChoosesInReadingOrder)
@@ -95,23 +94,33 @@ TEST_F(KeyboardTest, TabVisitsWhatTheUserEditsOrChoosesInReadingOrder)
     const QStringList head = {"cbb_Province", "cbb_City", "ComboBoxFormulaInCity", "chk_ShowMainFOnly", "RadioButton1"};
     const struct {
         int mode;
-        QString material; // empty: the mode's own
+        QString material;   // empty: the mode's own
         QStringList inputs; // after the mode buttons, up to and with what follows the inputs
     } cases[] = {
-        {1, {}, {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu",
-                 "EditPipeNum", "cbb_Pipe", "chk_CalcByInner", "EditFlowK", "Memo_Result", "cbb_Province"}},
-        {2, {}, {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu",
-                 "EditPipeNum", "cbb_Pipe", "chk_CalcByInner", "EditFlowK", "EditXuanDiaoGuanPoDu", "Memo_Result"}},
-        {3, {}, {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu",
-                 "EditPipeNum", "cbb_Pipe", "chk_CalcByInner", "Memo_Result", "cbb_Province"}},
-        {3, "梯形明沟", {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient",
-                        "EditHengGuanPoDu", "EditPipeNum", "cbb_Pipe", "EditBianPoXiShu", "EditGouKuan",
-                        "EditGouCuCaoXiShu", "Memo_Result"}},
-        {4, {}, {"EditRepeatYear", "EditStormTime", "cbb_Pipe", "chk_CalcByInner", "EditHengGuanPoDu",
-                 "btn_XiangSuan1", "btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan4", "btn_XiangSuan6",
-                 "btn_XiangSuan5", "SG_DetailCalc"}},
-        {4, "梯形明沟", {"EditRepeatYear", "EditStormTime", "cbb_Pipe", "EditGouKuan", "EditGouCuCaoXiShu",
-                        "EditHengGuanPoDu", "EditBianPoXiShu", "btn_XiangSuan1"}},
+        {1,
+         {},
+         {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum",
+          "cbb_Pipe", "chk_CalcByInner", "EditFlowK", "Memo_Result", "cbb_Province"}},
+        {2,
+         {},
+         {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum",
+          "cbb_Pipe", "chk_CalcByInner", "EditFlowK", "EditXuanDiaoGuanPoDu", "Memo_Result"}},
+        {3,
+         {},
+         {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum",
+          "cbb_Pipe", "chk_CalcByInner", "Memo_Result", "cbb_Province"}},
+        {3,
+         "梯形明沟",
+         {"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum",
+          "cbb_Pipe", "EditBianPoXiShu", "EditGouKuan", "EditGouCuCaoXiShu", "Memo_Result"}},
+        {4,
+         {},
+         {"EditRepeatYear", "EditStormTime", "cbb_Pipe", "chk_CalcByInner", "EditHengGuanPoDu", "btn_XiangSuan1",
+          "btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan4", "btn_XiangSuan6", "btn_XiangSuan5", "SG_DetailCalc"}},
+        {4,
+         "梯形明沟",
+         {"EditRepeatYear", "EditStormTime", "cbb_Pipe", "EditGouKuan", "EditGouCuCaoXiShu", "EditHengGuanPoDu",
+          "EditBianPoXiShu", "btn_XiangSuan1"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.material.toStdString());
@@ -291,7 +300,8 @@ TEST_F(ChineseTextsTest, TheChineseLocaleLeavesNumbersAlone)
         const char *text;
         bool valid;
         double value;
-    } cases[] = {{"1.5", true, 1.5}, {"1,5", false, 0}, {"1,000", false, 0}, {"1 000", false, 0}, {"0.013", true, 0.013}};
+    } cases[] = {
+        {"1.5", true, 1.5}, {"1,5", false, 0}, {"1,000", false, 0}, {"1 000", false, 0}, {"0.013", true, 0.013}};
     for (const auto &c : cases) {
         double v = 0;
         EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), v), c.valid) << c.text;

@@ -29,10 +29,7 @@
 
 namespace {
 
-int bottomEdge(const QWidget *w)
-{
-    return w->geometry().bottom() + 1;
-}
+int bottomEdge(const QWidget *w) { return w->geometry().bottom() + 1; }
 
 class WindowTest : public WindowFixture<> {
 protected:
@@ -57,7 +54,6 @@ protected:
         QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(box->lineEdit(), letters);
     }
-
 };
 
 TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormula)
@@ -86,9 +82,10 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_TRUE(formulas->itemText(0).startsWith("公式一 "));
     EXPECT_EQ(formulas->currentIndex(), 0);
     EXPECT_EQ(formulas->toolTip(), formulas->itemText(0));
-    EXPECT_EQ(get<QLabel>("Label_Notice")->text(),
-              QString("[%1-%2] 共包括%3个公式").arg(province->currentText(), city->currentText()).arg(presenter.cityFormulas().size()) +
-                  (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
+    EXPECT_EQ(get<QLabel>("Label_Notice")->text(), QString("[%1-%2] 共包括%3个公式")
+                                                           .arg(province->currentText(), city->currentText())
+                                                           .arg(presenter.cityFormulas().size()) +
+                                                       (formulas->isEnabled() ? "" : " [按P-t自动选择]"));
     EXPECT_TRUE(get<QPlainTextEdit>("Memo_Result")->toPlainText().startsWith("计算类型："));
 
     EXPECT_TRUE(get<QRadioButton>("RadioButton1")->isChecked());
@@ -96,8 +93,8 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
     EXPECT_EQ(edit("EditRunoffCoefficient")->text(), "1.00");
     EXPECT_EQ(edit("EditHengGuanPoDu")->text(), "10.0");
     EXPECT_EQ(get<QComboBox>("cbb_Pipe")->currentIndex(), 3);
-    for (const char *name : {"EditFlowArea", "EditPipeNum", "EditFlowK", "btn_FlowK", "chk_CalcByInner", "Memo_Result",
-                             "PanelFormula"})
+    for (const char *name :
+         {"EditFlowArea", "EditPipeNum", "EditFlowK", "btn_FlowK", "chk_CalcByInner", "Memo_Result", "PanelFormula"})
         EXPECT_TRUE(shown(name)) << name;
     for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
                              "EditBianPoXiShu", "ComboBoxRepeatYear", "Panel_CalcDetail", "Button1", "MemoError"})
@@ -157,9 +154,13 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     const QStringList ditches = ditchKinds();
 
     clickMode(3);
-    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "3"}, {"EditStormTime", "20"},
-                                      {"EditRunoffCoefficient", "0.65"}, {"EditHengGuanPoDu", "5.0"},
-                                      {"EditPipeNum", "1"}, {"EditGouKuan", "0.40"}, {"EditGouCuCaoXiShu", "0.013"}})
+    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "3"},
+                                      {"EditStormTime", "20"},
+                                      {"EditRunoffCoefficient", "0.65"},
+                                      {"EditHengGuanPoDu", "5.0"},
+                                      {"EditPipeNum", "1"},
+                                      {"EditGouKuan", "0.40"},
+                                      {"EditGouCuCaoXiShu", "0.013"}})
         EXPECT_EQ(edit(name)->text(), value) << name;
     EXPECT_EQ(pipe->currentIndex(), 7);
     EXPECT_EQ(itemsOf(pipe).mid(pipe->count() - 4), ditches);
@@ -194,9 +195,12 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     }
 
     clickMode(1);
-    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "5"}, {"EditStormTime", "5"},
-                                      {"EditRunoffCoefficient", "1.00"}, {"EditHengGuanPoDu", "10.0"},
-                                      {"EditPipeNum", "1"}, {"EditFlowK", "1.0"}})
+    for (const auto &[name, value] : {std::pair{"EditRepeatYear", "5"},
+                                      {"EditStormTime", "5"},
+                                      {"EditRunoffCoefficient", "1.00"},
+                                      {"EditHengGuanPoDu", "10.0"},
+                                      {"EditPipeNum", "1"},
+                                      {"EditFlowK", "1.0"}})
         EXPECT_EQ(edit(name)->text(), value) << name;
     EXPECT_EQ(pipe->currentIndex(), 3);
     for (const QString &d : ditches)
@@ -206,8 +210,8 @@ TEST_F(WindowTest, ModesSetTheirValuesAndLayOutPipesAndDitches)
     EXPECT_EQ(get<QToolButton>("btn_HengGuanPoDu")->text(), "排出管坡度(‰)：");
 
     clickMode(4);
-    for (const char *name : {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK",
-                             "Memo_Result"})
+    for (const char *name :
+         {"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditXuanDiaoGuanPoDu", "EditFlowK", "Memo_Result"})
         EXPECT_FALSE(shown(name)) << name;
     EXPECT_EQ(get<QToolButton>("btn_StormTime")->text(), "地面集水t1(分钟)：");
     EXPECT_EQ(get<QToolButton>("btn_Pipe")->text(), "默认管道材质：");
@@ -242,7 +246,8 @@ TEST_F(WindowTest, InputPanelKeepsControlsApartAndTheReportBelowThem)
                     controls << w;
             int lowest = 0;
             for (qsizetype i = 0; i < controls.size(); ++i) {
-                EXPECT_TRUE(group->rect().contains(controls[i]->geometry())) << where << " " << controls[i]->objectName().toStdString();
+                EXPECT_TRUE(group->rect().contains(controls[i]->geometry()))
+                    << where << " " << controls[i]->objectName().toStdString();
                 lowest = qMax(lowest, bottomEdge(controls[i]));
                 for (qsizetype j = i + 1; j < controls.size(); ++j)
                     EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
@@ -266,10 +271,10 @@ TEST_F(WindowTest, InputBoxesTakeDigitsPointAndBackspaceOnly)
         Qt::KeyboardModifiers modifiers;
         const char *after;
     } cases[] = {
-        {Qt::Key_A, Qt::NoModifier, "500"},         {Qt::Key_Minus, Qt::NoModifier, "500"},
-        {Qt::Key_Comma, Qt::NoModifier, "500"},     {Qt::Key_Space, Qt::NoModifier, "500"},
-        {Qt::Key_V, Qt::ControlModifier, "500"},    {Qt::Key_1, Qt::NoModifier, "5001"},
-        {Qt::Key_Period, Qt::NoModifier, "500."},   {Qt::Key_Backspace, Qt::NoModifier, "50"},
+        {Qt::Key_A, Qt::NoModifier, "500"},       {Qt::Key_Minus, Qt::NoModifier, "500"},
+        {Qt::Key_Comma, Qt::NoModifier, "500"},   {Qt::Key_Space, Qt::NoModifier, "500"},
+        {Qt::Key_V, Qt::ControlModifier, "500"},  {Qt::Key_1, Qt::NoModifier, "5001"},
+        {Qt::Key_Period, Qt::NoModifier, "500."}, {Qt::Key_Backspace, Qt::NoModifier, "50"},
     };
     QApplication::clipboard()->setText("12");
     for (const auto &c : cases) {
@@ -374,9 +379,9 @@ TEST_F(WindowTest, ClosingSavesEverySettingAndTheNextRunRestoresThem)
     const QString ini = userFolder() + "/options.ini";
     IniFile settings(ini);
     settings.load();
-    for (const char *key : {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数",
-                            "汇水面积", "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽",
-                            "明沟粗糙系数", "计算类型序号"})
+    for (const char *key :
+         {"只显示总公式", "按内径计算", "省", "市", "公式编号", "重现期", "降雨历时", "流量校正系数", "汇水面积",
+          "综合径流系数", "横管坡度", "悬吊管坡度", "管道数量", "管材序号", "明沟宽", "明沟粗糙系数", "计算类型序号"})
         EXPECT_NE(settings.readString("LASTDATA", QString::fromUtf8(key), "<none>"), "<none>") << key;
     for (const char *key : {"显示适用范围图示", "计算书滚动至末尾"})
         EXPECT_NE(settings.readString("OPTIONS", QString::fromUtf8(key), "<none>"), "<none>") << key;

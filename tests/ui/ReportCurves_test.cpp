@@ -62,7 +62,9 @@ TEST(CurveWindow, DrawsTheMainWindowsCityAndSavesIt)
     auto *province = window.findChild<QComboBox *>(QStringLiteral("cbb_Province"));
     const CalculatorPresenter &presenter = window.presenter();
 
-    const struct { const char *province, *city; } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
+    const struct {
+        const char *province, *city;
+    } cities[] = {{"北京", "北京"}, {"广东", "深圳西部流域"}};
     for (const auto &c : cities) {
         // the city is chosen through the boxes, as a user does
         auto *city = window.findChild<QComboBox *>(QStringLiteral("cbb_City"));
@@ -202,9 +204,10 @@ TEST(StormWindow, BuildsTheMainWindowsCityStormAndRefusesABadShape)
     auto *bars = qobject_cast<QAreaSeries *>(storm->chart()->series().value(0));
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->upperSeries()->count(), 48); // two corners per step
-    EXPECT_TRUE(storm->findChild<QLabel *>(QStringLiteral("lbl_StormDescription"))
-                    ->text()
-                    .contains(QStringLiteral("芝加哥雨型：重现期 P=%1 年").arg(presenter.input(InputBox::ReturnPeriod))));
+    EXPECT_TRUE(
+        storm->findChild<QLabel *>(QStringLiteral("lbl_StormDescription"))
+            ->text()
+            .contains(QStringLiteral("芝加哥雨型：重现期 P=%1 年").arg(presenter.input(InputBox::ReturnPeriod))));
 
     const QString csv = program.filePath(QStringLiteral("storm.csv"));
     ASSERT_TRUE(storm->saveCsv(csv));
@@ -243,7 +246,8 @@ TEST(FitWindow, FitsAPastedTableAndShowsTheFittedValuesBesideIt)
     for (int t : {5, 10, 15, 20, 30, 45, 60, 90, 120}) {
         table += QStringLiteral("\n%1").arg(t);
         for (double p : {2.0, 5.0, 10.0})
-            table += QStringLiteral("\t%1").arg(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711), 0, 'g', 10);
+            table +=
+                QStringLiteral("\t%1").arg(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711), 0, 'g', 10);
     }
     fit->setTableText(table);
     fit->findChild<QPushButton *>(QStringLiteral("btn_Fit"))->click();
@@ -260,6 +264,7 @@ TEST(FitWindow, FitsAPastedTableAndShowsTheFittedValuesBesideIt)
     fit->setTableText(table.replace(QStringLiteral("\n10\t"), QStringLiteral("\n10\tx")));
     fit->findChild<QPushButton *>(QStringLiteral("btn_Fit"))->click();
     EXPECT_FALSE(fit->result().fitted());
-    EXPECT_TRUE(fit->findChild<QLabel *>(QStringLiteral("lbl_FitSummary"))->text().contains(QStringLiteral("第 3 行第 2 列")));
+    EXPECT_TRUE(
+        fit->findChild<QLabel *>(QStringLiteral("lbl_FitSummary"))->text().contains(QStringLiteral("第 3 行第 2 列")));
     EXPECT_EQ(grid->rowCount(), 0);
 }

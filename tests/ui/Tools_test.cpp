@@ -69,10 +69,7 @@ private:
     QTimer m_timer;
 };
 
-template <class T> T *child(QWidget *parent, const char *name)
-{
-    return findControl<T>(parent, name);
-}
+template <class T> T *child(QWidget *parent, const char *name) { return findControl<T>(parent, name); }
 
 void pick(QComboBox *box, int row)
 {
@@ -163,9 +160,8 @@ TEST_F(ToolsTest, ReportHeadingPageWritesTheHeadingIntoTheReport)
     EXPECT_LT(shown.indexOf("校对：李四"), shown.indexOf("计算过程："));
 
     // cancelled: the heading stays as it was
-    whileOpen<ProjectHeadingDialog>("menu_ReportHeading", [&](ProjectHeadingDialog *d) {
-        child<QLineEdit>(d, "editProjectName")->clear();
-    });
+    whileOpen<ProjectHeadingDialog>("menu_ReportHeading",
+                                    [&](ProjectHeadingDialog *d) { child<QLineEdit>(d, "editProjectName")->clear(); });
     EXPECT_EQ(window->presenter().state().project.name, "某办公楼");
 }
 
@@ -191,7 +187,8 @@ TEST_F(ToolsTest, PipeToolOpensWithTheMainWindowsMaterialSlopeAndFlow)
         // computed once at opening: a size of the list is chosen and named
         auto *sizes = child<QComboBox>(tool, "cbb_Diameter");
         ASSERT_GE(sizes->currentIndex(), 0);
-        EXPECT_TRUE(child<QLabel>(tool, "lbl_RealFlow")->text().startsWith("管径：" + sizes->currentText() + "；排水能力："));
+        EXPECT_TRUE(
+            child<QLabel>(tool, "lbl_RealFlow")->text().startsWith("管径：" + sizes->currentText() + "；排水能力："));
     });
 }
 
@@ -293,7 +290,8 @@ TEST_F(PipeToolWindowTest, SizeKnownWithNoSizeChosenSearchesTheLargestAndShowsIt
     calculate();
     const QString line = resultLine();
     ASSERT_TRUE(line.startsWith("坡度：")) << line.toStdString();
-    EXPECT_EQ(line, QStringLiteral("坡度：%1‰；").arg(get<QLineEdit>("edt_PoDu")->text()) + line.mid(line.indexOf("排水能力")));
+    EXPECT_EQ(line, QStringLiteral("坡度：%1‰；").arg(get<QLineEdit>("edt_PoDu")->text()) +
+                        line.mid(line.indexOf("排水能力")));
     EXPECT_TRUE(tool->messages.isEmpty());
 }
 
@@ -402,7 +400,10 @@ TEST(DitchToolWindow, KindsSideSlopeAndBothDirections)
 class EditorTest : public ToolsTest {
 protected:
     static QTableWidget *grid(PipeEditorWindow *e) { return child<QTableWidget>(e, "StringGrid1"); }
-    static void click(PipeEditorWindow *e, const char *button) { QTest::mouseClick(child<QPushButton>(e, button), Qt::LeftButton); }
+    static void click(PipeEditorWindow *e, const char *button)
+    {
+        QTest::mouseClick(child<QPushButton>(e, button), Qt::LeftButton);
+    }
     static void setCell(PipeEditorWindow *e, int row, int column, const QString &text)
     {
         grid(e)->item(row, column)->setText(text);
@@ -465,7 +466,8 @@ TEST_F(EditorTest, RowOperations)
 
         click(e, "Button3"); // 删除, answered Cancel
         ASSERT_EQ(answers.said.size(), 1);
-        EXPECT_EQ(answers.said[0], QStringLiteral("确认: 确定删除[直径-%1 计算内径-%2]吗？").arg(sizes[0], column(e, 1)[0]));
+        EXPECT_EQ(answers.said[0],
+                  QStringLiteral("确认: 确定删除[直径-%1 计算内径-%2]吗？").arg(sizes[0], column(e, 1)[0]));
         EXPECT_EQ(column(e, 0), sizes);
         answers.answer(QMessageBox::Ok);
         click(e, "Button3");
@@ -513,7 +515,8 @@ TEST_F(EditorTest, RefusedSectionChangesNothing)
         click(e, "Button6");
     });
     ASSERT_EQ(answers.said.size(), 2);
-    EXPECT_TRUE(answers.said[0].startsWith("错误: 出错：第2行“计算内径(mm)”的值“abc”")) << answers.said[0].toStdString();
+    EXPECT_TRUE(answers.said[0].startsWith("错误: 出错：第2行“计算内径(mm)”的值“abc”"))
+        << answers.said[0].toStdString();
     EXPECT_TRUE(answers.said[1].contains("管径表为空")) << answers.said[1].toStdString();
     EXPECT_FALSE(QFile::exists(customPipeFile()));
     EXPECT_EQ(report(), before);

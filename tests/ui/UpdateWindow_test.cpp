@@ -44,7 +44,10 @@ protected:
 class TrustingMainWindow : public MainWindow {
 public:
     using MainWindow::MainWindow;
-    void showMessage(const QString &text, const QString &caption, MessageIcon) override { messages << caption + ": " + text; }
+    void showMessage(const QString &text, const QString &caption, MessageIcon) override
+    {
+        messages << caption + ": " + text;
+    }
     QStringList messages;
 
 protected:
@@ -149,8 +152,14 @@ TEST_F(UpdateWindowTest, NewerVersionOpensWithItsNews)
 // One message that the check failed, never followed by "latest version" nor a window that says so.
 TEST_F(UpdateWindowTest, AFailedCheckSaysOnlyThatItFailed)
 {
-    const struct { const char *name; std::function<void(UpdateSettings &)> setUp; } cases[] = {
-        {"error status", [this](UpdateSettings &) { m_server.routes["/update.php"] = {"oops", 500}; }},
+    const struct {
+        const char *name;
+        std::function<void(UpdateSettings &)> setUp;
+    } cases[] = {
+        {"error status",
+         [this](UpdateSettings &) {
+             m_server.routes["/update.php"] = {"oops", 500};
+         }},
         // offline: nobody listens at the address
         {"no server", [](UpdateSettings &s) { s.checkUrl = QUrl(QStringLiteral("https://127.0.0.1:1/update.php")); }},
     };
@@ -212,7 +221,8 @@ TEST_F(UpdateWindowTest, ProgramThatCannotInstallOffersTheDownloadPageInstead)
     const qsizetype requests = m_server.requests.size();
     QTest::mouseClick(child<QPushButton>(*window, "Button_OK"), Qt::LeftButton);
     ASSERT_EQ(window->questions.size(), 1);
-    EXPECT_TRUE(window->questions[0].startsWith("询问: 本程序没有设置升级签名公钥")) << window->questions[0].toStdString();
+    EXPECT_TRUE(window->questions[0].startsWith("询问: 本程序没有设置升级签名公钥"))
+        << window->questions[0].toStdString();
     EXPECT_EQ(window->pages, QList<QUrl>{s.webSite});
     EXPECT_TRUE(window->messages.isEmpty());
     EXPECT_EQ(m_server.requests.size(), requests);

@@ -23,11 +23,11 @@ namespace {
 
 TEST(PlaceOnScreens, KeepsAReachablePlaceAndOtherwiseFitsTheNearestScreen)
 {
-    const QRect wide(0, 0, 1920, 1040);          // 1920 × 1080 with a task bar
-    const QRect halfHigh(0, 0, 640, 500);        // 1280 × 1000 at scale factor 2
-    const QRect right(1920, 0, 1280, 984);       // a second screen, less high
-    const QRect left(-1280, 200, 1280, 1024);    // a screen left of the first, lower down
-    const int header = 60;                       // title bar and menu bar
+    const QRect wide(0, 0, 1920, 1040);       // 1920 × 1080 with a task bar
+    const QRect halfHigh(0, 0, 640, 500);     // 1280 × 1000 at scale factor 2
+    const QRect right(1920, 0, 1280, 984);    // a second screen, less high
+    const QRect left(-1280, 200, 1280, 1024); // a screen left of the first, lower down
+    const int header = 60;                    // title bar and menu bar
     const struct {
         const char *what;
         QRect frame;
@@ -94,8 +94,8 @@ TEST_F(WindowSectionTest, WritesItsOwnSectionAndLeavesEveryOtherLine)
 TEST_F(WindowSectionTest, IgnoresAnIncompleteOrNonsensicalSection)
 {
     const char *sections[] = {
-        "[WINDOW]\r\n左=10\r\n上=20\r\n宽=500\r\n",          // no height
-        "[WINDOW]\r\n左=10\r\n上=20\r\n宽=0\r\n高=650\r\n",  // no width
+        "[WINDOW]\r\n左=10\r\n上=20\r\n宽=500\r\n",         // no height
+        "[WINDOW]\r\n左=10\r\n上=20\r\n宽=0\r\n高=650\r\n", // no width
         "[WINDOW]\r\n左=abc\r\n上=20\r\n宽=500\r\n高=650\r\n",
         "[WINDOW]\r\n左=10\r\n上=20\r\n宽=-500\r\n高=650\r\n",
     };
@@ -224,9 +224,10 @@ TEST_F(WindowPlaceTest, ARememberedPlaceOffTheScreensIsBroughtBack)
         writeWindowGeometry(settings(), {c.place, c.size});
         start();
         ASSERT_TRUE(started);
-        const QRect placed = window->frameGeometry().translated(-frame().left(), -frame().top()).marginsRemoved(frame());
-        EXPECT_TRUE(available().contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "×"
-                                                  << placed.height();
+        const QRect placed =
+            window->frameGeometry().translated(-frame().left(), -frame().top()).marginsRemoved(frame());
+        EXPECT_TRUE(available().contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "×" << placed.height();
         EXPECT_GE(window->width(), window->minimumWidth());
         EXPECT_GE(window->height(), window->minimumHeight());
         window->close();

@@ -43,8 +43,9 @@ TEST(SignTool, KeyPairSignsArchivesTheUpdaterAccepts)
     // mode 0600: the owner reads and writes, nobody else anything
     const QFileDevice::Permissions mode = QFile::permissions(secret);
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_FALSE(mode & (QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_FALSE(mode &
+                 (QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
 
     // an existing key is never overwritten
     const QByteArray key = readAll(secret);
@@ -52,14 +53,16 @@ TEST(SignTool, KeyPairSignsArchivesTheUpdaterAccepts)
     EXPECT_EQ(readAll(secret), key);
 
     const QString archive = dir.filePath("yusuan-2.31.zip");
-    const QByteArray bytes = makeZip({{"version.txt", "2.31\r\n"}, {"update.ini", "yusuan\r\n"}, {"yusuan", "program"}});
+    const QByteArray bytes =
+        makeZip({{"version.txt", "2.31\r\n"}, {"update.ini", "yusuan\r\n"}, {"yusuan", "program"}});
     writeFile(archive, bytes);
     const ToolRun sign = runTool({"sign", secret, archive});
     ASSERT_EQ(sign.exitCode, 0) << sign.err.constData();
     EXPECT_TRUE(QString::fromLocal8Bit(sign.out).contains("版本 2.31")) << sign.out.constData();
     EXPECT_NO_THROW(verifySignature(bytes, readAll(archive + ".sig"), publicKey));
     EXPECT_EQ(runTool({"verify", QString::fromLatin1(publicKey.toHex()), archive}).exitCode, 0);
-    EXPECT_EQ(runTool({"verify", QString::fromLatin1(generateSigningKeyPair().publicKey.toHex()), archive}).exitCode, 1);
+    EXPECT_EQ(runTool({"verify", QString::fromLatin1(generateSigningKeyPair().publicKey.toHex()), archive}).exitCode,
+              1);
 }
 
 TEST(SignTool, ArchiveTheUpdaterWouldRefuseIsNotSigned)
@@ -68,7 +71,8 @@ TEST(SignTool, ArchiveTheUpdaterWouldRefuseIsNotSigned)
     const QString secret = dir.filePath("update.key");
     ASSERT_EQ(runTool({"keygen", secret}).exitCode, 0);
     const QString archive = dir.filePath("bad.zip");
-    writeFile(archive, makeZip({{"version.txt", "2.31"}, {"update.ini", "yusuan\r\n"}, {"yusuan", "p"}, {"../x", "x"}}));
+    writeFile(archive,
+              makeZip({{"version.txt", "2.31"}, {"update.ini", "yusuan\r\n"}, {"yusuan", "p"}, {"../x", "x"}}));
     const ToolRun sign = runTool({"sign", secret, archive});
     EXPECT_EQ(sign.exitCode, 1);
     EXPECT_TRUE(QString::fromLocal8Bit(sign.err).contains("不是程序目录内的相对路径")) << sign.err.constData();

@@ -119,7 +119,8 @@ TEST(UpdateArchive, UnsafeOrIncompleteArchivesAreRefusedBeforeAnythingIsWritten)
          "第2行“..\\..\\escaped.txt”不是程序目录内的相对路径", false},
         {"manifest absolute", with({}, "/usr/bin/yusuan\r\n"), "第1行“/usr/bin/yusuan”不是程序目录内的相对路径", false},
         {"manifest into staging", with({{"update/x", "x"}}, "update/x\r\n"), "不是程序目录内的相对路径", false},
-        {"manifest names a missing file", with({}, "yusuan\r\n软件说明书.html\r\n"), "第2行的软件说明书.html不在升级包中", false},
+        {"manifest names a missing file", with({}, "yusuan\r\n软件说明书.html\r\n"),
+         "第2行的软件说明书.html不在升级包中", false},
         {"empty manifest", with({}, "\r\n"), "是空的", false},
         {"no zip at all", QByteArray("PK\x03\x04 not really"), "升级包已损坏", true},
     };
@@ -223,5 +224,6 @@ TEST_F(StagedInstallTest, FileThatCannotBePutInPlaceRestoresEverything)
 
 TEST(UpdateInstaller, RemovalListNamesThisBuildsOwnFiles)
 {
-    EXPECT_EQ(builtInRemovalList(), QStringList({"yusuan", "yusuan-cli", "软件说明书.html", "更新日志.txt", "update.ini"}));
+    EXPECT_EQ(builtInRemovalList(),
+              QStringList({"yusuan", "yusuan-cli", "软件说明书.html", "更新日志.txt", "update.ini"}));
 }

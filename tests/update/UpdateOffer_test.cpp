@@ -42,9 +42,10 @@ TEST(UpdateOffer, VersionsCompareAsDecimalNumbers)
         const char *a, *b;
         int expected;
     } cases[] = {
-        {"2.4", "2.30", 1},  {"2.100", "2.30", -1}, {"2.31", "2.30", 1}, {"2.30", "2.30", 0},
-        {"2.3", "2.30", 0},  {"2.300", "2.30", 0},  {"3", "2.99", 1},    {"10.0", "9.99", 1},
-        {"02.30", "2.3", 0}, {"2.29", "2.30", -1},  {"0.5", "0.50", 0},  {"12345678901234567890.1", "12345678901234567890", 1},
+        {"2.4", "2.30", 1},   {"2.100", "2.30", -1}, {"2.31", "2.30", 1},
+        {"2.30", "2.30", 0},  {"2.3", "2.30", 0},    {"2.300", "2.30", 0},
+        {"3", "2.99", 1},     {"10.0", "9.99", 1},   {"02.30", "2.3", 0},
+        {"2.29", "2.30", -1}, {"0.5", "0.50", 0},    {"12345678901234567890.1", "12345678901234567890", 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(compareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected) << c.a << " " << c.b;
@@ -66,6 +67,7 @@ TEST(UpdateOffer, OnlyHttpsAddressesAreRequested)
 {
     EXPECT_TRUE(isHttpsUrl(QUrl("https://www.zantero.com/zb_users/upload/yusuan/update.php")));
     EXPECT_TRUE(isHttpsUrl(QUrl("HTTPS://127.0.0.1:4433/u.zip")));
-    for (const char *url : {"http://www.zantero.com/u.zip", "ftp://h/u.zip", "file:///tmp/u.zip", "https:///u.zip", "u.zip", ""})
+    for (const char *url :
+         {"http://www.zantero.com/u.zip", "ftp://h/u.zip", "file:///tmp/u.zip", "https:///u.zip", "u.zip", ""})
         EXPECT_FALSE(isHttpsUrl(QUrl(url))) << url;
 }

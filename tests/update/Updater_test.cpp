@@ -128,7 +128,8 @@ protected:
         EXPECT_EQ(offer.kind, Outcome::Offer) << offer.message.toStdString();
         EXPECT_TRUE(offer.newer);
         QObject::disconnect(&updater, nullptr, nullptr, nullptr);
-        return run(updater, [&] { updater.install(); }, cancelOnProgress);
+        return run(
+            updater, [&] { updater.install(); }, cancelOnProgress);
     }
 
     void expectUntouched() const
@@ -256,15 +257,30 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheProgramUntouched)
         {"no signature", "2.31", good, QByteArray(), "无法取得升级包的签名"},
         {"signature file of garbage", "2.31", good, "not a signature", "签名文件无效"},
         {"climbing entry", "2.31", archiveOf("2.31", {{"../escaped.txt", "x"}}), {}, "不是程序目录内的相对路径"},
-        {"absolute entry", "2.31", archiveOf("2.31", {{m_program.path() + "/../escaped.txt", "x"}}), {},
+        {"absolute entry",
+         "2.31",
+         archiveOf("2.31", {{m_program.path() + "/../escaped.txt", "x"}}),
+         {},
          "不是程序目录内的相对路径"},
-        {"manifest climbing", "2.31", archiveOf("2.31", {}, "yusuan\r\n..\\escaped.txt\r\n"), {}, "不是程序目录内的相对路径"},
-        {"symbolic link", "2.31", archiveOf("2.31", {{"res/link.jpg", "/etc/passwd", 0120777}}), {}, "是链接或特殊文件"},
+        {"manifest climbing",
+         "2.31",
+         archiveOf("2.31", {}, "yusuan\r\n..\\escaped.txt\r\n"),
+         {},
+         "不是程序目录内的相对路径"},
+        {"symbolic link",
+         "2.31",
+         archiveOf("2.31", {{"res/link.jpg", "/etc/passwd", 0120777}}),
+         {},
+         "是链接或特殊文件"},
         // an old archive with a valid signature, offered as new
         {"older version replayed", "2.31", archiveOf("2.20"), {}, "不高于当前版本"},
         {"same version replayed", "2.31", archiveOf("2.30"), {}, "不高于当前版本"},
         {"other version than offered", "2.31", archiveOf("2.32"), {}, "与服务器公布的版本2.31不符"},
-        {"without the program file", "2.31", archiveOf("2.31", {}, "软件说明书.html\r\n"), {}, "没有安装程序文件yusuan"},
+        {"without the program file",
+         "2.31",
+         archiveOf("2.31", {}, "软件说明书.html\r\n"),
+         {},
+         "没有安装程序文件yusuan"},
         {"not an archive", "2.31", "this is no zip", {}, "升级包已损坏"},
     };
     for (const auto &c : cases) {
@@ -347,7 +363,10 @@ TEST_F(UpdaterTest, ReadOnlyProgramFolderIsToldBeforeDownloading)
     QFile::setPermissions(m_program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     struct Restore {
         QString path;
-        ~Restore() { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+        ~Restore()
+        {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     } restore{m_program.path()};
     if (isWritableFolder(m_program.path()))
         GTEST_SKIP() << "a folder without write permission is still writable for this user (root)";

@@ -91,7 +91,8 @@ int sign(const QString &secretPath, const QString &archivePath)
     const QByteArray signature = signatureFileText(archive, secretKey);
     verifySignature(archive, signature, publicKeyOf(secretKey));
     writeFileAtomically(archivePath + QStringLiteral(".sig"), signature);
-    print(stdout, QStringLiteral("签名已写入%1.sig（公钥 %2）").arg(archivePath, QString::fromLatin1(publicKeyOf(secretKey).toHex())));
+    print(stdout, QStringLiteral("签名已写入%1.sig（公钥 %2）")
+                      .arg(archivePath, QString::fromLatin1(publicKeyOf(secretKey).toHex())));
     return 0;
 }
 
