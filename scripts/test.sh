@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# the format is checked first: it takes a second, the build minutes
+bash scripts/check-format.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUSUAN_SANITIZE=ON \
   -DYUSUAN_BUILD_TESTS=ON -DYUSUAN_BUILD_BENCHMARKS=ON -DYUSUAN_WERROR=ON >/dev/null
 cmake --build build-test
