@@ -1,6 +1,7 @@
 // Editing the custom formula file: ids, the hidden-formula line, comments and blank lines kept,
 // and the file written back in the encoding it came in.
 #include "catalogue/CustomFormulaFile.h"
+#include "tests/file_bytes.h"
 #include "common/CalcError.h"
 
 #include <QFile>
@@ -17,19 +18,6 @@ QStringList lines(std::initializer_list<const char *> texts)
     for (const char *t : texts)
         out << QString::fromUtf8(t);
     return out;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/IniFile.h"
+#include "tests/file_bytes.h"
 
 #include "common/TextFiles.h"
 
@@ -8,27 +9,14 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 } // namespace
 
 TEST(IniFile, RewritingKeepsWhatTheProgramDoesNotOwn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    writeBytes(path, toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=湖北\r\n"
-                           "// 不是键的行\r\n市=武汉\r\n\r\n[ALSO]\r\nx = 1\r\n"));
+    writeAll(path, toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=湖北\r\n"
+                         "// 不是键的行\r\n市=武汉\r\n\r\n[ALSO]\r\nx = 1\r\n"));
     IniFile ini(path);
     ini.load();
     EXPECT_EQ(ini.readString("other", "NAME", ""), "带引号的值");
@@ -37,16 +25,16 @@ TEST(IniFile, RewritingKeepsWhatTheProgramDoesNotOwn)
     ini.writeString("LASTDATA", "公式编号", "2");
     ini.writeInteger("NEW", "计算类型序号", 3);
     ini.save();
-    EXPECT_EQ(readBytes(path), toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=广东\r\n"
-                                     "// 不是键的行\r\n市=武汉\r\n公式编号=2\r\n\r\n[ALSO]\r\nx = 1\r\n"
-                                     "[NEW]\r\n计算类型序号=3\r\n"));
+    EXPECT_EQ(readAll(path), toGbk("; 用户的注释\r\n[OTHER]\r\nname=\"带引号的值\"\r\n\r\n[LASTDATA]\r\n省=广东\r\n"
+                                   "// 不是键的行\r\n市=武汉\r\n公式编号=2\r\n\r\n[ALSO]\r\nx = 1\r\n"
+                                   "[NEW]\r\n计算类型序号=3\r\n"));
 }
 
 TEST(IniFile, FirstKeyWinsAcrossRepeatedSectionsAndErasingTakesThemAll)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pipes.ini");
-    writeBytes(path, "[A]\r\nn=1\r\n[B]\r\nn=2\r\n[a]\r\nn=3\r\nm=4\r\n");
+    writeAll(path, "[A]\r\nn=1\r\n[B]\r\nn=2\r\n[a]\r\nn=3\r\nm=4\r\n");
     IniFile ini(path);
     ini.load();
     EXPECT_EQ(ini.readString("A", "n", ""), "1");
@@ -54,7 +42,7 @@ TEST(IniFile, FirstKeyWinsAcrossRepeatedSectionsAndErasingTakesThemAll)
     EXPECT_EQ(ini.sections(), (QStringList{"A", "B"}));
     ini.eraseSection("a");
     ini.save();
-    EXPECT_EQ(readBytes(path), "[B]\r\nn=2\r\n");
+    EXPECT_EQ(readAll(path), "[B]\r\nn=2\r\n");
 }
 
 TEST(IniFile, AFileThatCannotBeReadIsEmptyWithItsReason)
@@ -70,7 +58,7 @@ TEST(IniFile, AFileThatCannotBeReadIsEmptyWithItsReason)
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath("bad.ini");
-        writeBytes(path, c.bytes);
+        writeAll(path, c.bytes);
         IniFile ini(path);
         ini.load();
         EXPECT_TRUE(ini.sections().isEmpty()) << c.what;
@@ -111,14 +99,14 @@ TEST(IniFile, SavingKeepsTheEncodingAndTheBytesOfLinesItDidNotWrite)
     QTemporaryDir dir;
     for (const auto &c : cases) {
         const QString path = dir.filePath("options.ini");
-        writeBytes(path, c.before);
+        writeAll(path, c.before);
         IniFile ini(path);
         ini.load();
         EXPECT_EQ(ini.readString("LASTDATA", "省", ""), "湖北") << c.what;
         ini.writeString("LASTDATA", "省", "广东");
         ini.writeInteger("LASTDATA", "计算类型序号", 3);
         ini.save();
-        EXPECT_EQ(readBytes(path).toHex(' ').toStdString(), c.after.toHex(' ').toStdString()) << c.what;
+        EXPECT_EQ(readAll(path).toHex(' ').toStdString(), c.after.toHex(' ').toStdString()) << c.what;
     }
 
     // a file the program starts stays GBK with CR LF
@@ -126,5 +114,5 @@ TEST(IniFile, SavingKeepsTheEncodingAndTheBytesOfLinesItDidNotWrite)
     fresh.load();
     fresh.writeString("LASTDATA", "省", "广东");
     fresh.save();
-    EXPECT_EQ(readBytes(dir.filePath("new.ini")), toGbk(QStringLiteral("[LASTDATA]\r\n省=广东\r\n")));
+    EXPECT_EQ(readAll(dir.filePath("new.ini")), toGbk(QStringLiteral("[LASTDATA]\r\n省=广东\r\n")));
 }

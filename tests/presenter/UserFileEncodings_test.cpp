@@ -2,6 +2,7 @@
 // (UTF-8 without a byte-order mark included), and written back in the same encoding; a new file
 // is GBK.
 #include "catalogue/CustomFormulaFile.h"
+#include "tests/file_bytes.h"
 #include "common/TextFiles.h"
 #include "detail/DetailDataFile.h"
 #include "drainage/PipeCatalogue.h"
@@ -34,19 +35,6 @@ QByteArray encoded(const QString &text, const Encoding &e)
 {
     QStringEncoder encoder(e.codec);
     return e.mark + QByteArray(encoder.encode(text));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // The bytes are the text in the encoding: the same mark, nothing the encoding cannot decode.
