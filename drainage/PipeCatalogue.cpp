@@ -8,7 +8,9 @@
 #include "drainage/DitchKinds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
+#include <sys/stat.h>
 #include <cmath>
 
 namespace {
@@ -119,7 +121,7 @@ QString PipeCatalogue::customPipeFileFor(const QString &name) const
 {
     for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0 && m_customPipeFiles[k] != m_customPipeFile; --k) {
         CustomPipeTexts texts;
-        if (findCustomPipeSection(m_customPipeFiles[k], name, texts))
+        if (findCustomPipeSection(customFile(m_customPipeFiles[k]), name, texts))
             return m_customPipeFiles[k];
     }
     return m_customPipeFile;
@@ -128,7 +130,7 @@ QString PipeCatalogue::customPipeFileFor(const QString &name) const
 bool PipeCatalogue::findCustomSection(const QString &name, CustomPipeTexts &texts) const
 {
     for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0; --k)
-        if (findCustomPipeSection(m_customPipeFiles[k], name, texts))
+        if (findCustomPipeSection(customFile(m_customPipeFiles[k]), name, texts))
             return true;
     return false;
 }
@@ -188,10 +190,9 @@ QStringList PipeCatalogue::materialNames() const
 void PipeCatalogue::addCustomNames(QStringList &items) const
 {
     for (const QString &file : m_customPipeFiles) {
-        IniFile ini(file);
+        const IniFile &ini = customFile(file);
         if (!ini.exists())
             continue;
-        ini.load();
         appendCustomNames(ini, items);
     }
 }
@@ -200,10 +201,9 @@ QStringList PipeCatalogue::customFileProblems() const
 {
     QStringList problems;
     for (const QString &file : m_customPipeFiles) {
-        IniFile ini(file);
+        const IniFile &ini = customFile(file);
         if (!ini.exists())
             continue;
-        ini.load();
         problems << problemsOf(ini);
     }
     return problems;
@@ -214,16 +214,40 @@ PipeCatalogue::MaterialList PipeCatalogue::listMaterials() const
     MaterialList list;
     list.names = databaseNames();
     for (const QString &file : m_customPipeFiles) {
-        IniFile ini(file);
+        const IniFile &ini = customFile(file);
         if (!ini.exists())
             continue;
-        ini.load();
         const QStringList problems = problemsOf(ini);
         if (!problems.isEmpty())
             list.customFileProblems.append({file, problems});
         appendCustomNames(ini, list.names);
     }
     return list;
+}
+
+PipeCatalogue::FileStamp PipeCatalogue::stampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            quint64(st.st_dev),
+            quint64(st.st_ino),
+            qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+const IniFile &PipeCatalogue::customFile(const QString &path) const
+{
+    const FileStamp stamp = stampOf(path);
+    auto cached = m_customFiles.find(path);
+    if (cached != m_customFiles.end() && cached->stamp == stamp)
+        return cached->ini;
+    ParsedFile parsed{stamp, IniFile(path)};
+    if (stamp.exists)
+        parsed.ini.load();
+    return m_customFiles.insert(path, std::move(parsed))->ini;
 }
 
 PipeCatalogue::LookupBatch::LookupBatch(const PipeCatalogue &pipes) : m_pipes(pipes) { ++m_pipes.m_openBatches; }
@@ -253,7 +277,8 @@ PipeMaterial PipeCatalogue::lookUpMaterial(const QString &name) const
     // a section with bad data is no material: the next file's section, or the catalogue's row, stands
     for (qsizetype k = m_customPipeFiles.size() - 1; k >= 0; --k) {
         CustomPipeTexts texts;
-        if (findCustomPipeSection(m_customPipeFiles[k], name, texts) && customPipeProblem(name, texts).isEmpty())
+        if (findCustomPipeSection(customFile(m_customPipeFiles[k]), name, texts) &&
+            customPipeProblem(name, texts).isEmpty())
             return materialFromTexts(name, texts);
     }
     return readDatabaseMaterial(name);

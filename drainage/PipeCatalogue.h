@@ -1,11 +1,12 @@
 #pragma once
+#include "common/IniFile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class FormulaDatabase;
-class IniFile;
 
 struct PipeMaterial {
     QString name;
@@ -47,8 +48,8 @@ QStringList splitPipeList(const QString &text);
 double pipeSizeNumber(const QString &text);
 
 // Pipe materials and riser capacities: the catalogue tables, overridden per material by the
-// custom pipe files (the program folder's, then the user's), which are read afresh at every lookup
-// so an edit counts at once.
+// custom pipe files (the program folder's, then the user's). A file is parsed again only when it
+// changed on disk since the last lookup, so an edit counts at once.
 class PipeCatalogue {
 public:
     // While a batch is open (a whole line of segments, a sweep, a set of curves), each material
@@ -112,6 +113,15 @@ public:
     bool findCustomSection(const QString &name, CustomPipeTexts &texts) const;
 
 private:
+    // The identity of a file's content on disk, as far as the file system tells it: a save
+    // replaces the file (another inode), an editor's write moves its times.
+    struct FileStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0; // ns
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
     struct RiserRow {
         double flow = 0;
         RiserRun run;
@@ -120,6 +130,8 @@ private:
     static PipeMaterial materialFromTexts(const QString &name, const CustomPipeTexts &texts);
     PipeMaterial lookUpMaterial(const QString &name) const;
     QList<RiserRow> riserRows(const QString &material) const;
+    // The custom file as it is on disk now, parsed once per version of it.
+    const IniFile &customFile(const QString &path) const;
 
     const FormulaDatabase &m_db;
     QString m_customPipeFile;
@@ -127,4 +139,9 @@ private:
     mutable int m_openBatches = 0;
     mutable QHash<QString, PipeMaterial> m_batchMaterials;
     mutable QHash<QString, QList<RiserRow>> m_batchRisers;
+    struct ParsedFile {
+        FileStamp stamp;
+        IniFile ini;
+    };
+    mutable QHash<QString, ParsedFile> m_customFiles;
 };
