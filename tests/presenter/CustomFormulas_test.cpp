@@ -214,3 +214,21 @@ TEST_F(CustomFormulaTest, TheCommandLineToolSeesASavedFormulaThroughTheProgramFo
               QStringLiteral("[新省-新市] 共包括1个公式\n公式一 自定义\n"))
         << cli.readAllStandardError().toStdString();
 }
+
+// (t + b)^n of a negative base: the message names the P and t at which the formula breaks.
+TEST_F(CustomFormulaTest, MathFaultOfAFormulaNamesReturnPeriodAndDuration)
+{
+    writeCustomFormulas(gbkBytes(QStringLiteral("50002|湖北|黄石|4369|1000|0.5||-20|0.7\r\n")));
+    start();
+    select(QStringLiteral("湖北"), QStringLiteral("黄石"));
+    presenter->setMode(CalcMode::OutdoorEstimate);
+    presenter->setInput(InputBox::ReturnPeriod, QStringLiteral("5"));
+    presenter->setInput(InputBox::StormTime, QStringLiteral("10"));
+    view.messages.clear();
+    presenter->selectFormula(int(presenter->state().formulas.items.size()) - 1);
+    ASSERT_EQ(presenter->listFormula(presenter->state().formulas.index)->id, QStringLiteral("50002"));
+    ASSERT_FALSE(view.messages.isEmpty());
+    EXPECT_EQ(view.messages.last(), QStringLiteral("错误: 出错：公式在重现期P=5年、降雨历时t=10min时无法计算："
+                                                   "无效的浮点运算（如负数的对数、负数的非整数次幂）"));
+    EXPECT_FALSE(presenter->state().intensityComputed);
+}
