@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -208,6 +209,47 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenFiles()),
                              // test names must be ASCII identifiers
                              return "file" + std::to_string(info.index);
                          });
+
+// A message written in English by a library (a file error, a number parser) reads like
+// "No such file or directory": three or more English words in a row. Command names, option
+// names and coefficients ("yusuan-cli --version", "A1=2001 C=0.811") never do.
+bool holdsEnglishSentence(const QString &line)
+{
+    static const QRegularExpression words(QStringLiteral("(?<![-\\w])[A-Za-z]+(?: [A-Za-z]+){2,}"));
+    return words.match(line).hasMatch();
+}
+
+TEST(GoldenMessages, NoOutputOrMessageIsInEnglish)
+{
+    const struct {
+        const char *line;
+        bool english;
+    } probes[] = {
+        {"出错：Invalid floating point operation", true},
+        {"No such file or directory", true},
+        {"'x' is not a valid floating point value", true},
+        {"用法：yusuan-cli [--program-folder 目录] 命令 [名称] [选项]", false},
+        {"A1=2001 C=0.811 b=8 n=0.711", false},
+    };
+    for (const auto &p : probes)
+        ASSERT_EQ(holdsEnglishSentence(QString::fromUtf8(p.line)), p.english) << p.line;
+    int lines = 0;
+    for (const std::string &name : goldenFiles()) {
+        QFile file(goldenFolder() + QLatin1Char('/') + QString::fromStdString(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString command;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QString::fromLatin1(kCommandMark))) {
+                command = line;
+                continue;
+            }
+            ++lines;
+            EXPECT_FALSE(holdsEnglishSentence(line))
+                << name << ": " << command.toStdString() << "\n  " << line.toStdString();
+        }
+    }
+    EXPECT_GT(lines, 1000);
+}
 
 } // namespace
 
