@@ -15,6 +15,7 @@
 #include "font/ReportFont.h"
 #include "catalogue/InitialLetters.h"
 #include "common/CalcError.h"
+#include "common/FileErrors.h"
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
@@ -458,7 +459,7 @@ ExitCode runScript(const Options &o)
     const bool opened =
         path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
     if (!opened) {
-        err(QStringLiteral("无法读取脚本 %1：%2").arg(path, file.errorString()));
+        err(QStringLiteral("无法读取脚本 %1：%2").arg(path, fileErrorReason(file)));
         return ExitCode::NoResult;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));

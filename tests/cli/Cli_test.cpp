@@ -450,6 +450,7 @@ TEST(Cli, ScriptLinesAndFilesThatCannotRun)
     EXPECT_TRUE(nested.err.contains("不能再写 --script")) << nested.err.toStdString();
     const CliRun missing = cli({"--script", "/nonexistent/script.txt"});
     EXPECT_EQ(missing.code, 3);
-    EXPECT_TRUE(missing.err.contains("无法读取脚本 /nonexistent/script.txt")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("无法读取脚本 /nonexistent/script.txt：文件夹“/nonexistent”不存在"))
+        << missing.err.toStdString();
     EXPECT_EQ(cli({"provinces", "--script", "-"}).code, 2);
 }
