@@ -224,6 +224,9 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
 
     const std::vector<int> next = downstreamSegments(network, count);
     const SwmmNodeIds ids = swmmNodeIds(segments, network);
+    QHash<QString, QString> idOf; // looked up for every segment: a list search would make large networks slow
+    for (qsizetype k = 0; k < ids.texts.size(); ++k)
+        idOf.insert(ids.texts[k], ids.ids[k]);
     // a node's invert is the lowest end of a segment there, so that every offset is a height above it
     QHash<QString, double> invert, ground;
     auto lowest = [&invert](const QString &node, double z) {
@@ -242,10 +245,10 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     std::vector<QString> linkId(count);
     for (int i : network.order) {
         const Segment &s = segments[size_t(i)];
-        linkId[size_t(i)] =
-            uniqueId(ids.idOf(upstreamNodeOf(s, i)) + QLatin1Char('-') + ids.idOf(downstreamNodeOf(s, i)), takenLinks);
+        linkId[size_t(i)] = uniqueId(
+            idOf.value(upstreamNodeOf(s, i)) + QLatin1Char('-') + idOf.value(downstreamNodeOf(s, i)), takenLinks);
     }
-    auto renamed = [&ids](const QString &text) { return ids.idOf(text) != text; };
+    auto renamed = [&idOf](const QString &text) { return idOf.value(text) != text; };
     // SWMM keeps a comment line right above an object as its description
     auto described = [](bool shown, const QString &text) {
         return shown ? QStringLiteral(";") + text + kCrLf : QString();
@@ -288,7 +291,7 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         const QString description =
             described(renamed(upstreamNodeOf(s, i)) || renamed(downstreamNodeOf(s, i)), segmentLabel(s, i));
         subcatchments +=
-            description + row({name, kGage, ids.idOf(upstreamNodeOf(s, i)), number(s.ownArea, 4),
+            description + row({name, kGage, idOf.value(upstreamNodeOf(s, i)), number(s.ownArea, 4),
                                number(imperviousPercent(s.runoffCoefficient), 2), number(100 * std::sqrt(s.ownArea), 2),
                                number(s.fall / s.length * 100, 3), QStringLiteral("0")});
         subareas += row({name, number(d.impervN, 4), number(d.pervN, 4), number(d.impervStorage, 3),
@@ -327,9 +330,9 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         const QString up = upstreamNodeOf(s, i), down = downstreamNodeOf(s, i);
         conduits +=
             described(renamed(up) || renamed(down), segmentLabel(s, i)) +
-            row({linkId[size_t(i)], ids.idOf(up), ids.idOf(down), number(s.length, 3), formatG(roughness[size_t(i)]),
-                 number(*p.upstreamInvert - invert.value(up), 3), number(*p.downstreamInvert - invert.value(down), 3),
-                 QStringLiteral("0"), QStringLiteral("0")});
+            row({linkId[size_t(i)], idOf.value(up), idOf.value(down), number(s.length, 3),
+                 formatG(roughness[size_t(i)]), number(*p.upstreamInvert - invert.value(up), 3),
+                 number(*p.downstreamInvert - invert.value(down), 3), QStringLiteral("0"), QStringLiteral("0")});
         xsections += row(QStringList{linkId[size_t(i)]} + sections[size_t(i)]);
     }
     t += section(QStringLiteral("CONDUITS"), QStringLiteral("Name           From Node        To Node          Length  "
@@ -358,8 +361,8 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
          kCrLf + QStringLiteral("Units      Meters") + kCrLf;
     t += section(QStringLiteral("COORDINATES"), QStringLiteral("Node           X-Coord    Y-Coord"));
     for (int i : network.order)
-        t += row(
-            {ids.idOf(upstreamNodeOf(segments[size_t(i)], i)), number(at[size_t(i)].x, 2), number(at[size_t(i)].y, 2)});
+        t += row({idOf.value(upstreamNodeOf(segments[size_t(i)], i)), number(at[size_t(i)].x, 2),
+                  number(at[size_t(i)].y, 2)});
     t += row({ids.ids.last(), number(at[count].x, 2), number(at[count].y, 2)});
     return model;
 }
