@@ -234,7 +234,8 @@ QList<CommandHelp> buildCommands()
         {QStringLiteral("detail"),
          QStringLiteral("文件"),
          1,
-         QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件]"),
+         QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
+                        "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]]"),
          QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
          QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
                         "输出管段表、管(沟)总长度与区域总面积；数据文件（1.30 版）写有检查井号、地面标高、"
@@ -245,9 +246,16 @@ QList<CommandHelp> buildCommands()
           text("city", "市", "计算所用的市/地，须同时给出 --province；未给出时取该省的第一个"),
           text("save", "文件", "计算后另存为数据文件"),
           text("xlsx", "文件", "计算后导出 Excel 计算表"),
-          text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）")},
-         {kPlaceNote},
-         {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx")}});
+          text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）"),
+          text("swmm", "文件",
+               "计算后把管网导出为 EPA SWMM 5 模型（与“文件 > 导出 SWMM 模型”相同）：每个管段一个汇水区，"
+               "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
+          number("storm-r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
+          text("storm-duration", "分钟", "降雨历时（整数分钟）；默认 120"),
+          text("storm-step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 1")},
+         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"), kPlaceNote},
+         {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
+          QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1")}});
     return c;
 }
 

@@ -3,6 +3,10 @@
 #include "presenter/CalculatorPresenter.h"
 #include "presenter/DetailedLine.h"
 #include "cli/PlaceNames.h"
+#include "cli/StormCommand.h"
+#include "presenter/SwmmModelFile.h"
+#include "common/CalcError.h"
+#include "common/TextFiles.h"
 #include "print/SegmentSheetDocument.h"
 
 #include <cstdio>
@@ -42,6 +46,15 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         printError(QStringLiteral("给出 --city 时须同时给出 --province"));
         return ExitCode::Usage;
     }
+    const bool swmm = named.contains(QStringLiteral("swmm"));
+    StormShape storm{120, 1, 0.4};
+    if (!readStormShape(named, QStringLiteral("storm-"), storm))
+        return ExitCode::Usage;
+    for (const char *option : {"storm-r", "storm-duration", "storm-step"})
+        if (!swmm && named.contains(QString::fromLatin1(option))) {
+            printError(QStringLiteral("--%1 只与 --swmm 一起使用").arg(QString::fromLatin1(option)));
+            return ExitCode::Usage;
+        }
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     DetailedLine line(c, &view);
@@ -108,6 +121,22 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         QString error;
         if (!SegmentSheetDocument(segmentSheetOf(line)).writePdf(path, &error)) {
             printError(QStringLiteral("无法写入 %1：%2").arg(path, error));
+            return ExitCode::NoResult;
+        }
+    }
+    if (swmm) {
+        const SwmmFileOutcome model = swmmModelFile(line, c, c.pipeCatalogue(), storm);
+        for (const QString &warning : model.warnings)
+            printError(warning);
+        if (!model.problem.isEmpty()) {
+            printError(model.problem);
+            return ExitCode::NoResult;
+        }
+        const QString path = named.value(QStringLiteral("swmm"));
+        try {
+            writeFileAtomically(path, model.file);
+        } catch (const CalcError &e) {
+            printError(QStringLiteral("无法写入 %1：%2").arg(path, e.message()));
             return ExitCode::NoResult;
         }
     }

@@ -9,7 +9,8 @@ class CalculatorPresenter;
 
 class CalculatorView;
 
-// yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT] [--pdf OUT]: loads a
+// yusuan-cli detail FILE [--initial] [--province P --city C] [--save OUT] [--xlsx OUT] [--pdf OUT]
+// [--swmm OUT [--storm-r R --storm-duration MIN --storm-step MIN]]: loads a
 // detailed data file as 载入数据 does, runs 复算 (初算 with --initial) and prints the table.
 // `view` is the presenter's view; `messages` what it has collected. argumentProblem has passed
 // the names and options.

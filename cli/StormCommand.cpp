@@ -14,22 +14,6 @@ namespace {
 void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
 void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
-// A whole number of minutes, as the option's text gives it; false for anything else.
-bool readMinutes(const QMap<QString, QString> &options, const QString &name, int fallback, int &minutes)
-{
-    if (!options.contains(name)) {
-        minutes = fallback;
-        return true;
-    }
-    double value = 0;
-    if (!parseNumber(options.value(name), value) || value != std::floor(value) || value < 1 || value > 1e6) {
-        err(QStringLiteral("--%1 应为分钟数（正整数），而不是“%2”").arg(name, options.value(name)));
-        return false;
-    }
-    minutes = int(value);
-    return true;
-}
-
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {
     try {
@@ -41,7 +25,39 @@ bool writeOutput(const QString &path, const QByteArray &bytes)
     }
 }
 
+// A whole number of minutes, as the option's text gives it; false for anything else.
+bool readMinutes(const QMap<QString, QString> &options, const QString &name, int &minutes)
+{
+    if (!options.contains(name))
+        return true;
+    double value = 0;
+    if (!parseNumber(options.value(name), value) || value != std::floor(value) || value < 1 || value > 1e6) {
+        err(QStringLiteral("--%1 应为分钟数（正整数），而不是“%2”").arg(name, options.value(name)));
+        return false;
+    }
+    minutes = int(value);
+    return true;
+}
+
 } // namespace
+
+bool readStormShape(const QMap<QString, QString> &options, const QString &prefix, StormShape &shape)
+{
+    if (!readMinutes(options, prefix + QStringLiteral("duration"), shape.duration) ||
+        !readMinutes(options, prefix + QStringLiteral("step"), shape.step))
+        return false;
+    const QString r = prefix + QStringLiteral("r");
+    if (options.contains(r) && !parseNumber(options.value(r), shape.peakRatio)) {
+        err(QStringLiteral("--%1 应为雨峰位置系数的数值，如 0.4").arg(r));
+        return false;
+    }
+    // a wrong shape is a wrong command line, told before the catalogue is searched
+    if (const QString problem = stormShapeProblem(shape); !problem.isEmpty()) {
+        err(problem);
+        return false;
+    }
+    return true;
+}
 
 ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &messages,
                          const QMap<QString, QString> &options)
@@ -51,19 +67,9 @@ ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &mess
         err(QStringLiteral("--P 应为重现期（年）的数值"));
         return ExitCode::Usage;
     }
-    StormShape shape;
-    if (!readMinutes(options, QStringLiteral("duration"), 120, shape.duration) ||
-        !readMinutes(options, QStringLiteral("step"), 5, shape.step))
+    StormShape shape{120, 5, 0.4};
+    if (!readStormShape(options, QString(), shape))
         return ExitCode::Usage;
-    if (options.contains(QStringLiteral("r")) && !parseNumber(options.value(QStringLiteral("r")), shape.peakRatio)) {
-        err(QStringLiteral("--r 应为雨峰位置系数的数值，如 0.4"));
-        return ExitCode::Usage;
-    }
-    // a wrong shape is a wrong command line, told before the catalogue is searched
-    if (const QString problem = stormShapeProblem(shape); !problem.isEmpty()) {
-        err(problem);
-        return ExitCode::Usage;
-    }
     if (!(returnPeriod > 0)) {
         err(QStringLiteral("重现期 P 应大于 0"));
         return ExitCode::Usage;

@@ -34,6 +34,7 @@ class CurveWindow;
 class StormWindow;
 class FitWindow;
 struct CurveSelection;
+struct StormShape;
 class AreaPictureWindow;
 class SearchComboBox;
 struct UpdateSettings;
@@ -95,6 +96,9 @@ protected:
     // The data file to save as (empty when cancelled); the data file to load (empty likewise).
     virtual QString askDataSavePath(const QString &proposed);
     virtual QString askDataOpenPath();
+    // The design storm of a SWMM model export (false when cancelled), then the file to write.
+    virtual bool askSwmmStorm(StormShape &shape);
+    virtual QString askSwmmModelPath(const QString &proposed);
 
 private:
     void deferredStartup();
@@ -147,6 +151,8 @@ private:
     void buildMenus();
     // the 室外详算 data file: work protection, recent files, title (MainWindowDataFiles.cpp)
     void buildDataFileMenu(QMenu *file);
+    // 文件 > 导出 SWMM 模型: the detailed line's network under a design storm
+    void exportSwmmModel();
     // True when the table's unsaved changes were saved or may go; false when the user cancels.
     bool keepUnsavedWork();
     // Saves to the file last saved or loaded, else asks where (Ctrl+S); asking always: 保存数据.

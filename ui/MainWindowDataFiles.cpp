@@ -1,7 +1,13 @@
 // The 室外详算 data file in the 文件 menu: save and load with their shortcuts, recent files, the
-// window title naming the file, and the question before unsaved work would be lost.
+// window title naming the file, the question before unsaved work would be lost, and the network
+// exported as a SWMM model.
 #include "ui/DetailPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/SwmmExportDialog.h"
+#include "presenter/IntensityCurves.h"
+#include "presenter/SwmmModelFile.h"
+#include "common/CalcError.h"
+#include "common/TextFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,6 +34,48 @@ void MainWindow::buildDataFileMenu(QMenu *file)
     connect(saveAs, &QAction::triggered, this, [this] { saveDataFile(true); });
     m_recentDataMenu = file->addMenu(QStringLiteral("最近的室外详算数据"));
     m_recentDataMenu->setObjectName(QStringLiteral("menu_RecentDetailData"));
+    QAction *swmm = file->addAction(QStringLiteral("导出 SWMM 模型…"));
+    swmm->setObjectName(QStringLiteral("menu_ExportSwmmModel"));
+    connect(swmm, &QAction::triggered, this, [this] { exportSwmmModel(); });
+}
+
+void MainWindow::exportSwmmModel()
+{
+    const DetailedLine &line = m_detailPanel->line();
+    if (const QString blocker = line.exportBlocker(); !blocker.isEmpty()) {
+        showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    StormShape shape;
+    if (!askSwmmStorm(shape))
+        return;
+    // the storm is computed apart, so the main window's inputs, report and messages stay as they are
+    CurveSession session(m_presenter.paths().programFolder);
+    const CurveSelection selection = stormSelectionOf(line);
+    if (!session.select(selection)) {
+        showMessage(QStringLiteral("公式目录中没有 %1-%2").arg(selection.province, selection.city),
+                    QStringLiteral("提示"), MessageIcon::Warning);
+        return;
+    }
+    const SwmmFileOutcome model = swmmModelFile(line, session.calculating(), m_presenter.pipeCatalogue(), shape);
+    if (!model.problem.isEmpty()) {
+        showMessage(model.problem, QStringLiteral("提示"), MessageIcon::Warning);
+        return;
+    }
+    const QString base =
+        line.filePath().isEmpty() ? QStringLiteral("管网") : QFileInfo(line.filePath()).completeBaseName();
+    const QString path = askSwmmModelPath(base + QStringLiteral(".inp"));
+    if (path.isEmpty())
+        return;
+    try {
+        writeFileAtomically(path, model.file);
+    } catch (const CalcError &e) {
+        showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    showStatus(QStringLiteral("已导出 SWMM 模型：%1").arg(QDir::toNativeSeparators(path)));
+    if (!model.warnings.isEmpty())
+        showMessage(model.warnings.join(QLatin1Char('\n')), QStringLiteral("提示"), MessageIcon::Warning);
 }
 
 void MainWindow::showStatus(const QString &text) { statusBar()->showMessage(text, 10000); }
@@ -86,6 +134,21 @@ QString MainWindow::askDataSavePath(const QString &proposed)
 {
     return QFileDialog::getSaveFileName(this, QString(), proposed,
                                         QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+}
+
+bool MainWindow::askSwmmStorm(StormShape &shape)
+{
+    SwmmExportDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    shape = dialog.shape();
+    return true;
+}
+
+QString MainWindow::askSwmmModelPath(const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("导出 SWMM 模型"), proposed,
+                                        QStringLiteral("SWMM输入文件 (*.inp)"));
 }
 
 QString MainWindow::askDataOpenPath()

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,45 @@ TEST(GoldenMessages, NoOutputOrMessageIsInEnglish)
         }
     }
     EXPECT_GT(lines, 1000);
+}
+
+// Files the tool writes, pinned as whole files beside the data they come from: the command's
+// arguments, with {out} for the file it writes, and the expected file.
+TEST(GoldenFiles, WrittenAsRecorded)
+{
+    const struct {
+        QStringList arguments;
+        const char *expected;
+        int exit; // the tree's cover check fails: the model is written all the same
+    } cases[] = {
+        {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-named.txt"), QStringLiteral("--swmm"),
+          QStringLiteral("{out}"), QStringLiteral("--storm-duration"), QStringLiteral("60"),
+          QStringLiteral("--storm-step"), QStringLiteral("5")},
+         "detail/tree-named.inp",
+         4},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const QString out = folder.filePath(QStringLiteral("written"));
+        QStringList arguments{QStringLiteral("--program-folder"), goldenFolder() + QStringLiteral("/program")};
+        for (const QString &a : c.arguments)
+            arguments << (a == QLatin1String("{out}") ? out : a);
+        QProcess p;
+        p.start(QStringLiteral(YUSUAN_CLI), arguments);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), c.exit) << p.readAllStandardError().toStdString();
+        QFile written(out), expected(goldenFolder() + QLatin1Char('/') + QString::fromLatin1(c.expected));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        if (recording()) {
+            ASSERT_TRUE(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            expected.write(written.readAll());
+            continue;
+        }
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().toStdString(), expected.readAll().toStdString());
+    }
 }
 
 } // namespace

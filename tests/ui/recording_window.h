@@ -1,6 +1,7 @@
 #pragma once
 // The main window for tests: messages are recorded instead of shown, so no modal box stops a test.
 #include "ui/MainWindow.h"
+#include "intensity/DesignStorm.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -21,11 +22,19 @@ public:
     }
     QString askDataSavePath(const QString &) override { return dataSavePath; }
     QString askDataOpenPath() override { return dataOpenPath; }
+    bool askSwmmStorm(StormShape &shape) override
+    {
+        shape = swmmStorm;
+        return true;
+    }
+    QString askSwmmModelPath(const QString &) override { return swmmModelPath; }
 
     QStringList messages;
     SaveAnswer saveAnswer = SaveAnswer::Discard;
     int saveQuestions = 0;
     QString dataSavePath, dataOpenPath;
+    StormShape swmmStorm{120, 1, 0.4};
+    QString swmmModelPath;
 };
 
 inline QStringList itemsOf(const QComboBox *box)

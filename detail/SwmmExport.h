@@ -1,0 +1,53 @@
+#pragma once
+// The computed network as an EPA SWMM 5 input file, so that a designer can check the rational
+// sizing with dynamic routing under a design storm. Every assumption the rational method does not
+// know (imperviousness, width, infiltration, depression storage) is a stated default, written
+// where a SWMM user finds and edits it.
+#include "detail/Segment.h"
+#include "detail/SegmentNetwork.h"
+#include "intensity/DesignStorm.h"
+
+#include <QString>
+#include <functional>
+
+// Imperviousness from ψ: roofs and paving run off 0.9 of the rain, green land 0.15, so a mix with
+// the impervious share i has ψ = 0.9·i + 0.15·(1 − i). Returns i in percent, 0..100.
+double imperviousPercent(double runoffCoefficient);
+
+// Defaults written for every subcatchment (SI units of the file).
+struct SwmmSurfaceDefaults {
+    double impervN = 0.013, pervN = 0.15;             // Manning n of overland flow
+    double impervStorage = 2, pervStorage = 5;        // depression storage, mm
+    double zeroStoragePercent = 25;                   // impervious share without depression storage, %
+    double maxInfiltration = 76, minInfiltration = 3; // Horton rates, mm/h
+    double decay = 4, dryTime = 7;                    // 1/h, days
+};
+
+struct SwmmModelRequest {
+    QString title;
+    Hyetograph storm;
+    int tailMinutes = 120; // simulated after the rain stops, so the network drains
+    // Manning n of a pipe material (ditches carry their own n); not positive when it is unknown.
+    std::function<double(const QString &material)> pipeRoughness;
+    SwmmSurfaceDefaults surface;
+};
+
+struct SwmmModel {
+    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments
+    QString problem; // why no model was written, in Chinese; empty when text holds one
+};
+
+// The node ids of the model: a node text SWMM reads as one token is kept, any other becomes
+// "J1", "J2" … (the outfall "O1") in tree order, skipping ids already taken. SWMM compares ids
+// without letter case, so texts equal up to case get "_2", "_3" … in the same order.
+struct SwmmNodeIds {
+    QStringList texts, ids; // the node texts in tree order (outfall last) and their ids
+    QString idOf(const QString &text) const { return ids.value(texts.indexOf(text)); }
+};
+SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &network);
+
+// The model of segments computed by the chain, with their network and profile. Refused: a network
+// that is no tree, nodes without ground elevation (named), a profile that was not computed, a
+// segment without a section or a pipe material without Manning n.
+SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
+                    const SwmmModelRequest &request);
