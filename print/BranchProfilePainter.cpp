@@ -132,7 +132,7 @@ void paintBranchProfile(QPainter &painter, const QRectF &area, const BranchProfi
         double w = 0;
         for (const QString &t : texts)
             w = std::max(w, fm.horizontalAdvance(t));
-        const double left = std::clamp(x(m.distance) - w / 2, plot.left() - line * 0.5, plot.right() + line - w);
+        const double left = std::clamp(x(m.distance) - w / 2, plot.left(), plot.right() + line - w);
         if (left < lastRight + line * 0.5 && k + 1 < branch.manholes.size())
             continue;
         lastRight = left + w;
