@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -368,12 +369,16 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
         if (columns > kSegmentColumns)
             check(worksheet_set_column(ws, lxw_col_t(kSegmentColumns), lxw_col_t(lastColumn), 8.5, nullptr));
 
+        // looked up per cell: a tree's cover checks can run into the hundreds
+        QSet<QPair<int, int>> markedCells;
+        for (const SegmentCheck &m : checks)
+            markedCells.insert({m.segment, m.column});
         for (int r = 0; r < rows.size(); ++r) {
             const lxw_row_t row = lxw_row_t(firstDataRow + r);
             check(worksheet_set_row(ws, row, rowHeight(rows[r], LXW_DEF_ROW_HEIGHT, columns), nullptr));
             for (int c = 0; c < columns; ++c) {
                 const QString text = rows[r].value(c);
-                lxw_format *f = isMarked(checks, r, c) ? marked[c] : formats[c];
+                lxw_format *f = markedCells.contains({r, c}) ? marked[c] : formats[c];
                 double value = 0;
                 if (text.trimmed().isEmpty())
                     check(worksheet_write_blank(ws, row, lxw_col_t(c), f));
