@@ -80,29 +80,16 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
     else
         line.runRecalculation();
 
-    const SegmentGrid &grid = line.grid();
     // a sheet without nodes or profile prints as it always did
-    const bool network = line.usesNetwork();
-    const LineProfile &profile = line.profile();
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList cells = grid.row(r);
-        if (network && r == 0)
-            cells << profileHeaders();
-        else if (network && r - 1 < int(line.segments().size()))
-            cells << profileCells(line.segments()[size_t(r - 1)],
-                                  profile.segments.empty() ? nullptr : &profile.segments[size_t(r - 1)]);
+    print(line.sheetHeaders().join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    for (const QStringList &cells : line.sheetRows())
         print(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
-    }
     print(QStringLiteral("管(沟)总长度：%1 m\n").arg(line.totalLengthText()));
     print(QStringLiteral("区域总面积：%1 ha\n").arg(line.totalAreaText()));
-    if (network) {
+    if (line.usesNetwork()) {
         print(networkHeading(line.networkOptions()) + QLatin1Char('\n'));
-        if (!profile.note.isEmpty())
-            print(profile.note + QLatin1Char('\n'));
-        if (!profile.segments.empty())
-            print(QStringLiteral("覆土按管内顶计算，未计管壁厚度\n"));
-        for (const SegmentDrop &drop : profile.drops)
-            print(drop.text + QLatin1Char('\n'));
+        for (const QString &note : line.profileNotes())
+            print(note + QLatin1Char('\n'));
     }
     if (!line.lastStop().isEmpty()) {
         printMessages(messages, seen);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr int kHeaderRow = 12; // row 13, 0-based
-constexpr int kFirstDataRow = 13;
-constexpr int kLastColumn = kSegmentColumns - 1;
+constexpr int kLastColumn = kSegmentColumns - 1; // of a plain line's sheet
 constexpr int kMaterialColumn = 13;
 constexpr int kSizeColumn = 15;           // inner diameter, or a ditch's width × depth
 constexpr double kMarginInches = 0.45;    // 11.4 mm, inside what every printer reaches
@@ -51,6 +50,20 @@ const char *const kSheetHeaders[kSegmentColumns] = {
     "排水能力Q'\n（升/秒）",
     "管道坡降I*L\n（m）",
 };
+
+// The profile's columns after the 20, as the table's profileHeaders() in the sheet's words.
+constexpr int kProfileColumns = 9;
+const char *const kProfileSheetHeaders[kProfileColumns] = {
+    "上端地面标高\n（米）",   "下端地面标高\n（米）", "上端管内底标高\n（米）",
+    "下端管内底标高\n（米）", "上端埋深\n（米）",     "下端埋深\n（米）",
+    "上端覆土\n（米）",       "下端覆土\n（米）",     "充满度h/D\n（沟：水深m）",
+};
+constexpr int kProfileDecimals[kProfileColumns] = {3, 3, 3, 3, 2, 2, 2, 2, 2};
+
+int columnDecimals(int column)
+{
+    return column < kSegmentColumns ? segmentColumnDecimals(column) : kProfileDecimals[column - kSegmentColumns];
+}
 
 // Column widths in Excel's character units; consecutive ranges, none overlapping.
 struct ColumnWidth {
@@ -101,10 +114,10 @@ int wrappedLines(const QString &text, double width)
     return lines;
 }
 
-double rowHeight(const QStringList &texts, double minimum)
+double rowHeight(const QStringList &texts, double minimum, int columns)
 {
     int lines = 1;
-    for (int c = 0; c < texts.size() && c < kSegmentColumns; ++c)
+    for (int c = 0; c < texts.size() && c < columns; ++c)
         lines = std::max(lines, wrappedLines(texts[c], columnWidth(c)));
     return std::max(minimum, 12.0 * lines + 3);
 }
@@ -218,15 +231,17 @@ lxw_format *lineFormat(lxw_workbook *book)
     return line;
 }
 
-void writeMergedLine(Workbook &wb, int row, const QString &text, lxw_format *f)
+void writeMergedLine(Workbook &wb, int row, const QString &text, lxw_format *f, int lastColumn)
 {
     // a merged range drops a text it cannot hold without a word: refused here, as a cell would be
     if (text.toUcs4().size() > kMaxCellText)
         check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, text);
-    check(worksheet_merge_range(wb.sheet(), lxw_row_t(row), 0, lxw_row_t(row), kLastColumn, wb.keep(text), f), text);
+    check(worksheet_merge_range(wb.sheet(), lxw_row_t(row), 0, lxw_row_t(row), lxw_col_t(lastColumn), wb.keep(text), f),
+          text);
 }
 
-void writeHeading(Workbook &wb, const WorkbookHeading &h)
+// Returns the number of lines written: the table's header row follows them.
+int writeHeading(Workbook &wb, const WorkbookHeading &h, int lastColumn)
 {
     lxw_format *title = workbook_add_format(wb.book());
     format_set_font_name(title, "华文仿宋");
@@ -237,7 +252,7 @@ void writeHeading(Workbook &wb, const WorkbookHeading &h)
     lxw_format *line = lineFormat(wb.book());
 
     const QString blank(12, QLatin1Char('_'));
-    const QString lines[] = {
+    QStringList lines = {
         QStringLiteral("排水管道计算表"),
         QStringLiteral("编制:%1    计算人:%1    复核:%1    日期:______年____月____日").arg(blank),
         QStringLiteral("一、雨水计算："),
@@ -253,23 +268,30 @@ void writeHeading(Workbook &wb, const WorkbookHeading &h)
         QStringLiteral("计算结果:"),
         QStringLiteral("重力自流状态计算"),
     };
-    for (int row = 0; row < int(std::size(lines)); ++row)
-        writeMergedLine(wb, row, lines[row], row == 0 ? title : line);
+    if (!h.network.isEmpty())
+        lines.insert(10, QStringLiteral("  ") + h.network);
+    for (int row = 0; row < int(lines.size()); ++row)
+        writeMergedLine(wb, row, lines[row], row == 0 ? title : line, lastColumn);
+    return int(lines.size());
 }
 
-// The summary and every check's text, a merged line each, from sheet row `row` on, a blank row
-// below the table; returns the last row written (the table's when every segment passes).
-int writeCheckList(Workbook &wb, int row, const SegmentChecks &checks)
+// The profile's notes, then the checks' summary and every check's text, a merged line each,
+// from sheet row `row` on, a blank row below the table; returns the last row written (the
+// table's when there is nothing to say).
+int writeCheckList(Workbook &wb, int row, const QStringList &notes, const SegmentChecks &checks, int lastColumn)
 {
     const QStringList lines = checkLines(checks);
-    if (lines.isEmpty())
+    if (lines.isEmpty() && notes.isEmpty())
         return row - 2; // the table's last row
     lxw_format *summary = lineFormat(wb.book());
     format_set_bold(summary);
     format_set_font_color(summary, 0x9C0006);
     lxw_format *line = lineFormat(wb.book());
+    for (const QString &note : notes)
+        writeMergedLine(wb, row++, note, line, lastColumn);
     for (int i = 0; i < lines.size(); ++i)
-        writeMergedLine(wb, row + i, (i == 0 ? QString() : QStringLiteral("  ")) + lines[i], i == 0 ? summary : line);
+        writeMergedLine(wb, row + i, (i == 0 ? QString() : QStringLiteral("  ")) + lines[i], i == 0 ? summary : line,
+                        lastColumn);
     return row + int(lines.size()) - 1;
 }
 
@@ -316,11 +338,15 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
         props.subject = const_cast<char *>(wb.keep(QStringLiteral("雨水水力计算表")));
         check(workbook_set_properties(book, &props));
 
-        writeHeading(wb, heading);
+        // a network's sheet carries the profile columns
+        const int columns = kSegmentColumns + (heading.network.isEmpty() ? 0 : kProfileColumns);
+        const int lastColumn = columns - 1;
+        const int headerRow = writeHeading(wb, heading, lastColumn);
+        const int firstDataRow = headerRow + 1;
 
-        lxw_format *formats[kSegmentColumns], *marked[kSegmentColumns];
-        for (int c = 0; c < kSegmentColumns; ++c) {
-            const int decimals = segmentColumnDecimals(c);
+        lxw_format *formats[kSegmentColumns + kProfileColumns], *marked[kSegmentColumns + kProfileColumns];
+        for (int c = 0; c < columns; ++c) {
+            const int decimals = columnDecimals(c);
             const uint8_t align = c == kMaterialColumn                 ? LXW_ALIGN_LEFT
                                   : c == 0 || c == kMaterialColumn + 1 ? LXW_ALIGN_CENTER
                                                                        : LXW_ALIGN_RIGHT;
@@ -333,18 +359,26 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
         QStringList headers;
         for (const char *h : kSheetHeaders)
             headers << QString::fromUtf8(h);
-        check(worksheet_set_row(ws, kHeaderRow, rowHeight(headers, 45), nullptr));
-        for (int c = 0; c < kSegmentColumns; ++c)
-            check(worksheet_write_string(ws, kHeaderRow, lxw_col_t(c), kSheetHeaders[c], header));
+        for (int c = kSegmentColumns; c < columns; ++c)
+            headers << QString::fromUtf8(kProfileSheetHeaders[c - kSegmentColumns]);
+        check(worksheet_set_row(ws, lxw_row_t(headerRow), rowHeight(headers, 45, columns), nullptr));
+        for (int c = 0; c < columns; ++c)
+            check(worksheet_write_string(ws, lxw_row_t(headerRow), lxw_col_t(c), wb.keep(headers[c]), header));
         for (const ColumnWidth &w : kColumnWidths)
             check(worksheet_set_column(ws, lxw_col_t(w.first), lxw_col_t(w.last), w.width, nullptr));
+        if (columns > kSegmentColumns)
+            check(worksheet_set_column(ws, lxw_col_t(kSegmentColumns), lxw_col_t(lastColumn), 8.5, nullptr));
 
+        // looked up per cell: a tree's cover checks can run into the hundreds
+        QSet<QPair<int, int>> markedCells;
+        for (const SegmentCheck &m : checks)
+            markedCells.insert({m.segment, m.column});
         for (int r = 0; r < rows.size(); ++r) {
-            const lxw_row_t row = lxw_row_t(kFirstDataRow + r);
-            check(worksheet_set_row(ws, row, rowHeight(rows[r], LXW_DEF_ROW_HEIGHT), nullptr));
-            for (int c = 0; c < kSegmentColumns; ++c) {
+            const lxw_row_t row = lxw_row_t(firstDataRow + r);
+            check(worksheet_set_row(ws, row, rowHeight(rows[r], LXW_DEF_ROW_HEIGHT, columns), nullptr));
+            for (int c = 0; c < columns; ++c) {
                 const QString text = rows[r].value(c);
-                lxw_format *f = isMarked(checks, r, c) ? marked[c] : formats[c];
+                lxw_format *f = markedCells.contains({r, c}) ? marked[c] : formats[c];
                 double value = 0;
                 if (text.trimmed().isEmpty())
                     check(worksheet_write_blank(ws, row, lxw_col_t(c), f));
@@ -358,16 +392,16 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
                           text);
             }
         }
-        const int lastTableRow = kFirstDataRow + std::max<int>(int(rows.size()), 1) - 1;
-        const int lastRow = writeCheckList(wb, lastTableRow + 2, checks);
+        const int lastTableRow = firstDataRow + std::max<int>(int(rows.size()), 1) - 1;
+        const int lastRow = writeCheckList(wb, lastTableRow + 2, heading.profileNotes, checks, lastColumn);
 
         worksheet_set_paper(ws, 9); // A4
         worksheet_set_landscape(ws);
         worksheet_fit_to_pages(ws, 1, 0);
         worksheet_set_margins(ws, kMarginInches, kMarginInches, kMarginInches + 0.1, kMarginInches + 0.1);
-        check(worksheet_repeat_rows(ws, kHeaderRow, kHeaderRow));
+        check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
         check(worksheet_set_footer(ws, "&C第 &P 页，共 &N 页"));
-        check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow), kLastColumn));
+        check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)));
         wb.close();
     } catch (const CalcError &) {
         temp.remove();

@@ -1,6 +1,7 @@
 #pragma once
 // The calculation sheet of a detailed line as an .xlsx workbook: a heading block, the 20 column
-// headers, one row per segment with the table's texts and the design checks under the table.
+// headers (and the profile's after them for a network), one row per segment with the table's
+// texts and the design checks under the table.
 #include "detail/SegmentChecks.h"
 
 #include <QString>
@@ -16,9 +17,14 @@ struct WorkbookHeading {
     double inletTime = 0;    // 地面集水时间 t1, min
     double totalLength = 0;  // 管(沟)总长度, m
     double totalArea = 0;    // 区域总面积, ha
+    // A sheet of a tree or with a profile: the options' line ("管道连接方式：…") and the notes on
+    // the profile; both empty for a plain line, whose sheet stays as it always was.
+    QString network;
+    QStringList profileNotes;
 };
 
-// Writes the workbook to `path`. `rows` are the table's data rows, 20 texts each; `checks` mark
+// Writes the workbook to `path`. `rows` are the table's data rows, 20 texts each (29 with the
+// profile columns, when the heading names network options); `checks` mark
 // their cells and are listed under the table.
 // The workbook is written completely beside the target first; only then does an existing file
 // at `path` go to the trash (or, when that fails, get replaced in one rename). An existing

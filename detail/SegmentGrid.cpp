@@ -129,7 +129,7 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
     }
 }
 
-QString SegmentGrid::tabSeparated(QList<int> rows) const
+QString SegmentGrid::tabSeparated(QList<int> rows, const QVector<QStringList> &more) const
 {
     if (rows.isEmpty())
         for (int r = 1; r < m_rows.size(); ++r)
@@ -137,7 +137,8 @@ QString SegmentGrid::tabSeparated(QList<int> rows) const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QString text;
-    auto line = [&text](const QStringList &cells) {
+    auto line = [this, &text, &more](int r) {
+        const QStringList cells = m_rows[r] + more.value(r);
         for (int c = 0; c < cells.size(); ++c) {
             if (c > 0)
                 text += QLatin1Char('\t');
@@ -145,9 +146,9 @@ QString SegmentGrid::tabSeparated(QList<int> rows) const
         }
         text += QLatin1Char('\n');
     };
-    line(m_rows[0]);
+    line(0);
     for (int r : std::as_const(rows))
         if (r >= 1 && r < m_rows.size())
-            line(m_rows[r]);
+            line(r);
     return text;
 }

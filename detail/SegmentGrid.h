@@ -37,8 +37,9 @@ public:
     // Drops grid row r (a deleted segment); the header row stays.
     void removeRow(int r);
     // The header row and rows `rows` (1-based, in table order; all rows when empty) as
-    // tab-separated lines, the cells as shown: what a spreadsheet pastes as cells.
-    QString tabSeparated(QList<int> rows) const;
+    // tab-separated lines, the cells as shown: what a spreadsheet pastes as cells. `more` holds
+    // cells to append to each grid row (the header row first), such as the profile columns.
+    QString tabSeparated(QList<int> rows, const QVector<QStringList> &more = {}) const;
 
 private:
     QVector<QStringList> m_rows;

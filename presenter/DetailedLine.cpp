@@ -111,6 +111,15 @@ SegmentForm DetailedLine::modifyForm(int row) const
     } else {
         f.size = int(sizeItems(f.material).items.indexOf(cells[14].trimmed()));
     }
+    if (row >= 1 && row <= int(m_segments.size())) {
+        const Segment &s = m_segments[size_t(row - 1)];
+        auto text = [](const std::optional<double> &v) { return v ? generalNumberText(*v) : QString(); };
+        f.upstreamNode = s.upstreamNode;
+        f.downstreamNode = s.downstreamNode;
+        f.upstreamGround = text(s.upstreamGround);
+        f.downstreamGround = text(s.downstreamGround);
+        f.startDepth = text(s.startDepth);
+    }
     return f;
 }
 
@@ -164,6 +173,37 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     if (mode == SegmentDialogMode::Modify && ditch &&
         !check(form.depth, SegmentField::Depth, "[有效水深]", depth, false))
         return result;
+    // the profile's numbers may stay empty: then the segment has none
+    std::optional<double> upstreamGround, downstreamGround, startDepth;
+    auto optionalField = [&](QString &text, SegmentField field, const char *label, std::optional<double> &value,
+                             std::optional<Bound> bound) {
+        text = text.trimmed();
+        if (text.isEmpty())
+            return true;
+        double v = 0;
+        // an elevation beyond any number the columns can show is a typing fault too
+        if (!check(text, field, label, v, true) || !fitsGeneralNumberText(v) ||
+            (bound && !inRange(v, *bound, field, label))) {
+            result.badField = field;
+            if (result.balloon.isEmpty())
+                result.balloon =
+                    QStringLiteral("出错：") + QString::fromUtf8(label) + QStringLiteral("数值有误，请检查！");
+            return false;
+        }
+        value = v;
+        return true;
+    };
+    if (!optionalField(form.upstreamGround, SegmentField::UpstreamGround, "[上游地面标高]", upstreamGround, {}) ||
+        !optionalField(form.downstreamGround, SegmentField::DownstreamGround, "[下游地面标高]", downstreamGround, {}) ||
+        !optionalField(form.startDepth, SegmentField::StartDepth, "[起点埋深]", startDepth, Positive))
+        return result;
+    form.upstreamNode = form.upstreamNode.trimmed();
+    form.downstreamNode = form.downstreamNode.trimmed();
+    if (!form.upstreamNode.isEmpty() && form.upstreamNode == form.downstreamNode) {
+        result.badField = SegmentField::DownstreamNode;
+        result.balloon = QStringLiteral("出错：[下游井号]与上游井号相同，请检查！");
+        return result;
+    }
     const int count = int(m_segments.size());
     if ((mode != SegmentDialogMode::Add) && (row < 1 || row > count))
         return result;
@@ -223,6 +263,11 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
         s->innerDiameter = 0;
     }
     s->slope = slope;
+    s->upstreamNode = form.upstreamNode;
+    s->downstreamNode = form.downstreamNode;
+    s->upstreamGround = upstreamGround;
+    s->downstreamGround = downstreamGround;
+    s->startDepth = startDepth;
     switch (mode) {
     case SegmentDialogMode::Add:
         fill(target, target);
@@ -278,6 +323,7 @@ void DetailedLine::clearAll()
     m_resultsValid = false;
     m_checks.clear();
     m_profile = {};
+    m_drawnBranch = -1;
     // a new, empty table: nothing of it to save
     m_modified = false;
     m_filePath.clear();
@@ -292,8 +338,34 @@ void DetailedLine::setNetworkOptions(const NetworkOptions &options)
     tableChanged();
 }
 
+NetworkForm DetailedLine::networkForm() const
+{
+    NetworkForm f;
+    f.waterSurface = m_network.connection == PipeConnection::WaterSurface;
+    f.minimumCover = generalNumberText(m_network.minimumCover);
+    f.flowNotBelowUpstream = m_network.flowNotBelowUpstream;
+    return f;
+}
+
+QString DetailedLine::confirmNetworkOptions(NetworkForm &form)
+{
+    double cover = 0;
+    if (!parseNumber(form.minimumCover, cover) || !fitsGeneralNumberText(cover))
+        return QStringLiteral("出错：[最小覆土深度]数值有误，请检查！");
+    if (!(cover > 0))
+        return QStringLiteral("出错：[最小覆土深度]应大于0，请检查！");
+    form.minimumCover = generalNumberText(cover);
+    NetworkOptions options;
+    options.connection = form.waterSurface ? PipeConnection::WaterSurface : PipeConnection::CrownToCrown;
+    options.minimumCover = cover;
+    options.flowNotBelowUpstream = form.flowNotBelowUpstream;
+    setNetworkOptions(options);
+    return {};
+}
+
 void DetailedLine::tableChanged()
 {
+    m_profile = {};
     m_editedSinceRun = true;
     m_modified = true;
 }
@@ -328,8 +400,11 @@ QString DetailedLine::statusText() const
 {
     if (resultsOutOfDate())
         return outOfDateMessage();
-    if (resultsCurrent())
-        return checkSummary(m_checks);
+    if (resultsCurrent()) {
+        QStringList parts{checkSummary(m_checks), m_profile.note};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral("；"));
+    }
     return {};
 }
 
@@ -451,6 +526,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_resultsValid = false;
     m_checks.clear();
     m_profile = {};
+    m_drawnBranch = -1;
     m_modified = false;
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_fileEncoding = file.encoding;
@@ -514,15 +590,76 @@ WorkbookHeading DetailedLine::sheetHeading() const
     heading.formulaText = m_resultFormulaText;
     parseNumber(m_totalLength, heading.totalLength);
     parseNumber(m_totalArea, heading.totalArea);
+    if (usesNetwork()) {
+        heading.network = networkHeading(m_network);
+        heading.profileNotes = profileNotes();
+    }
     return heading;
+}
+
+QStringList DetailedLine::profileRow(int row) const
+{
+    if (row < 1 || row > int(m_segments.size()))
+        return profileCells(Segment{}, nullptr);
+    const size_t i = size_t(row - 1);
+    return profileCells(m_segments[i],
+                        m_profile.segments.size() == m_segments.size() ? &m_profile.segments[i] : nullptr);
+}
+
+QStringList DetailedLine::profileNotes() const
+{
+    QStringList notes;
+    if (!m_profile.note.isEmpty())
+        notes << m_profile.note;
+    if (!m_profile.segments.empty())
+        notes << QStringLiteral("覆土按管内顶计算，未计管壁厚度");
+    for (const SegmentDrop &drop : m_profile.drops)
+        notes << drop.text;
+    return notes;
+}
+
+int DetailedLine::drawnBranchStart() const
+{
+    if (m_drawnBranch >= 0 && m_drawnBranch < int(m_segments.size()))
+        return m_drawnBranch;
+    return longestBranchStart(m_segments, buildNetwork(m_segments));
+}
+
+BranchProfile DetailedLine::drawnBranch() const
+{
+    if (!resultsCurrent()) {
+        BranchProfile none;
+        none.missing = resultsOutOfDate() ? outOfDateMessage() : QStringLiteral("请先计算，然后再查看纵断面");
+        return none;
+    }
+    return branchProfile(m_segments, buildNetwork(m_segments), m_profile, drawnBranchStart());
+}
+
+QStringList DetailedLine::sheetHeaders() const
+{
+    QStringList headers = m_grid.row(0);
+    if (usesNetwork())
+        headers << profileHeaders();
+    return headers;
 }
 
 QVector<QStringList> DetailedLine::sheetRows() const
 {
+    const bool network = usesNetwork();
     QVector<QStringList> rows;
     for (int r = 1; r < m_grid.rowCount(); ++r)
-        rows << m_grid.row(r);
+        rows << (network ? m_grid.row(r) + profileRow(r) : m_grid.row(r));
     return rows;
+}
+
+QString DetailedLine::copyText(const QList<int> &rows) const
+{
+    if (!usesNetwork())
+        return m_grid.tabSeparated(rows);
+    QVector<QStringList> profile{profileHeaders()};
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        profile << profileRow(r);
+    return m_grid.tabSeparated(rows, profile);
 }
 
 SegmentChecks DetailedLine::sheetChecks() const { return m_checks; }

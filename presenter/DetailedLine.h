@@ -9,6 +9,7 @@
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
 #include "detail/SegmentNetwork.h"
+#include "detail/BranchProfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,12 @@ enum class SegmentField {
     SideSlope,
     Roughness,
     Slope,
-    ExtraFlow
+    ExtraFlow,
+    UpstreamNode,
+    DownstreamNode,
+    UpstreamGround,
+    DownstreamGround,
+    StartDepth
 };
 
 struct SegmentForm {
@@ -46,6 +52,17 @@ struct SegmentForm {
     QString roughness = QStringLiteral("0.013");
     QString slope = QStringLiteral("10");
     QString extraFlow = QStringLiteral("0");
+    // the tree and the profile: empty node texts are the chain's numbers, empty numbers are unknown
+    QString upstreamNode, downstreamNode;     // 上游井号, 下游井号
+    QString upstreamGround, downstreamGround; // 地面标高, m
+    QString startDepth;                       // 起点埋深, m
+};
+
+// The sheet-wide options of a tree as the 管网设置 dialog shows them.
+struct NetworkForm {
+    bool waterSurface = false;         // 管道连接方式: 水面平接, else 管顶平接
+    QString minimumCover;              // 最小覆土深度, m
+    bool flowNotBelowUpstream = false; // 下游设计流量不小于上游
 };
 
 // A pipe material's sizes as the dialog lists them: prefix and nominal size, with the inner diameter.
@@ -141,10 +158,25 @@ public:
     const NetworkOptions &networkOptions() const { return m_network; }
     // Results computed before are out of date afterwards.
     void setNetworkOptions(const NetworkOptions &options);
+    NetworkForm networkForm() const;
+    // Takes the form's options; the balloon ("出错：[最小覆土深度]…") when a field is refused, then
+    // nothing changes. The checked cover is rewritten in its shortest form.
+    QString confirmNetworkOptions(NetworkForm &form);
     // Whether the sheet shows the profile columns and the network heading.
     bool usesNetwork() const { return ::usesNetwork(m_segments, m_network); }
-    // The profile of the last complete run (its checks are part of checks()).
+    // The profile of the last complete run (its checks are part of checks()); empty once a segment
+    // changed, as its rows would no longer match.
     const LineProfile &profile() const { return m_profile; }
+    // The profile columns of grid row r: the ground elevations as entered, the rest from profile().
+    QStringList profileRow(int row) const;
+    // What the sheet says about the profile below the table: why there is none, the cover rule, the drops.
+    QStringList profileNotes() const;
+    // The branch the profile drawing shows: from segment `first` (0-based) to the outfall; -1, or
+    // a segment that is gone, draws the main line (the longest way to the outfall).
+    void setDrawnBranch(int first) { m_drawnBranch = first; }
+    int drawnBranchChoice() const { return m_drawnBranch; }
+    int drawnBranchStart() const;
+    BranchProfile drawnBranch() const;
 
     // ---- work protection
     // The table changed since it was last saved or loaded.
@@ -174,11 +206,13 @@ public:
     // ---- the sheet as it leaves the program: workbook, print, clipboard
     // The heading of the calculation behind the table's rows.
     WorkbookHeading sheetHeading() const;
-    // The table's data rows as shown, and the design checks that mark them.
+    // The table's header and data rows as shown, with the profile columns when the sheet uses the
+    // network, and the design checks that mark them.
+    QStringList sheetHeaders() const;
     QVector<QStringList> sheetRows() const;
     SegmentChecks sheetChecks() const;
     // Grid rows (1-based; every row when empty) under the header row, tab-separated.
-    QString copyText(const QList<int> &rows) const { return m_grid.tabSeparated(rows); }
+    QString copyText(const QList<int> &rows) const;
 
 private:
     void fill(int first, int last);
@@ -201,6 +235,7 @@ private:
     SegmentChecks m_checks;
     NetworkOptions m_network;
     LineProfile m_profile;
+    int m_drawnBranch = -1;
     bool m_modified = false;
     QString m_filePath;
     TextEncoding m_fileEncoding = TextEncoding::Gbk; // the loaded file's, kept when it is saved

@@ -2,6 +2,7 @@
 
 #include "presenter/CalculatorPresenter.h"
 #include "presenter/DetailedLine.h"
+#include "print/BranchProfilePainter.h"
 #include "print/PageFrame.h"
 #include "common/NumberText.h"
 #include "detail/SegmentGrid.h"
@@ -42,9 +43,11 @@ SegmentSheet segmentSheetOf(const DetailedLine &line, const QDate &date)
 {
     SegmentSheet sheet;
     sheet.heading = line.sheetHeading();
-    sheet.headers = line.grid().row(0);
+    sheet.headers = line.sheetHeaders();
     sheet.rows = line.sheetRows();
     sheet.checks = line.sheetChecks();
+    if (line.usesNetwork())
+        sheet.profile = line.drawnBranch();
     sheet.program = QStringLiteral("澜禾雨算 ") + QString::fromLatin1(CalculatorPresenter::kProgramVersion);
     sheet.date = date;
     return sheet;
@@ -80,8 +83,10 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
                                     .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
                                 QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
                                     .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
-                                         formatDigits(segmentColumnDecimals(2), h.totalArea))})
-        heading.push_back(layoutParagraph(text, body, width, device));
+                                         formatDigits(segmentColumnDecimals(2), h.totalArea)),
+                                h.network})
+        if (!text.isEmpty())
+            heading.push_back(layoutParagraph(text, body, width, device));
     double headingHeight = title.height + 2 * mm;
     for (const PrintParagraph &p : heading)
         headingHeight += p.height;
@@ -119,10 +124,11 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     for (const QStringList &row : m_sheet.rows)
         rowHeights.push_back(rowHeight(row, cellMetrics));
 
-    const QStringList checkTexts = checkLines(m_sheet.checks);
+    const QStringList checkTexts = h.profileNotes + checkLines(m_sheet.checks);
     std::vector<PrintParagraph> checks;
     for (int i = 0; i < checkTexts.size(); ++i)
-        checks.push_back(layoutParagraph(checkTexts[i], printFont(kHeadingPoints, i == 0), width, device));
+        checks.push_back(
+            layoutParagraph(checkTexts[i], printFont(kHeadingPoints, i == int(h.profileNotes.size())), width, device));
 
     // pages: the header row opens the table on every page; a page holds at least one piece
     const double top = pageLineHeight(device), bottom = height - pageLineHeight(device);
@@ -146,6 +152,9 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     y += 3 * mm;
     for (int i = 0; i < int(checks.size()); ++i)
         put(Placed::CheckLine, i, checks[size_t(i)].height);
+    const bool drawsProfile = !m_sheet.profile.spans.empty();
+    if (drawsProfile)
+        pages.emplace_back();
 
     const QPen rule(Qt::black, 0.3 * mm), grid(Qt::black, 0.15 * mm);
     auto drawRow = [&](const QStringList &cells, double top, double h, int segment) {
@@ -191,11 +200,14 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
                 drawRow(m_sheet.rows[p.index], p.y, rowHeights[size_t(p.index)], p.index);
                 break;
             case Placed::CheckLine:
-                painter.setPen(p.index == 0 ? kMarkText : QColor(Qt::black));
+                painter.setPen(p.index == int(h.profileNotes.size()) ? kMarkText : QColor(Qt::black));
                 checks[size_t(p.index)].layout->draw(&painter, QPointF(0, p.y));
                 break;
             }
         }
+        if (drawsProfile && page + 1 == pages.size())
+            paintBranchProfile(painter, QRectF(0, top, width, bottom - top), m_sheet.profile,
+                               printFont(kHeadingPoints));
         painter.setPen(Qt::black);
         drawPageNumber(painter, width, height, int(page + 1), int(pages.size()));
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The detailed line's segment table on paper: a heading with place, formula, P, t1 and totals,
 // the table with its header row on every page and the failing cells marked, then the design
-// checks. Landscape A4, through the same page frame as the report.
+// checks and, for a sheet with a profile, the drawn branch. Landscape A4, through the same page
+// frame as the report.
+#include "detail/BranchProfile.h"
 #include "detail/DetailWorkbook.h"
 #include "detail/SegmentChecks.h"
 
@@ -19,7 +21,8 @@ struct SegmentSheet {
     QStringList headers;       // the table's column headers
     QVector<QStringList> rows; // the table's data rows as shown
     SegmentChecks checks;
-    QString program; // "澜禾雨算 2.30"
+    BranchProfile profile; // drawn on a page of its own after the table when it has segments
+    QString program;       // "澜禾雨算 2.30"
     QDate date;
 };
 

@@ -1,11 +1,17 @@
 #include "ui/DetailPanel.h"
 
 #include "print/SegmentSheetDocument.h"
+#include "ui/BranchProfileWindow.h"
 #include "ui/DetailTableWindow.h"
 #include "ui/SegmentDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -20,6 +26,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
 #include <QSet>
 #include <QTableWidget>
 #include <QUrl>
@@ -82,6 +90,9 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, c
     m_menu->addSeparator();
     item("mni_Copy", QStringLiteral("复制"), QKeySequence::Copy, &DetailPanel::copyRows);
     m_menu->addSeparator();
+    item("mni_NetworkOptions", QStringLiteral("管网设置 ..."), {}, &DetailPanel::editNetworkOptions);
+    item("mni_Profile", QStringLiteral("纵断面示意 ..."), {}, &DetailPanel::showProfile);
+    m_menu->addSeparator();
     item("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, &DetailPanel::clearAll);
     m_menu->addSeparator();
     m_maximise = item("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"), QKeySequence(Qt::Key_F11),
@@ -110,22 +121,30 @@ void DetailPanel::refresh()
     const SegmentGrid &g = m_line.grid();
     const int current = grid->currentRow();
     grid->setRowCount(g.rowCount() - 1);
-    for (int r = 1; r < g.rowCount(); ++r)
-        for (int c = 0; c < kSegmentColumns; ++c) {
+    // the profile's columns only for a sheet that uses the network, as every output shows them
+    const bool network = m_line.usesNetwork();
+    for (int c = kSegmentColumns; c < grid->columnCount(); ++c)
+        grid->setColumnHidden(c, !network);
+    for (int r = 1; r < g.rowCount(); ++r) {
+        const QStringList profile = m_line.profileRow(r);
+        for (int c = 0; c < grid->columnCount(); ++c) {
             QTableWidgetItem *it = grid->item(r - 1, c);
             if (!it) {
                 it = new QTableWidgetItem;
                 grid->setItem(r - 1, c, it);
             }
-            it->setText(g.cell(r, c));
+            it->setText(c < kSegmentColumns ? g.cell(r, c) : profile.value(c - kSegmentColumns));
             it->setTextAlignment(c == 13 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
                                          : Qt::Alignment(Qt::AlignCenter));
         }
+    }
     if (current >= 0 && current < grid->rowCount())
         grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
     m_widgets.totalLength->setText(m_line.totalLengthText());
     m_widgets.totalArea->setText(m_line.totalAreaText());
     markCells();
+    if (m_profileWindow)
+        m_profileWindow->refresh();
     if (m_fileCommands.tableShown)
         m_fileCommands.tableShown();
 }
@@ -139,7 +158,7 @@ void DetailPanel::showResultState()
 void DetailPanel::markCells()
 {
     // columns the chain computes; the sizes stay as chosen
-    static const QSet<int> results = {3, 5, 6, 7, 9, 10, 12, 15, 17, 18, 19};
+    static const QSet<int> results = {3, 5, 6, 7, 9, 10, 12, 15, 17, 18, 19, 22, 23, 24, 25, 26, 27, 28};
     const bool outOfDate = m_line.resultsOutOfDate();
     const bool current = m_line.resultsCurrent();
     const SegmentChecks &checks = m_line.checks();
@@ -297,13 +316,69 @@ void DetailPanel::toggleMaximised()
     }
     int width = 0;
     for (int c = 0; c < m_widgets.grid->columnCount(); ++c)
-        width += m_widgets.grid->columnWidth(c) + 4;
+        if (!m_widgets.grid->isColumnHidden(c))
+            width += m_widgets.grid->columnWidth(c) + 4;
     auto *w = new DetailTableWindow(m_widgets.panel, width, m_relayout, m_window);
     m_tableWindow = w;
     w->exec();
     m_maximise->setChecked(false);
     delete w;
 }
+
+void DetailPanel::editNetworkOptions()
+{
+    QDialog dialog(m_tableWindow ? m_tableWindow.data() : m_window);
+    dialog.setObjectName(QStringLiteral("FormNetworkOptions"));
+    dialog.setWindowTitle(QStringLiteral("管网设置"));
+    NetworkForm form = m_line.networkForm();
+    auto *connection = new QComboBox(&dialog);
+    connection->addItems(
+        {pipeConnectionText(PipeConnection::CrownToCrown), pipeConnectionText(PipeConnection::WaterSurface)});
+    connection->setCurrentIndex(form.waterSurface ? 1 : 0);
+    auto *cover = new QLineEdit(form.minimumCover, &dialog);
+    cover->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), cover));
+    auto *flowRule = new QCheckBox(QStringLiteral("下游设计流量不小于上游"), &dialog);
+    flowRule->setChecked(form.flowNotBelowUpstream);
+    flowRule->setToolTip(QStringLiteral("算得的设计流量小于流入管段的最大设计流量时，取上游的设计流量"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto *layout = new QFormLayout(&dialog);
+    layout->addRow(QStringLiteral("管道连接方式："), connection);
+    auto *coverRow = new QWidget(&dialog);
+    auto *h = new QHBoxLayout(coverRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(cover, 1);
+    h->addWidget(new QLabel(QStringLiteral("m"), coverRow));
+    layout->addRow(QStringLiteral("最小覆土深度："), coverRow);
+    layout->addRow(flowRule);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        form.waterSurface = connection->currentIndex() == 1;
+        form.minimumCover = cover->text();
+        form.flowNotBelowUpstream = flowRule->isChecked();
+        const QString balloon = m_line.confirmNetworkOptions(form);
+        if (balloon.isEmpty()) {
+            dialog.accept();
+            return;
+        }
+        cover->setFocus();
+        QToolTip::showText(cover->mapToGlobal(QPoint(0, cover->height())), balloon, cover, QRect(), 5000);
+    });
+    if (dialog.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void DetailPanel::showProfile()
+{
+    if (!m_profileWindow)
+        m_profileWindow = new BranchProfileWindow(m_line, m_window);
+    m_profileWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_profileWindow->refresh();
+    m_profileWindow->show();
+    m_profileWindow->raise();
+}
+
+BranchProfileWindow *DetailPanel::profileWindow() const { return m_profileWindow; }
 
 void DetailPanel::printSheet()
 {

@@ -15,6 +15,7 @@ class QPushButton;
 class QTableWidget;
 class QWidget;
 class SegmentDialog;
+class BranchProfileWindow;
 
 struct DetailPanelWidgets {
     QWidget *panel;
@@ -61,6 +62,10 @@ public:
     void moveDown();
     void clearAll();
     void toggleMaximised();
+    // 管网设置: the sheet-wide options of a tree; 纵断面示意: the drawn profile of a branch.
+    void editNetworkOptions();
+    void showProfile();
+    BranchProfileWindow *profileWindow() const;
 
     // the sheet leaving the program: 打印计算书, 导出PDF and 复制 in the detailed mode
     void printSheet();
@@ -84,6 +89,7 @@ private:
     QAction *m_maximise;
     QPointer<SegmentDialog> m_dialog;
     QPointer<QWidget> m_tableWindow;
+    QPointer<BranchProfileWindow> m_profileWindow;
     bool m_shownOutOfDate = false;
     DetailFileCommands m_fileCommands;
 };

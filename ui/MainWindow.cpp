@@ -492,7 +492,8 @@ void MainWindow::buildSegmentPanel()
         button->setProperty("Tag", b.tag);
         m_segmentButtons[b.tag - 1] = button;
     }
-    m_segmentGrid = new QTableWidget(1, 20, m_segmentPanel);
+    // the profile's columns after the old 20, shown once the sheet uses the network
+    m_segmentGrid = new QTableWidget(1, 20 + int(profileHeaders().size()), m_segmentPanel);
     m_segmentGrid->setObjectName(QStringLiteral("SG_DetailCalc"));
     m_segmentGrid->verticalHeader()->hide();
     m_segmentGrid->verticalHeader()->setDefaultSectionSize(22);
@@ -504,6 +505,12 @@ void MainWindow::buildSegmentPanel()
         const QString header = QString::fromUtf8(kSegmentHeaders[c]);
         m_segmentGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
         m_segmentGrid->setColumnWidth(c, fm.horizontalAdvance(header) + 10);
+    }
+    for (int c = 20; c < m_segmentGrid->columnCount(); ++c) {
+        const QString header = profileHeaders()[c - 20];
+        m_segmentGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        m_segmentGrid->setColumnWidth(c, fm.horizontalAdvance(header) + 10);
+        m_segmentGrid->setColumnHidden(c, true);
     }
     m_segmentGrid->setColumnWidth(kMaterialColumn, kMaterialColumnWidth);
 

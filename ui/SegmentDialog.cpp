@@ -16,11 +16,12 @@
 
 namespace {
 
-// Digits and the point only: a minus sign cannot be typed.
-QLineEdit *numberEdit(QWidget *parent, const QString &placeholder)
+// Digits and the point only: a minus sign cannot be typed, except in an elevation.
+QLineEdit *numberEdit(QWidget *parent, const QString &placeholder, bool signedValue = false)
 {
     auto *e = new QLineEdit(parent);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(signedValue ? QStringLiteral("-?[0-9.]*") : QStringLiteral("[0-9.]*")), e));
     e->setPlaceholderText(placeholder);
     return e;
 }
@@ -69,6 +70,15 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     m_slope = numberEdit(this, QStringLiteral("请输入管段坡度"));
     m_extraFlow = numberEdit(this, QStringLiteral("请输入附加流量"));
     m_extraFlow->setToolTip(QStringLiteral("计算管段外的转输流量"));
+    m_upstreamNode = new QLineEdit(this);
+    m_upstreamNode->setPlaceholderText(QStringLiteral("空白时按行号编号"));
+    m_downstreamNode = new QLineEdit(this);
+    m_downstreamNode->setPlaceholderText(QStringLiteral("空白时按行号编号"));
+    m_downstreamNode->setToolTip(QStringLiteral("下游井号与另一管段的上游井号相同时，本段流入该管段"));
+    m_upstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), true);
+    m_downstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), true);
+    m_startDepth = numberEdit(this, QStringLiteral("可空：最小覆土深度+管径"));
+    m_startDepth->setToolTip(QStringLiteral("只用于支线起点（没有管段流入的检查井）"));
 
     auto *top = new QFormLayout;
     top->addRow(QStringLiteral("管段长度："), withUnit(m_length, m_lengthUnit));
@@ -87,6 +97,15 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     m_form->addRow(QStringLiteral("粗糙系数："), m_roughness);
     m_form->addRow(QStringLiteral("管道坡度:"), withUnit(m_slope, new QLabel(QStringLiteral("‰(千分)"))));
     m_form->addRow(QStringLiteral("附加流量："), withUnit(m_extraFlow, new QLabel(QStringLiteral("L/s"))));
+    auto *networkBevel = new QFrame(this);
+    networkBevel->setFrameShape(QFrame::HLine);
+    networkBevel->setFrameShadow(QFrame::Sunken);
+    auto *network = new QFormLayout;
+    network->addRow(QStringLiteral("上游井号："), m_upstreamNode);
+    network->addRow(QStringLiteral("下游井号："), m_downstreamNode);
+    network->addRow(QStringLiteral("上游地面标高："), withUnit(m_upstreamGround, new QLabel(QStringLiteral("m"))));
+    network->addRow(QStringLiteral("下游地面标高："), withUnit(m_downstreamGround, new QLabel(QStringLiteral("m"))));
+    network->addRow(QStringLiteral("起点埋深："), withUnit(m_startDepth, new QLabel(QStringLiteral("m"))));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     m_confirm = new QPushButton(QString::fromUtf8(captions[int(mode)][1]), this);
     m_confirm->setDefault(true);
@@ -98,6 +117,8 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     v->addLayout(top);
     v->addWidget(bevel);
     v->addLayout(m_form);
+    v->addWidget(networkBevel);
+    v->addLayout(network);
     v->addLayout(buttons);
 
     showForm(mode == SegmentDialogMode::Modify ? line.modifyForm(row) : line.addForm());
@@ -132,6 +153,16 @@ QLineEdit *SegmentDialog::field(SegmentField f) const
         return m_slope;
     case SegmentField::ExtraFlow:
         return m_extraFlow;
+    case SegmentField::UpstreamNode:
+        return m_upstreamNode;
+    case SegmentField::DownstreamNode:
+        return m_downstreamNode;
+    case SegmentField::UpstreamGround:
+        return m_upstreamGround;
+    case SegmentField::DownstreamGround:
+        return m_downstreamGround;
+    case SegmentField::StartDepth:
+        return m_startDepth;
     case SegmentField::Size:
         break;
     }
@@ -166,6 +197,11 @@ void SegmentDialog::showForm(const SegmentForm &f)
     m_roughness->setText(f.roughness);
     m_slope->setText(f.slope);
     m_extraFlow->setText(f.extraFlow);
+    m_upstreamNode->setText(f.upstreamNode);
+    m_downstreamNode->setText(f.downstreamNode);
+    m_upstreamGround->setText(f.upstreamGround);
+    m_downstreamGround->setText(f.downstreamGround);
+    m_startDepth->setText(f.startDepth);
     materialChanged();
     if (f.size >= 0)
         m_size->setCurrentIndex(f.size);
@@ -190,6 +226,11 @@ SegmentForm SegmentDialog::readForm() const
     f.roughness = m_roughness->text();
     f.slope = m_slope->text();
     f.extraFlow = m_extraFlow->text();
+    f.upstreamNode = m_upstreamNode->text();
+    f.downstreamNode = m_downstreamNode->text();
+    f.upstreamGround = m_upstreamGround->text();
+    f.downstreamGround = m_downstreamGround->text();
+    f.startDepth = m_startDepth->text();
     return f;
 }
 
@@ -243,6 +284,9 @@ void SegmentDialog::confirm()
     m_width->setText(f.width);
     m_roughness->setText(f.roughness);
     m_sideSlope->setText(f.sideSlope);
+    m_upstreamGround->setText(f.upstreamGround);
+    m_downstreamGround->setText(f.downstreamGround);
+    m_startDepth->setText(f.startDepth);
     if (m_confirmed)
         m_confirmed();
 }

@@ -135,6 +135,18 @@ Package readPackage(const QString &path)
     return p;
 }
 
+// How many columns the width ranges cover from A on, each once; -1 when they overlap or leave a gap.
+int columnsCovered(const Package &p)
+{
+    int next = 1;
+    for (const auto &[first, last] : p.columnRanges) {
+        if (first != next || last < first)
+            return -1;
+        next = last + 1;
+    }
+    return next - 1;
+}
+
 QString text(const Package &p, const QString &ref)
 {
     const Cell c = p.cells.value(ref);
@@ -255,14 +267,7 @@ TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)
         EXPECT_TRUE(format.startsWith("0." + QString(decimals, '0') + "_"))
             << ref.toStdString() << " " << format.toStdString();
     }
-    ASSERT_FALSE(p.columnRanges.isEmpty());
-    int next = 1;
-    for (const auto &[first, last] : p.columnRanges) {
-        EXPECT_EQ(first, next) << "ranges overlap or leave a gap at column " << next;
-        EXPECT_GE(last, first);
-        next = last + 1;
-    }
-    EXPECT_EQ(next, 21);
+    EXPECT_EQ(columnsCovered(p), 20);
 }
 
 TEST(DetailWorkbook, WrappedTextGetsATallerRowAndChecksAreMarkedAndListed)
@@ -293,6 +298,65 @@ TEST(DetailWorkbook, WrappedTextGetsATallerRowAndChecksAreMarkedAndListed)
     EXPECT_EQ(text(p, "A20"), "  " + kChecks[1].text);
     EXPECT_TRUE(p.merges.contains("A20:T20"));
     EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$T$20")); // the list is printed too
+}
+
+TEST(DetailWorkbook, ATreeSheetAddsTheOptionsLineTheProfileColumnsAndItsNotes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tree.xlsx");
+    WorkbookHeading h = heading();
+    h.network = "管道连接方式：管顶平接  下游设计流量不小于上游：否  最小覆土深度：0.70 m";
+    h.profileNotes = {"覆土按管内顶计算，未计管壁厚度", "节点“3”：管段“2-3”跌水 1.20 m，宜设跌水井"};
+    QVector<QStringList> rows = threeRows();
+    for (QStringList &r : rows)
+        r << "10.000"
+          << "9.800"
+          << "8.750"
+          << "8.500"
+          << "1.25"
+          << "1.30"
+          << "0.65"
+          << "0.70"
+          << "1.00";
+    rows[2][28] = "0.50"; // a ditch's water depth
+    const SegmentChecks checks = {
+        {1, 26, SegmentRule::MinimumCover, "管段“2-3”：上端覆土 0.65 m 小于最小覆土深度 0.70 m"}};
+    writeDetailWorkbook(path, h, rows, checks);
+    const Package p = readPackage(path);
+    ASSERT_FALSE(p.sheet.isEmpty());
+
+    // the heading gains the options' line before the results; the rest moves down one row
+    EXPECT_EQ(text(p, "A10"), "  管(沟)总长度: 260.00 m    区域总面积: 3.0000 ha");
+    EXPECT_EQ(text(p, "A11"), "  " + h.network);
+    EXPECT_EQ(text(p, "A12"), "计算结果:");
+    for (int r = 1; r <= 13; ++r)
+        EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:AC%1").arg(r))) << r;
+    EXPECT_EQ(text(p, "A14"), "设计管段\n编号");
+    EXPECT_EQ(text(p, "T14"), "管道坡降I*L\n（m）");
+    EXPECT_EQ(text(p, "U14"), "上端地面标高\n（米）");
+    EXPECT_EQ(text(p, "W14"), "上端管内底标高\n（米）");
+    EXPECT_EQ(text(p, "AC14"), "充满度h/D\n（沟：水深m）");
+
+    // the profile's cells are numbers in the window's decimals; the failing cover is marked
+    EXPECT_EQ(text(p, "A15"), "1-2");
+    EXPECT_EQ(p.cells["U15"].value, "10");
+    EXPECT_EQ(p.cells["W15"].value, "8.75");
+    EXPECT_TRUE(p.styleOf("W15").numberFormat.startsWith("0.000_"));
+    EXPECT_TRUE(p.styleOf("AA15").numberFormat.startsWith("0.00_"));
+    EXPECT_EQ(p.cells["AC17"].value, "0.5");
+    EXPECT_EQ(p.styleOf("AA16").fill, "FFFFC7CE");
+    for (const char *ref : {"AA15", "AB16", "Z16"})
+        EXPECT_TRUE(p.styleOf(ref).fill.isEmpty()) << ref;
+
+    // under the table: the notes, then the checks, all printed
+    EXPECT_FALSE(p.cells.contains("A18"));
+    EXPECT_EQ(text(p, "A19"), h.profileNotes[0]);
+    EXPECT_EQ(text(p, "A20"), h.profileNotes[1]);
+    EXPECT_EQ(text(p, "A21"), "1 个管段不满足设计要求");
+    EXPECT_EQ(text(p, "A22"), "  " + checks[0].text);
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$AC$22")) << p.workbook.toStdString();
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$14:$14"));
+    EXPECT_EQ(columnsCovered(p), 29);
 }
 
 // Replacing what is at the target: the new workbook is complete before anything old moves, an

@@ -194,6 +194,166 @@ TEST_F(DetailedLineTest, NetworkOptionsAreSavedLoadedAndOutdateResults)
     EXPECT_TRUE(l.profile().note.isEmpty());
 }
 
+TEST_F(DetailedLineTest, NodesAndGroundGoThroughTheDialogAndBack)
+{
+    DetailedLine &l = line();
+    SegmentForm f = l.addForm();
+    f.material = material("管材4");
+    f.upstreamNode = " Y1 ";
+    f.downstreamNode = "Y2";
+    f.upstreamGround = "010.50";
+    f.downstreamGround = "-0.2";
+    f.startDepth = "1.80";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    EXPECT_EQ(f.upstreamGround, "10.5"); // rewritten in the shortest form, as the other fields
+    EXPECT_EQ(f.startDepth, "1.8");
+    const Segment &s = l.segments()[0];
+    EXPECT_EQ(s.upstreamNode, "Y1");
+    EXPECT_EQ(s.downstreamNode, "Y2");
+    EXPECT_EQ(s.upstreamGround, 10.5);
+    EXPECT_EQ(s.downstreamGround, -0.2);
+    EXPECT_EQ(s.startDepth, 1.8);
+    EXPECT_EQ(l.grid().cell(1, 0), "Y1-Y2");
+    EXPECT_TRUE(l.usesNetwork());
+
+    const SegmentForm m = l.modifyForm(1);
+    EXPECT_EQ(m.upstreamNode, "Y1");
+    EXPECT_EQ(m.downstreamNode, "Y2");
+    EXPECT_EQ(m.upstreamGround, "10.5");
+    EXPECT_EQ(m.downstreamGround, "-0.2");
+    EXPECT_EQ(m.startDepth, "1.8");
+    // empty fields are unknown, not zero: the row keeps the chain's numbers and no profile
+    add(l, "管材4", "50");
+    const Segment &plain = l.segments()[1];
+    EXPECT_TRUE(plain.upstreamNode.isEmpty());
+    EXPECT_FALSE(plain.upstreamGround || plain.downstreamGround || plain.startDepth);
+    EXPECT_TRUE(l.modifyForm(2).upstreamGround.isEmpty());
+
+    const struct {
+        SegmentField field;
+        QString SegmentForm::*text;
+        const char *typed, *balloon;
+    } bad[] = {
+        {SegmentField::UpstreamGround, &SegmentForm::upstreamGround, "1.2.3", "出错：[上游地面标高]数值有误，请检查！"},
+        {SegmentField::DownstreamGround, &SegmentForm::downstreamGround, "-", "出错：[下游地面标高]数值有误，请检查！"},
+        {SegmentField::StartDepth, &SegmentForm::startDepth, "0", "出错：[起点埋深]应大于0，请检查！"},
+        {SegmentField::StartDepth, &SegmentForm::startDepth, ".", "出错：[起点埋深]数值有误，请检查！"},
+        {SegmentField::DownstreamNode, &SegmentForm::downstreamNode, "Y7", "出错：[下游井号]与上游井号相同，请检查！"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.balloon);
+        SegmentForm g = l.modifyForm(1);
+        g.upstreamNode = "Y7";
+        g.*(b.text) = QString::fromUtf8(b.typed);
+        const SegmentConfirmation r = l.confirmSegment(SegmentDialogMode::Modify, 1, g);
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.badField, b.field);
+        EXPECT_EQ(r.balloon.toStdString(), b.balloon);
+        EXPECT_EQ(l.segments()[0].upstreamNode, "Y1");
+        EXPECT_EQ(l.segments()[0].upstreamGround, 10.5);
+    }
+}
+
+TEST_F(DetailedLineTest, NetworkFormChecksTheCoverAndSetsTheOptions)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    l.runInitial();
+    NetworkForm f = l.networkForm();
+    EXPECT_FALSE(f.waterSurface);
+    EXPECT_FALSE(f.flowNotBelowUpstream);
+    EXPECT_EQ(f.minimumCover, "0.7");
+    for (const auto &[typed, balloon] : {std::pair{"0", "出错：[最小覆土深度]应大于0，请检查！"},
+                                         std::pair{"", "出错：[最小覆土深度]数值有误，请检查！"},
+                                         std::pair{"0.7.", "出错：[最小覆土深度]数值有误，请检查！"}}) {
+        NetworkForm g = f;
+        g.minimumCover = QString::fromUtf8(typed);
+        g.waterSurface = true;
+        EXPECT_EQ(l.confirmNetworkOptions(g).toStdString(), balloon);
+        EXPECT_EQ(l.networkOptions(), NetworkOptions{});
+        EXPECT_TRUE(l.resultsCurrent());
+    }
+    f.minimumCover = "01.20";
+    f.waterSurface = true;
+    f.flowNotBelowUpstream = true;
+    EXPECT_TRUE(l.confirmNetworkOptions(f).isEmpty());
+    EXPECT_EQ(f.minimumCover, "1.2");
+    EXPECT_EQ(l.networkOptions().connection, PipeConnection::WaterSurface);
+    EXPECT_TRUE(l.networkOptions().flowNotBelowUpstream);
+    EXPECT_EQ(l.networkOptions().minimumCover, 1.2);
+    EXPECT_FALSE(l.resultsCurrent());
+    EXPECT_EQ(l.networkForm().minimumCover, "1.2");
+}
+
+TEST_F(DetailedLineTest, ATreeSheetCarriesTheProfileColumnsAPlainLineDoesNot)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    add(l, "管材4", "80");
+    l.runInitial();
+    ASSERT_TRUE(l.resultsCurrent());
+    const QString plainCopy = l.copyText({});
+    EXPECT_EQ(plainCopy, l.grid().tabSeparated({}));
+    EXPECT_EQ(l.sheetHeaders(), segmentHeaders());
+    EXPECT_EQ(l.sheetRows().first().size(), kSegmentColumns);
+    EXPECT_TRUE(l.sheetHeading().network.isEmpty());
+
+    // two branches into one: A1-A2 and B1-A2, then A2-A3, entered out of flow order
+    l.clearAll();
+    const struct {
+        const char *up, *down, *groundUp, *groundDown;
+    } tree[] = {{"A2", "A3", "9.7", "9.5"}, {"A1", "A2", "10", "9.7"}, {"B1", "A2", "9.9", "9.7"}};
+    for (const auto &t : tree) {
+        SegmentForm f = l.addForm();
+        f.material = material("管材4");
+        f.length = "50";
+        f.upstreamNode = t.up;
+        f.downstreamNode = t.down;
+        f.upstreamGround = t.groundUp;
+        f.downstreamGround = t.groundDown;
+        ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    }
+    l.runInitial();
+    ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+    ASSERT_EQ(l.profile().segments.size(), 3u) << l.profile().note.toStdString();
+    const QStringList headers = l.sheetHeaders();
+    ASSERT_EQ(headers.size(), kSegmentColumns + profileHeaders().size());
+    EXPECT_EQ(headers.mid(kSegmentColumns), profileHeaders());
+    const QVector<QStringList> rows = l.sheetRows();
+    ASSERT_EQ(rows.size(), 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows[r].mid(0, kSegmentColumns), l.grid().row(r + 1));
+        EXPECT_EQ(rows[r].mid(kSegmentColumns), l.profileRow(r + 1));
+        EXPECT_EQ(rows[r].mid(kSegmentColumns),
+                  profileCells(l.segments()[size_t(r)], &l.profile().segments[size_t(r)]));
+        EXPECT_FALSE(rows[r][kSegmentColumns + 2].isEmpty()); // an invert for every segment
+    }
+    // the copy carries the same cells, tab-separated under the same headers
+    const QStringList copied = l.copyText({2}).split('\n');
+    EXPECT_EQ(copied[0], headers.join('\t'));
+    EXPECT_EQ(copied[1], rows[1].join('\t'));
+    const WorkbookHeading heading = l.sheetHeading();
+    EXPECT_EQ(heading.network, networkHeading(NetworkOptions{}));
+    EXPECT_TRUE(heading.profileNotes.contains("覆土按管内顶计算，未计管壁厚度"));
+
+    // the main line is the longer of the two branches into A2 (equal here: the first row wins)
+    EXPECT_EQ(l.drawnBranchStart(), 1);
+    const BranchProfile drawn = l.drawnBranch();
+    EXPECT_EQ(drawn.title, "纵断面示意：A1-A2 至出水口 A3");
+    l.setDrawnBranch(2);
+    EXPECT_EQ(l.drawnBranch().manholes.front().node, "B1");
+
+    // an edit leaves the profile out of date: no stale inverts under another row's ground
+    SegmentForm m = l.modifyForm(3);
+    m.upstreamGround = "9.95";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 3, m).accepted);
+    EXPECT_TRUE(l.profile().segments.empty());
+    EXPECT_EQ(l.profileRow(3)[0], "9.950");
+    EXPECT_TRUE(l.profileRow(3)[2].isEmpty());
+    EXPECT_EQ(l.drawnBranch().missing, DetailedLine::outOfDateMessage());
+}
+
 TEST_F(DetailedLineTest, BadFilesChangeNothing)
 {
     DetailedLine &l = line();

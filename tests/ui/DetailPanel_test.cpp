@@ -3,9 +3,12 @@
 #include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/SegmentDialog.h"
+#include "ui/BranchProfileWindow.h"
+#include "print/SegmentSheetDocument.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -87,7 +90,8 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     auto rowText = [grid](int r) {
         QStringList cells;
         for (int c = 0; c < grid->columnCount(); ++c)
-            cells << grid->item(r, c)->text();
+            if (!grid->isColumnHidden(c)) // a plain line copies what it shows
+                cells << grid->item(r, c)->text();
         return cells.join('\t');
     };
     const QString header = panel->line().grid().row(0).join('\t');
@@ -258,4 +262,78 @@ TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
         action->trigger();
         EXPECT_EQ(window.messages, QStringList{"提示: 请先计算，然后再输出结果！"}) << name;
     }
+}
+
+TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
+{
+    QTemporaryDir program, home;
+    RecordingWindow window(program.path(), home.filePath("user"));
+    window.resize(1100, 760);
+    window.show();
+    ASSERT_TRUE(waitUntilStarted(window));
+    window.findChild<QRadioButton *>("RadioButton4")->click();
+    auto *grid = window.findChild<QTableWidget *>("SG_DetailCalc");
+    auto *panel = window.findChild<DetailPanel *>("DetailPanel");
+    ASSERT_TRUE(grid && panel);
+    ASSERT_EQ(grid->columnCount(), kSegmentColumns + profileHeaders().size());
+    EXPECT_EQ(grid->horizontalHeaderItem(kSegmentColumns)->text(), "上端地面标高m");
+    EXPECT_TRUE(grid->isColumnHidden(kSegmentColumns)); // a plain line reads as it always did
+
+    window.findChild<QPushButton *>("btn_XiangSuan1")->click();
+    SegmentDialog *dialog = panel->dialog();
+    ASSERT_TRUE(dialog);
+    // two branches into Y3, then Y3 to the outfall Y4
+    const struct {
+        const char *up, *down, *groundUp, *groundDown;
+    } tree[] = {{"Y1", "Y3", "10.2", "9.9"}, {"X1", "Y3", "10.1", "9.9"}, {"Y3", "Y4", "9.9", "9.6"}};
+    for (const auto &t : tree) {
+        dialog->field(SegmentField::Length)->setText("50");
+        dialog->field(SegmentField::UpstreamNode)->setText(t.up);
+        dialog->field(SegmentField::DownstreamNode)->setText(t.down);
+        dialog->field(SegmentField::UpstreamGround)->setText(t.groundUp);
+        dialog->field(SegmentField::DownstreamGround)->setText(t.groundDown);
+        dialog->confirm();
+        EXPECT_TRUE(dialog->lastBalloon().isEmpty()) << dialog->lastBalloon().toStdString();
+    }
+    dialog->field(SegmentField::UpstreamGround)->setText("9.9.");
+    dialog->confirm();
+    EXPECT_EQ(dialog->lastBalloon(), "出错：[上游地面标高]数值有误，请检查！");
+    snapshot(dialog, "segment-dialog-tree");
+    dialog->close();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_FALSE(grid->isColumnHidden(kSegmentColumns));
+    EXPECT_EQ(grid->item(1, 0)->text(), "X1-Y3");
+    EXPECT_EQ(grid->item(1, kSegmentColumns)->text(), "10.100");
+
+    window.findChild<QPushButton *>("btn_XiangSuan4")->click(); // 初  算
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("|").toStdString();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(grid->item(r, kSegmentColumns + 2)->text().isEmpty()) << r; // inverts
+    snapshot(&window, "main-window-tree");
+
+    panel->showProfile();
+    BranchProfileWindow *profile = panel->profileWindow();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->branchBox()->count(), 4); // the main line and each segment
+    EXPECT_EQ(profile->view()->branch().title, "纵断面示意：Y1-Y3 至出水口 Y4");
+    ASSERT_EQ(profile->view()->branch().spans.size(), 2u);
+    profile->branchBox()->setCurrentIndex(2); // from X1-Y3
+    EXPECT_EQ(profile->view()->branch().manholes.front().node, "X1");
+    snapshot(profile, "branch-profile");
+    profile->close();
+
+    // saved, cleared and loaded again: the same columns come back after the automatic 复算
+    const QString folder = qEnvironmentVariable("YUSUAN_SCREENSHOTS", home.path());
+    const QString data = QDir(folder).filePath("tree.txt");
+    ASSERT_TRUE(panel->line().saveData(data));
+    const QString inverts = grid->item(2, kSegmentColumns + 3)->text();
+    panel->line().clearAll();
+    panel->refresh();
+    EXPECT_TRUE(grid->isColumnHidden(kSegmentColumns));
+    ASSERT_TRUE(panel->line().loadData(data));
+    panel->refresh();
+    EXPECT_FALSE(grid->isColumnHidden(kSegmentColumns));
+    EXPECT_EQ(grid->item(2, kSegmentColumns + 3)->text(), inverts);
+    ASSERT_TRUE(panel->line().exportWorkbook(QDir(folder).filePath("tree.xlsx")));
+    EXPECT_TRUE(SegmentSheetDocument(segmentSheetOf(panel->line())).writePdf(QDir(folder).filePath("tree.pdf")));
 }
