@@ -2,6 +2,8 @@
 // Fitting a storm-intensity formula to a table of intensities from a rain-station analysis:
 // q = A1(1 + C·lgP)/(t + b)^n over the whole table, or A/(t + b)^n for each return period, by
 // nonlinear least squares (Levenberg–Marquardt) on the intensities as the table gives them.
+#include "catalogue/CustomFormulaFile.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -53,3 +55,9 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
 // ("A1=… C=… b=… n=…", or one line per return period), the two accuracy figures, and a note that
 // no pass/fail verdict is given. `perMinute`: the table is in mm/min, else in L/(s·hm²).
 QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool perMinute);
+
+// The whole-table fit as a custom formula of the first style with lg, titled "拟合公式" with the
+// table's P and t range, which is also its condition (P≥1|P≤100|T≥5|T≤180), its source "拟合" with `tableName`
+// and the two accuracy figures; province and city are left to the caller. Requires fit.general.
+CustomFormulaFields fittedFormulaFields(const FitResult &fit, const IntensityGrid &grid, bool perMinute,
+                                        const QString &tableName);
