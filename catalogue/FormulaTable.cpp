@@ -82,8 +82,9 @@ FormulaTableRow readRow(const QHash<QString, int> &columns, const QStringList &c
 
 std::optional<bool> isPerMinuteUnit(const QString &text)
 {
-    static const QStringList hectare{QStringLiteral("L/(s·hm²)"), QStringLiteral("L/s·ha"), QStringLiteral("L/(s·ha)"),
-                                     QStringLiteral("L/s.ha")};
+    // GBK has no "²": a table saved in it writes "hm2"
+    static const QStringList hectare{QStringLiteral("L/(s·hm²)"), QStringLiteral("L/(s·hm2)"), QStringLiteral("L/s·ha"),
+                                     QStringLiteral("L/(s·ha)"), QStringLiteral("L/s.ha")};
     const QString unit = text.trimmed();
     if (unit == QLatin1String("mm/min"))
         return true;

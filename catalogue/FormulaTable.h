@@ -9,7 +9,7 @@
 #include <optional>
 
 // The intensity units a table or an option may name: false for L/(s·hm²) (also written
-// L/s·ha, L/(s·ha), L/s.ha), true for mm/min; none for any other text.
+// L/(s·hm2), L/s·ha, L/(s·ha), L/s.ha), true for mm/min; none for any other text.
 std::optional<bool> isPerMinuteUnit(const QString &text);
 
 struct FormulaTableRow {

@@ -31,7 +31,7 @@ TEST(FormulaTable, ReadsColumnsInAnyOrderFromTabsOrCommas)
 
 TEST(FormulaTable, AcceptsTheHectareUnitsAsWrittenAndMmPerMinute)
 {
-    for (const char *unit : {"L/(s·hm²)", "L/s·ha", "L/(s·ha)", " L/s.ha "})
+    for (const char *unit : {"L/(s·hm²)", "L/(s·hm2)", "L/s·ha", "L/(s·ha)", " L/s.ha "})
         EXPECT_EQ(isPerMinuteUnit(QString::fromUtf8(unit)), std::optional<bool>(false)) << unit;
     EXPECT_EQ(isPerMinuteUnit(QStringLiteral("mm/min")), std::optional<bool>(true));
     for (const char *unit : {"mm/h", "L/s", "", "l/s·ha"})

@@ -41,7 +41,10 @@ protected:
 
 TEST_F(ImportCli, AGbkTableOfTenWithTwoBadRowsSavesEightAndNamesTheTwo)
 {
-    const QString table = write(QStringLiteral("公式表.csv"), gbkBytes(tenFormulaTable(QLatin1Char(','))));
+    // GBK has no "²": a spreadsheet saving the table in it writes "hm2"
+    const QString table =
+        write(QStringLiteral("公式表.csv"),
+              gbkBytes(tenFormulaTable(QLatin1Char(',')).replace(QStringLiteral("²"), QStringLiteral("2"))));
 
     const CliRun dry = run({"formulas-import", table, "--dry-run"});
     EXPECT_EQ(dry.code, 3);
