@@ -140,8 +140,10 @@ std::optional<FormulaCoefficients> solve(const std::vector<Point> &points, bool 
     return k;
 }
 
-// The columns' accuracy figures averaged over the columns, from fitted(i, j) in the table's unit.
-template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute, const Fitted &fitted)
+} // namespace
+
+FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute,
+                       const std::function<double(int row, int column)> &value)
 {
     FitAccuracy a;
     const int columns = int(grid.returnPeriods.size()), rows = int(grid.durations.size());
@@ -149,7 +151,7 @@ template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double
         double squares = 0, sum = 0;
         for (int i = 0; i < rows; ++i) {
             const double q = grid.values[size_t(i)][size_t(j)];
-            const double d = (fitted(i, j) - q) * toMmPerMinute;
+            const double d = (value(i, j) - q) * toMmPerMinute;
             squares += d * d;
             sum += q * toMmPerMinute;
         }
@@ -159,8 +161,6 @@ template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double
     }
     return a;
 }
-
-} // namespace
 
 double FormulaCoefficients::at(double returnPeriod, double duration) const
 {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct FitAccuracy {
     double meanAbsoluteRms = 0; // mm/min
     double meanRelativeRms = 0; // %
 };
+
+// The figures of any formula over a table: `value(row, column)` is its intensity at the table's
+// duration `row` and return period `column`, in the table's unit. A published formula's figures
+// on the same table are the yardstick for a fit.
+FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute,
+                       const std::function<double(int row, int column)> &value);
 
 struct FitResult {
     std::optional<FormulaCoefficients> general; // the whole-table fit
