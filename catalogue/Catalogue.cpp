@@ -3,7 +3,6 @@
 #include "catalogue/CustomFormulaFile.h"
 #include "catalogue/CustomFormulaLines.h"
 #include "catalogue/FormulaDatabase.h"
-#include "common/CalcError.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -58,20 +57,7 @@ FormulaRecord formulaFromRow(const QueryResult &r, int i)
 // A custom formula line of at least nine fields.
 FormulaRecord formulaFromCustomLine(const QStringList &g)
 {
-    if (g.size() < 9)
-        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()), ErrorKind::ListIndex);
-    bool ok = false;
-    const int type = g[3].trimmed().toInt(&ok);
-    if (!ok)
-        throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()), ErrorKind::Convert);
-    CustomFormulaFields fields;
-    fields.type = type;
-    fields.a1 = g[4].trimmed();
-    fields.c = g[5].trimmed();
-    fields.a1c = g[6].trimmed();
-    fields.b = g[7].trimmed();
-    fields.n = g[8].trimmed();
-    FormulaRecord f = customFormulaRecord(fields);
+    FormulaRecord f = customFormulaRecord(customFormulaFields(g));
     f.id = g[0].trimmed(); // as written: the line's id text, not a number read from it
     return f;
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool readsAsInt(const QString &field, int &value)
@@ -18,6 +20,28 @@ bool readsAsInt(const QString &field, int &value)
 }
 
 bool isHiddenFormulaLine(const QStringList &fields) { return fields.value(0).trimmed() == QLatin1String("0"); }
+
+// A quoted field may hold "|" and its own quotes doubled; older readers split quoted fields too.
+QString fieldText(const QString &text)
+{
+    if (fieldTextProblem(text).isEmpty())
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The ids of the formula lines that read as integers.
+QSet<int> usedIds(const QStringList &lines)
+{
+    QSet<int> used;
+    for (const QString &line : lines) {
+        if (isCommentOrBlank(line))
+            continue;
+        int id = 0;
+        if (readsAsInt(splitCustomFields(line).value(0), id))
+            used.insert(id);
+    }
+    return used;
+}
 
 } // namespace
 
@@ -39,8 +63,33 @@ void CustomFormulaFile::write(const QString &path) const
 
 QString formulaLine(const CustomFormulaFields &f)
 {
-    return QStringList{QString::number(f.id), f.province, f.city, QString::number(f.type), f.a1, f.c, f.a1c, f.b, f.n}
-        .join(QLatin1Char('|'));
+    QStringList fields{QString::number(f.id), f.province, f.city, QString::number(f.type), f.a1, f.c, f.a1c, f.b, f.n};
+    // a line without them stays as older versions wrote it
+    if (!f.title.isEmpty() || !f.condition.isEmpty() || !f.source.isEmpty())
+        fields << fieldText(f.title) << fieldText(f.condition) << fieldText(f.source);
+    return fields.join(QLatin1Char('|'));
+}
+
+CustomFormulaFields customFormulaFields(const QStringList &g)
+{
+    if (g.size() < 9)
+        throw CalcError(QStringLiteral("List index out of bounds (%1)").arg(g.size()), ErrorKind::ListIndex);
+    bool ok = false;
+    CustomFormulaFields fields;
+    fields.province = g[1].trimmed();
+    fields.city = g[2].trimmed();
+    fields.type = g[3].trimmed().toInt(&ok);
+    if (!ok)
+        throw CalcError(QStringLiteral("'%1' is not a valid integer value").arg(g[3].trimmed()), ErrorKind::Convert);
+    fields.a1 = g[4].trimmed();
+    fields.c = g[5].trimmed();
+    fields.a1c = g[6].trimmed();
+    fields.b = g[7].trimmed();
+    fields.n = g[8].trimmed();
+    fields.title = g.value(9).trimmed();
+    fields.condition = g.value(10).trimmed();
+    fields.source = g.value(11).trimmed();
+    return fields;
 }
 
 int32_t customFormulaType(int unitIndex, int styleIndex, int logIndex)
@@ -63,18 +112,19 @@ QString fieldTextProblem(const QString &text)
 
 int nextCustomFormulaId(const QStringList &lines)
 {
-    QSet<int> used;
-    for (const QString &line : lines) {
-        if (isCommentOrBlank(line))
-            continue;
-        int id = 0;
-        if (readsAsInt(splitCustomFields(line).value(0), id))
-            used.insert(id);
-    }
+    const QSet<int> used = usedIds(lines);
     int id = kFirstCustomFormulaId;
     while (used.contains(id))
         ++id;
     return id;
+}
+
+int idAfterHighestCustomFormula(const QStringList &lines)
+{
+    int highest = kCustomIdFloor;
+    for (int id : usedIds(lines))
+        highest = std::max(highest, id);
+    return highest + 1;
 }
 
 void putFormulaLine(QStringList &lines, int id, const QString &line)
@@ -128,7 +178,9 @@ FormulaRecord customFormulaRecord(const CustomFormulaFields &f)
     r.a1c = f.a1c;
     r.b = f.b;
     r.n = f.n;
-    r.title = QStringLiteral("自定义");
+    r.title = f.title.isEmpty() ? QStringLiteral("自定义") : f.title;
+    r.condition = f.condition;
+    r.source = f.source;
     r.range = applicabilityRange(r.title, r.condition);
     return r;
 }

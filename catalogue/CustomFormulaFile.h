@@ -26,18 +26,27 @@ public:
 constexpr int kFirstCustomFormulaId = 50001;
 constexpr int kCustomIdFloor = 50000;
 
-// The nine fields of one formula line.
+// The fields of one formula line: nine, and three optional ones after them that readers which
+// know only nine leave alone.
 struct CustomFormulaFields {
     int id = 0;
     QString province, city;
     int32_t type = 0;
     QString a1, c, a1c, b, n;
+    // initialised, so that the nine-field brace lists of older code stay complete
+    QString title = {};     // 标题; empty: "自定义"
+    QString condition = {}; // 条件, as the catalogue writes it (P≥2|T≤120)
+    QString source = {};    // 出处
 };
 
-// "id|province|city|type|a1|c|a1c|b|n".
+// "id|province|city|type|a1|c|a1c|b|n", then "|title|condition|source" when any of the three is
+// given; each of those is quoted when it holds "|" or begins with a double quote.
 QString formulaLine(const CustomFormulaFields &f);
+// The fields of a split formula line of at least nine fields (CalcError otherwise, as a list
+// index error); the id is left 0, as lines may hold it in any form.
+CustomFormulaFields customFormulaFields(const QStringList &fields);
 
-// The formula the fields describe, titled "自定义", without an id.
+// The formula the fields describe, titled "自定义" unless they give a title, without an id.
 FormulaRecord customFormulaRecord(const CustomFormulaFields &f);
 
 // The type word from the dialog's three lists: unit 0 q (L/s·ha), 1 i (mm/min), 2 i (mm/h);
@@ -50,6 +59,8 @@ QString fieldTextProblem(const QString &text);
 
 // The smallest id from 50001 upwards that no formula line uses.
 int nextCustomFormulaId(const QStringList &lines);
+// The id after the highest custom id (50000 and above) the formula lines use; 50001 when none.
+int idAfterHighestCustomFormula(const QStringList &lines);
 // Removes every formula line with this id (the hidden-formula line is no formula line) and
 // appends the new line: the formula moves to the end of its city's list.
 void putFormulaLine(QStringList &lines, int id, const QString &line);

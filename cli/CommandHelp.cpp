@@ -176,17 +176,41 @@ QList<CommandHelp> buildCommands()
         {QStringLiteral("fit"),
          QStringLiteral("文件"),
          1,
-         QStringLiteral("fit 文件 [--unit 单位] [--single-p]"),
+         QStringLiteral("fit 文件 [--unit 单位] [--single-p] [--save --province 省 --city 市]"),
          QStringLiteral("由暴雨强度表拟合公式"),
          QStringLiteral("读入 P × t 暴雨强度表（CSV 或以制表符分隔；第 1 "
                         "行为一个标签格和各重现期（年），其后每行为降雨历时（分钟）"
                         "和各重现期的强度），按最小二乘（Levenberg–Marquardt）拟合 q = A1(1 + C·lgP)/(t + b)^n，"
                         "输出 A1、C、b、n，平均绝对均方差（mm/min）与平均相对均方差（%），以及表列值与拟合值对照表。"),
          {text("unit", "单位", "表中强度的单位：L/(s·hm²)（也可写 L/s·ha、L/(s·ha)）或 mm/min；默认 L/(s·hm²)"),
-          {QStringLiteral("single-p"), {}, OptionKind::Flag, QStringLiteral("每个重现期分别拟合 A/(t + b)^n")}},
+          {QStringLiteral("single-p"), {}, OptionKind::Flag, QStringLiteral("每个重现期分别拟合 A/(t + b)^n")},
+          {QStringLiteral("save"),
+           {},
+           OptionKind::Flag,
+           QStringLiteral("把拟合的公式保存为自定义公式（与“添加新公式”相同的检查；需要 --province 与 --city）")},
+          text("province", "省", "--save 时公式所属的省"),
+          text("city", "市", "--save 时公式所属的市")},
          {QStringLiteral("均方差按每个重现期求各历时拟合值与表列值之差的均方根，相对均方差再除以该重现期强度的平均值，"
-                         "然后对各重现期取平均。两项精度只给出数值，不判断是否合格。")},
-         {QStringLiteral("fit 强度表.csv --unit mm/min")}});
+                         "然后对各重现期取平均。两项精度只给出数值，不判断是否合格。"),
+          QStringLiteral(
+              "--save 保存的公式标题为写明范围的“拟合公式”，条件为表中 P 与 t 的范围（如 P≥1|P≤100|T≥5|T≤180），"
+              "出处写明“拟合”、表的文件名和两项精度。")},
+         {QStringLiteral("fit 强度表.csv --unit mm/min"),
+          QStringLiteral("fit 强度表.csv --save --province 某省 --city 某市")}});
+    c.append({QStringLiteral("formulas-import"),
+              QStringLiteral("文件"),
+              1,
+              QStringLiteral("formulas-import 文件 [--dry-run]"),
+              QStringLiteral("由公式表导入自定义公式"),
+              QStringLiteral(
+                  "读入公式表（CSV 或以制表符分隔，UTF-8 或 GBK；第 1 行为表头，列的次序不限：省、市、标题、单位、"
+                  "A1、C、b、n，可另有 条件、出处；单位为 L/(s·hm²)（也可写 L/s·ha、L/(s·ha)）或 mm/min），"
+                  "每行一个 A1(1 + C·lgP)/(t + b)^n 公式，与“添加新公式”相同地在公式的整个适用范围内检查，"
+                  "把无误的行一次写入自定义公式文件（编号接在文件中最大的编号之后）。"),
+              {{QStringLiteral("dry-run"), {}, OptionKind::Flag, QStringLiteral("只检查并列出结果，不写入")}},
+              {QStringLiteral("标准输出逐行列出可保存或已保存的公式及其 P=5、t=10 时的 q；有误的行在标准错误输出写明"
+                              "行号、列与原因，不保存。有误的行或表时退出码为 3（无误的行照样保存）。")},
+              {QStringLiteral("formulas-import 公式表.csv --dry-run")}});
     c.append({QStringLiteral("sweep"),
               {},
               0,

@@ -1,9 +1,14 @@
 #include "cli/FitCommand.h"
 
+#include "presenter/CalculatorPresenter.h"
 #include "intensity/FormulaFit.h"
+#include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
+#include "common/Units.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -12,18 +17,61 @@ namespace {
 void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
 void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
-// How tables name their unit; L/(s·hm²) and L/(s·ha) are the same hectare.
-const QStringList kHectareUnits = {QStringLiteral("L/(s·hm²)"), QStringLiteral("L/s·ha"), QStringLiteral("L/(s·ha)"),
-                                   QStringLiteral("L/s.ha")};
+// Checks the fitted formula as the formula dialog would and adds it to the custom formula file.
+ExitCode saveFit(CalculatorPresenter &presenter, const FitResult &fit, const IntensityGrid &grid, bool perMinute,
+                 const QString &tablePath, const QMap<QString, QString> &options)
+{
+    FormulaTableRow row;
+    row.fields = fittedFormulaFields(fit, grid, perMinute, QFileInfo(tablePath).fileName());
+    row.fields.province = options.value(QStringLiteral("province")).trimmed();
+    row.fields.city = options.value(QStringLiteral("city")).trimmed();
+    presenter.checkFormulaRow(row, presenter.customFormulaEncoding());
+    if (!row.isGood()) {
+        err(QStringLiteral("拟合的公式未保存：%1").arg(row.reason));
+        return ExitCode::NoResult;
+    }
+    try {
+        const CustomFormulaFields saved = presenter.addCustomFormulas({row.fields}).value(0);
+        out(QStringLiteral("已保存为自定义公式 %1：%2 %3 %4，条件 %5，保存在 %6\n")
+                .arg(saved.id)
+                .arg(saved.province, saved.city, saved.title, saved.condition,
+                     QDir::toNativeSeparators(presenter.formulaFileWritten())));
+    } catch (const CalcError &e) {
+        err(e.message());
+        return ExitCode::NoResult;
+    }
+    return ExitCode::Ok;
+}
+
+// Why --save cannot be done as asked, or empty.
+QString saveOptionsProblem(const QMap<QString, QString> &options)
+{
+    if (options.contains(QStringLiteral("single-p")))
+        return QStringLiteral("--save 保存整表拟合的公式，不能与 --single-p 同用");
+    for (const QString &name : {QStringLiteral("province"), QStringLiteral("city")}) {
+        const QString value = options.value(name).trimmed();
+        if (value.isEmpty())
+            return QStringLiteral("--save 需要 --province 省 与 --city 市");
+        if (const QString problem = fieldTextProblem(value); !problem.isEmpty())
+            return QStringLiteral("--%1 %2").arg(name, problem);
+    }
+    return {};
+}
 
 } // namespace
 
-ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &options)
+ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &options, CalculatorPresenter *presenter)
 {
-    const QString unit = options.value(QStringLiteral("unit"), kHectareUnits[0]);
-    const bool perMinute = unit == QLatin1String("mm/min");
-    if (!perMinute && !kHectareUnits.contains(unit)) {
+    const QString unit = options.value(QStringLiteral("unit"), ReportUnit::intensity());
+    const std::optional<bool> unitPerMinute = isPerMinuteUnit(unit);
+    if (!unitPerMinute) {
         err(QStringLiteral("--unit 只能是 L/(s·hm²)（也可写 L/s·ha、L/(s·ha)）或 mm/min，而不是“%1”").arg(unit));
+        return ExitCode::Usage;
+    }
+    const bool perMinute = *unitPerMinute;
+    const bool save = options.contains(QStringLiteral("save"));
+    if (const QString problem = save ? saveOptionsProblem(options) : QString(); !problem.isEmpty()) {
+        err(problem);
         return ExitCode::Usage;
     }
     QStringList lines;
@@ -43,7 +91,7 @@ ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &o
         err(fit.problem);
         return ExitCode::NoResult;
     }
-    const QString unitText = perMinute ? QStringLiteral("mm/min") : kHectareUnits[0];
+    const QString unitText = perMinute ? QStringLiteral("mm/min") : ReportUnit::intensity();
     QString text = fitDescription(fit, *grid, perMinute).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     text += QStringLiteral("t(min)");
     for (double p : grid->returnPeriods)
@@ -59,5 +107,7 @@ ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &o
         text += QLatin1Char('\n');
     }
     out(text);
+    if (save && presenter)
+        return saveFit(*presenter, fit, *grid, perMinute, tablePath, options);
     return ExitCode::Ok;
 }

@@ -5,5 +5,9 @@
 #include <QMap>
 #include <QString>
 
-// Needs no catalogue: the table is the whole input.
-ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &options);
+class CalculatorPresenter;
+
+// Needs no catalogue: the table is the whole input. With --save the fitted formula is checked and
+// added to the custom formula file through `presenter`, which --save requires.
+ExitCode runFitCommand(const QString &tablePath, const QMap<QString, QString> &options,
+                       CalculatorPresenter *presenter = nullptr);

@@ -3,6 +3,7 @@
 #include "presenter/UserFolders.h"
 #include "cli/CurveCommand.h"
 #include "cli/FitCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/StormCommand.h"
 #include "cli/ArgumentRules.h"
 #include "cli/CommandHelp.h"
@@ -290,7 +291,7 @@ ExitCode run(const Options &o)
         err(problem);
         return ExitCode::Usage;
     }
-    if (command == QLatin1String("fit"))
+    if (command == QLatin1String("fit") && !o.named.contains(QStringLiteral("save")))
         return runFitCommand(o.positional[1], o.named);
     if (command == QLatin1String("initials")) {
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
@@ -304,6 +305,10 @@ ExitCode run(const Options &o)
     if (!s.open(folder))
         return ExitCode::NoResult;
     CalculatorPresenter &c = s.presenter;
+    if (command == QLatin1String("fit"))
+        return runFitCommand(o.positional[1], o.named, &c);
+    if (command == QLatin1String("formulas-import"))
+        return runFormulasImportCommand(c, o.positional[1], o.named);
     if (isToolCommand(command))
         return runToolCommand(c, command, o.named);
     if (command == QLatin1String("curve"))

@@ -196,12 +196,14 @@ QString reportFormulaText(const FormulaRecord &formula)
 
 QString formulaSourceText(const FormulaRecord &formula)
 {
-    if (formula.customFileLine > 0 && formula.inUsersCustomFile)
-        return QStringLiteral("自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第%1行）")
-            .arg(formula.customFileLine);
-    if (formula.customFileLine > 0)
-        return QStringLiteral("自定义公式（自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
-    return formula.source;
+    if (formula.customFileLine <= 0)
+        return formula.source;
+    const QString line =
+        formula.inUsersCustomFile
+            ? QStringLiteral("自定义公式（用户数据目录中的 自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine)
+            : QStringLiteral("自定义公式（自定义暴雨强度公式.txt 第%1行）").arg(formula.customFileLine);
+    // the source a formula line may give after its nine fields
+    return formula.source.trimmed().isEmpty() ? line : line + QStringLiteral("：") + formula.source.trimmed();
 }
 
 void appendFormulaBlock(const FormulaRecord &current, QString &report)

@@ -29,7 +29,8 @@ void setIntensityFromValue(Intensity &intensity, int32_t formulaType, double val
 void appendFormulaBlock(const FormulaRecord &current, QString &report);
 // The formula's display text with its unit as the report writes it.
 QString reportFormulaText(const FormulaRecord &formula);
-// 公式出处: the catalogue's source, or "自定义公式" with the custom file's line.
+// 公式出处: the catalogue's source, or "自定义公式" with the custom file's line, and the line's
+// own source after it when it gives one.
 QString formulaSourceText(const FormulaRecord &formula);
 
 // For formulas whose a1, b and n are expressions of P and t: copies current into scratch,

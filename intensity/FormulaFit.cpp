@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/NonLinearOptimization>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,8 +140,10 @@ std::optional<FormulaCoefficients> solve(const std::vector<Point> &points, bool 
     return k;
 }
 
-// The columns' accuracy figures averaged over the columns, from fitted(i, j) in the table's unit.
-template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute, const Fitted &fitted)
+} // namespace
+
+FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute,
+                       const std::function<double(int row, int column)> &value)
 {
     FitAccuracy a;
     const int columns = int(grid.returnPeriods.size()), rows = int(grid.durations.size());
@@ -148,7 +151,7 @@ template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double
         double squares = 0, sum = 0;
         for (int i = 0; i < rows; ++i) {
             const double q = grid.values[size_t(i)][size_t(j)];
-            const double d = (fitted(i, j) - q) * toMmPerMinute;
+            const double d = (value(i, j) - q) * toMmPerMinute;
             squares += d * d;
             sum += q * toMmPerMinute;
         }
@@ -158,8 +161,6 @@ template <class Fitted> FitAccuracy accuracyOf(const IntensityGrid &grid, double
     }
     return a;
 }
-
-} // namespace
 
 double FormulaCoefficients::at(double returnPeriod, double duration) const
 {
@@ -300,11 +301,20 @@ double FitResult::valueAt(const IntensityGrid &grid, int row, int column) const
     return general ? general->at(grid.returnPeriods[column], t) : perPeriod[size_t(column)].at(1, t);
 }
 
+namespace {
+// what is shown is what is saved
+QString coefficient(double x) { return formatMaxDecimals(x, 4); }
+QString rmsTexts(const FitAccuracy &a)
+{
+    return QStringLiteral("平均绝对均方差 %1 mm/min，平均相对均方差 %2 %")
+        .arg(formatFixedDecimals(a.meanAbsoluteRms, 4), formatFixedDecimals(a.meanRelativeRms, 2));
+}
+} // namespace
+
 QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool perMinute)
 {
     if (!fit.fitted())
         return {};
-    const auto coefficient = [](double x) { return formatMaxDecimals(x, 4); };
     const QString symbol = perMinute ? QStringLiteral("i") : QStringLiteral("q");
     const QString unit = perMinute ? QStringLiteral("mm/min") : QStringLiteral("L/(s·hm²)");
     QStringList lines;
@@ -327,4 +337,24 @@ QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool
     // the limits a standard sets for these figures could not be confirmed: no verdict is given
     lines << QStringLiteral("（两项精度只给出数值，不判断是否合格）");
     return lines;
+}
+
+CustomFormulaFields fittedFormulaFields(const FitResult &fit, const IntensityGrid &grid, bool perMinute,
+                                        const QString &tableName)
+{
+    const FormulaCoefficients &k = *fit.general;
+    const auto [lowP, highP] = std::minmax_element(grid.returnPeriods.begin(), grid.returnPeriods.end());
+    const auto [lowT, highT] = std::minmax_element(grid.durations.begin(), grid.durations.end());
+    CustomFormulaFields f;
+    f.type = customFormulaType(perMinute ? 1 : 0, 0, 0);
+    f.a1 = coefficient(k.a1);
+    f.c = coefficient(k.c);
+    f.b = coefficient(k.b);
+    f.n = coefficient(k.n);
+    const QStringList bounds{formatG(*lowP), formatG(*highP), formatG(*lowT), formatG(*highT)};
+    // the title names the range for people, as the catalogue's titles do; the report shows it
+    f.title = QStringLiteral("拟合公式(P=%1~%2年,t=%3~%4min)").arg(bounds[0], bounds[1], bounds[2], bounds[3]);
+    f.condition = QStringLiteral("P≥%1|P≤%2|T≥%3|T≤%4").arg(bounds[0], bounds[1], bounds[2], bounds[3]);
+    f.source = QStringLiteral("拟合（%1；%2）").arg(tableName, rmsTexts(fit.accuracy));
+    return f;
 }

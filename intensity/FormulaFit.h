@@ -2,9 +2,12 @@
 // Fitting a storm-intensity formula to a table of intensities from a rain-station analysis:
 // q = A1(1 + C·lgP)/(t + b)^n over the whole table, or A/(t + b)^n for each return period, by
 // nonlinear least squares (Levenberg–Marquardt) on the intensities as the table gives them.
+#include "catalogue/CustomFormulaFile.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +36,12 @@ struct FitAccuracy {
     double meanRelativeRms = 0; // %
 };
 
+// The figures of any formula over a table: `value(row, column)` is its intensity at the table's
+// duration `row` and return period `column`, in the table's unit. A published formula's figures
+// on the same table are the yardstick for a fit.
+FitAccuracy accuracyOf(const IntensityGrid &grid, double toMmPerMinute,
+                       const std::function<double(int row, int column)> &value);
+
 struct FitResult {
     std::optional<FormulaCoefficients> general; // the whole-table fit
     std::vector<FormulaCoefficients> perPeriod; // single-P fits, one per column, when asked
@@ -53,3 +62,9 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
 // ("A1=… C=… b=… n=…", or one line per return period), the two accuracy figures, and a note that
 // no pass/fail verdict is given. `perMinute`: the table is in mm/min, else in L/(s·hm²).
 QStringList fitDescription(const FitResult &fit, const IntensityGrid &grid, bool perMinute);
+
+// The whole-table fit as a custom formula of the first style with lg, titled "拟合公式" with the
+// table's P and t range, which is also its condition (P≥1|P≤100|T≥5|T≤180), its source "拟合" with `tableName`
+// and the two accuracy figures; province and city are left to the caller. Requires fit.general.
+CustomFormulaFields fittedFormulaFields(const FitResult &fit, const IntensityGrid &grid, bool perMinute,
+                                        const QString &tableName);

@@ -8,6 +8,7 @@
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/FormulaRecord.h"
 #include "catalogue/CustomFormulaFile.h"
+#include "catalogue/FormulaTable.h"
 #include "catalogue/NameIndex.h"
 #include "design/CalculationRecord.h"
 #include "design/DesignCalculator.h"
@@ -213,6 +214,16 @@ public:
     // Writes the formula into the custom formula file: a new id when adding, the id of
     // editableFormula() when modifying. Returns the fields as saved (with the id).
     CustomFormulaFields saveCustomFormula(CustomFormulaFields fields, bool modify);
+    // The table's rows, each checked as the formula dialog checks a formula (trialCalculation
+    // included) and for characters the custom formula file's encoding cannot hold; a good row
+    // gets its intensity at P = 5, t = 10. A table that cannot be read says so in its problem.
+    FormulaTable checkFormulaTable(const QString &text) const;
+    void checkFormulaRow(FormulaTableRow &row, TextEncoding fileEncoding) const;
+    // Adds the formulas to the custom formula file in one write, with ids after its highest, and
+    // returns them as saved (with their ids). Nothing is written for none.
+    QList<CustomFormulaFields> addCustomFormulas(QList<CustomFormulaFields> formulas);
+    // The encoding new formulas are saved in (of the file they go to).
+    TextEncoding customFormulaEncoding() const;
     // The custom formula file the last save or delete wrote.
     const QString &formulaFileWritten() const { return m_formulaFileWritten; }
     // Takes editableFormula() out of the custom formula file; a catalogue formula is hidden.
@@ -228,6 +239,9 @@ public:
 
 private:
     void openCatalogue();
+    // Writes one of the custom formula files and keeps the merged lines in step.
+    void writeFormulaFile(const QString &path, const CustomFormulaFile &file, const CustomFormulaFile &program,
+                          const CustomFormulaFile &user);
     // Lists the provinces; changeProvince: the first one is chosen and its change runs.
     void loadProvinceList(bool changeProvince = true);
     void loadCityList(const QString &province);

@@ -142,6 +142,29 @@ CustomFormulaFile readUserFormulas(const QString &path)
 {
     return path.isEmpty() ? CustomFormulaFile() : CustomFormulaFile::read(path);
 }
+
+void requireEncodable(const QString &line, TextEncoding encoding, const QString &path)
+{
+    if (!canEncode(line, encoding))
+        throw CalcError(
+            QStringLiteral("公式中有自定义公式文件%1的编码（GBK）无法保存的字符").arg(QDir::toNativeSeparators(path)));
+}
+
+// The title, condition and source the line of the formula's id gives, into fields.
+void keepLineExtras(const QStringList &lines, CustomFormulaFields &fields)
+{
+    for (const QString &line : lines) {
+        if (isCommentOrBlank(line))
+            continue;
+        const QStringList g = splitCustomFields(line);
+        bool ok = false;
+        if (g.size() < 9 || g[0].trimmed().toInt(&ok) != fields.id || !ok)
+            continue;
+        fields.title = g.value(9).trimmed();
+        fields.condition = g.value(10).trimmed();
+        fields.source = g.value(11).trimmed();
+    }
+}
 } // namespace
 
 CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields fields, bool modify)
@@ -162,16 +185,81 @@ CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields f
     const QString path =
         hasFormulaLine(user.lines, QString::number(fields.id)) ? m_paths.userFormulaFile : m_paths.customFormulaFile;
     CustomFormulaFile file = path == m_paths.programFormulaFile ? program : user;
+    if (modify) {
+        // the dialog has no fields for these: a formula keeps the ones its line gives
+        keepLineExtras(file.lines, fields);
+    }
     const QString line = formulaLine(fields);
-    if (!canEncode(line, file.encoding))
-        throw CalcError(
-            QStringLiteral("公式中有自定义公式文件%1的编码（GBK）无法保存的字符").arg(QDir::toNativeSeparators(path)));
+    requireEncodable(line, file.encoding, path);
     putFormulaLine(file.lines, fields.id, line);
+    writeFormulaFile(path, file, program, user);
+    return fields;
+}
+
+void CalculatorPresenter::writeFormulaFile(const QString &path, const CustomFormulaFile &file,
+                                           const CustomFormulaFile &program, const CustomFormulaFile &user)
+{
     file.write(path);
     m_formulaFileWritten = path;
     m_customFormulaLines = path == m_paths.programFormulaFile ? mergeCustomFormulaLines(file.lines, user.lines)
                                                               : mergeCustomFormulaLines(program.lines, file.lines);
-    return fields;
+}
+
+TextEncoding CalculatorPresenter::customFormulaEncoding() const
+{
+    return CustomFormulaFile::read(m_paths.customFormulaFile).encoding;
+}
+
+void CalculatorPresenter::checkFormulaRow(FormulaTableRow &row, TextEncoding fileEncoding) const
+{
+    if (!row.isGood())
+        return;
+    if (!canEncode(formulaLine(row.fields), fileEncoding)) {
+        row.reason = QStringLiteral("有自定义公式文件的编码（GBK）无法保存的字符");
+        return;
+    }
+    FormulaRecord formula = customFormulaRecord(row.fields);
+    if (const QString problem = trialCalculation(formula); !problem.isEmpty()) {
+        row.reason = problem;
+        return;
+    }
+    try {
+        buildFormulaExpression(formula);
+        Intensity intensity;
+        setIntensityFromValue(intensity, formula.type, evaluateFormula(formula, 5, 10));
+        row.sampleIntensity = intensity.lsha;
+    } catch (const CalcError &) {
+        // outside a range that excludes P = 5, t = 10 a formula need not compute; the range passed
+    }
+}
+
+FormulaTable CalculatorPresenter::checkFormulaTable(const QString &text) const
+{
+    FormulaTable table = parseFormulaTable(text);
+    const TextEncoding encoding = customFormulaEncoding();
+    for (FormulaTableRow &row : table.rows)
+        checkFormulaRow(row, encoding);
+    return table;
+}
+
+QList<CustomFormulaFields> CalculatorPresenter::addCustomFormulas(QList<CustomFormulaFields> formulas)
+{
+    if (formulas.isEmpty())
+        return formulas;
+    const CustomFormulaFile program = CustomFormulaFile::read(m_paths.programFormulaFile);
+    const CustomFormulaFile user = readUserFormulas(m_paths.userFormulaFile);
+    const QString &path = m_paths.customFormulaFile;
+    CustomFormulaFile file = path == m_paths.programFormulaFile ? program : user;
+    // ids unique over both files, and the new ones together after the highest
+    int id = idAfterHighestCustomFormula(program.lines + user.lines);
+    for (CustomFormulaFields &f : formulas) {
+        f.id = id++;
+        const QString line = formulaLine(f);
+        requireEncodable(line, file.encoding, path);
+        file.lines << line;
+    }
+    writeFormulaFile(path, file, program, user);
+    return formulas;
 }
 
 void CalculatorPresenter::deleteFormula()

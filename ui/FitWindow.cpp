@@ -1,11 +1,16 @@
 #include "ui/FitWindow.h"
 
+#include "ui/TableFile.h"
+
 #include "common/NumberText.h"
-#include "common/TextFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,8 +42,17 @@ FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
     m_fitButton = new QPushButton(QStringLiteral("拟合"), this);
     m_fitButton->setObjectName(QStringLiteral("btn_Fit"));
     bar->addWidget(m_fitButton);
+    m_saveButton = new QPushButton(QStringLiteral("保存为自定义公式"), this);
+    m_saveButton->setObjectName(QStringLiteral("btn_SaveFormula"));
+    m_saveButton->setEnabled(false);
+    bar->addWidget(m_saveButton);
     bar->addStretch();
     layout->addLayout(bar);
+    m_saveStatus = new QLabel(this);
+    m_saveStatus->setObjectName(QStringLiteral("lbl_SaveStatus"));
+    m_saveStatus->setWordWrap(true);
+    m_saveStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_saveStatus);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     m_input = new QPlainTextEdit(split);
@@ -65,25 +79,69 @@ FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
 
     connect(m_openButton, &QPushButton::clicked, this, &FitWindow::openFile);
     connect(m_fitButton, &QPushButton::clicked, this, &FitWindow::fit);
+    connect(m_saveButton, &QPushButton::clicked, this, &FitWindow::askPlaceAndSave);
+    // an edited table is another table: its name no longer says where it came from
+    connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_tableName = QStringLiteral("粘贴的强度表"); });
 }
 
 void FitWindow::setTableText(const QString &text) { m_input->setPlainText(text); }
 
+void FitWindow::askPlaceAndSave()
+{
+    QDialog ask(this);
+    ask.setObjectName(QStringLiteral("FitPlaceDialog"));
+    ask.setWindowTitle(QStringLiteral("保存为自定义公式"));
+    auto *form = new QFormLayout(&ask);
+    auto *province = new QLineEdit(&ask);
+    auto *city = new QLineEdit(&ask);
+    form->addRow(QStringLiteral("省/直辖市："), province);
+    form->addRow(QStringLiteral("市/地："), city);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    if (ask.exec() == QDialog::Accepted)
+        saveAsCustomFormula(province->text(), city->text());
+}
+
+bool FitWindow::saveAsCustomFormula(const QString &province, const QString &city)
+{
+    QString message;
+    bool saved = false;
+    if (!m_result.general || !m_grid || !m_saver) {
+        message = QStringLiteral("没有整表拟合的公式可以保存");
+    } else if (province.trimmed().isEmpty() || city.trimmed().isEmpty()) {
+        message = QStringLiteral("请填写省/直辖市与市/地");
+    } else if (const QString problem = fieldTextProblem(province) + fieldTextProblem(city); !problem.isEmpty()) {
+        message = QStringLiteral("省、市名称%1").arg(problem);
+    } else {
+        CustomFormulaFields formula =
+            fittedFormulaFields(m_result, *m_grid, m_unitBox->currentIndex() == 1, m_tableName);
+        formula.province = province.trimmed();
+        formula.city = city.trimmed();
+        saved = m_saver(formula, message);
+    }
+    m_saveStatus->setText(saved
+                              ? message.toHtmlEscaped()
+                              : QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(message.toHtmlEscaped()));
+    return saved;
+}
+
 void FitWindow::openFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开强度表"), QString(),
-                                                      QStringLiteral("CSV文件 (*.csv *.txt)"));
-    if (path.isEmpty())
+    const OpenedTable opened = openTableFile(this, QStringLiteral("强度表"));
+    if (opened.path.isEmpty())
         return;
-    QStringList lines;
-    QString problem;
-    if (!readTextLines(path, lines, &problem)) {
+    if (!opened.problem.isEmpty()) {
         m_result = {};
-        m_result.problem = QStringLiteral("无法读取强度表 %1：%2").arg(path, problem);
+        m_result.problem = opened.problem;
         showResult();
         return;
     }
-    setTableText(lines.join(QLatin1Char('\n')));
+    setTableText(opened.text);
+    m_tableName = QFileInfo(opened.path).fileName();
     fit();
 }
 
@@ -103,6 +161,8 @@ bool FitWindow::fit()
 
 void FitWindow::showResult()
 {
+    m_saveButton->setEnabled(m_result.general.has_value() && m_grid.has_value());
+    m_saveStatus->clear();
     m_table->clear();
     m_table->setRowCount(0);
     m_table->setColumnCount(0);

@@ -6,6 +6,8 @@
 
 #include "ui/ToolWindow.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,17 +25,25 @@ public:
     // Fits the table in the box; false (and the reason shown) when there is no fit.
     bool fit();
     const FitResult &result() const { return m_result; }
+    // Saves a fitted formula; false with the reason in `message`, else what was saved.
+    using Saver = std::function<bool(const CustomFormulaFields &formula, QString &message)>;
+    void setSaver(Saver saver) { m_saver = std::move(saver); }
+    // 保存为自定义公式 for this province and city (asked for by the button); the outcome shown.
+    bool saveAsCustomFormula(const QString &province, const QString &city);
 
 private:
     void openFile();
     void showResult();
+    void askPlaceAndSave();
 
+    Saver m_saver;
+    QString m_tableName; // the file's name, for the saved formula's source
     std::optional<IntensityGrid> m_grid;
     FitResult m_result;
     QPlainTextEdit *m_input;
     QComboBox *m_unitBox;
     QCheckBox *m_singlePeriod;
-    QPushButton *m_openButton, *m_fitButton;
-    QLabel *m_summary;
+    QPushButton *m_openButton, *m_fitButton, *m_saveButton;
+    QLabel *m_summary, *m_saveStatus;
     QTableWidget *m_table;
 };

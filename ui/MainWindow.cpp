@@ -267,6 +267,9 @@ void MainWindow::buildMenus()
     m_modifyFormulaAction->setObjectName(QStringLiteral("menu_modify"));
     m_deleteFormulaAction = disabled(edit, "删除公式");
     m_deleteFormulaAction->setObjectName(QStringLiteral("menu_Del"));
+    QAction *importFormulas = edit->addAction(QStringLiteral("导入公式表…"));
+    importFormulas->setObjectName(QStringLiteral("menu_ImportFormulas"));
+    connect(importFormulas, &QAction::triggered, this, &MainWindow::importFormulas);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
     QAction *pipeTool = tools->addAction(QStringLiteral("雨水管优化计算"));

@@ -146,6 +146,10 @@ private:
     void editFormula(bool modify);
     void shareNewFormula(const FormulaDialog &dialog);
     void deleteFormula();
+    // 导入公式表: the good rows saved when the window is accepted
+    void importFormulas();
+    // Adds checked formulas to the custom formula file and lists the first; says where they went.
+    QString addFormulas(const QList<CustomFormulaFields> &formulas);
     void saveFormulaPicture(int tag);
 
     void buildMenus();

@@ -3,6 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/FormulaDialog.h"
+#include "ui/FormulaImportWindow.h"
 #include "ui/FormulaPicture.h"
 #include "common/CalcError.h"
 
@@ -168,6 +169,32 @@ void MainWindow::saveFormulaPicture(int tag)
 }
 
 // ---------------------------------------------------------------- outside the window
+
+void MainWindow::importFormulas()
+{
+    auto *window =
+        new FormulaImportWindow([this](const QString &text) { return m_presenter.checkFormulaTable(text); }, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QDialog::accepted, this, [this, window] {
+        const QList<CustomFormulaFields> formulas = window->goodFormulas();
+        run([this, &formulas] {
+            showMessage(addFormulas(formulas), QStringLiteral("信息"), MessageIcon::Information);
+        });
+    });
+    window->open();
+}
+
+QString MainWindow::addFormulas(const QList<CustomFormulaFields> &formulas)
+{
+    const QList<CustomFormulaFields> saved = m_presenter.addCustomFormulas(formulas);
+    if (saved.isEmpty())
+        return {};
+    m_presenter.reloadCatalogue(saved.front().province, saved.front().city, QString::number(saved.front().id));
+    return QStringLiteral("%1 个公式已保存到%2（编号 %3 起）")
+        .arg(saved.size())
+        .arg(QDir::toNativeSeparators(m_presenter.formulaFileWritten()))
+        .arg(saved.front().id);
+}
 
 bool MainWindow::runFormulaDialog(FormulaDialog &dialog) { return dialog.exec() == QDialog::Accepted; }
 

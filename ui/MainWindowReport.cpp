@@ -102,8 +102,23 @@ void MainWindow::openStorm()
 
 void MainWindow::openFit()
 {
-    if (!m_fitWindow)
+    if (!m_fitWindow) {
         m_fitWindow = new FitWindow(this);
+        m_fitWindow->setSaver([this](const CustomFormulaFields &formula, QString &message) {
+            FormulaTableRow row;
+            row.fields = formula;
+            m_presenter.checkFormulaRow(row, m_presenter.customFormulaEncoding());
+            if (!row.isGood()) {
+                message = QStringLiteral("拟合的公式未保存：%1").arg(row.reason);
+                return false;
+            }
+            run([this, &row, &message] { message = addFormulas({row.fields}); });
+            if (!message.isEmpty())
+                return true;
+            message = QStringLiteral("拟合的公式未保存");
+            return false;
+        });
+    }
     m_fitWindow->show();
     m_fitWindow->raise();
 }

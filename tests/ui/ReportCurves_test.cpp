@@ -5,6 +5,7 @@
 #include "ui/CurveWindow.h"
 #include "ui/StormWindow.h"
 #include "ui/FitWindow.h"
+#include "tests/formula_table_fixture.h"
 #include "common/NumberText.h"
 #include "ui/MainWindow.h"
 #include "tests/ui/window_fixture.h"
@@ -242,13 +243,7 @@ TEST(FitWindow, FitsAPastedTableAndShowsTheFittedValuesBesideIt)
     ASSERT_TRUE(fit);
 
     // Beijing's formula tabulated in L/(s·hm²), as a spreadsheet pastes it
-    QString table = QStringLiteral("t\t2\t5\t10");
-    for (int t : {5, 10, 15, 20, 30, 45, 60, 90, 120}) {
-        table += QStringLiteral("\n%1").arg(t);
-        for (double p : {2.0, 5.0, 10.0})
-            table +=
-                QStringLiteral("\t%1").arg(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711), 0, 'g', 10);
-    }
+    QString table = beijingIntensityTable({2, 5, 10}, {5, 10, 15, 20, 30, 45, 60, 90, 120});
     fit->setTableText(table);
     fit->findChild<QPushButton *>(QStringLiteral("btn_Fit"))->click();
     ASSERT_TRUE(fit->result().general.has_value()) << fit->result().problem.toStdString();
