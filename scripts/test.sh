@@ -9,7 +9,7 @@ bash scripts/check-format.sh
 # tables are all a sanitizer report needs (debug in a Debug build)
 flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUSUAN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   -DYUSUAN_BUILD_TESTS=ON -DYUSUAN_BUILD_BENCHMARKS=ON -DYUSUAN_WERROR=ON >/dev/null
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
