@@ -71,8 +71,10 @@ BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &n
         out.manholes.push_back({downstreamNodeOf(s, i), distance, *s.downstreamGround});
         last = i;
     }
-    out.title = QStringLiteral("纵断面示意：%1 至出水口 %2")
-                    .arg(segmentLabel(segments[size_t(first)], first), downstreamNodeOf(segments[size_t(last)], last));
+    // an outfall the user already named "出水口…" is not called 出水口 twice
+    const QString outfall = downstreamNodeOf(segments[size_t(last)], last);
+    const QString to = outfall.startsWith(QStringLiteral("出水口")) ? outfall : QStringLiteral("出水口 ") + outfall;
+    out.title = QStringLiteral("纵断面示意：%1 至%2").arg(segmentLabel(segments[size_t(first)], first), to);
     return out;
 }
 

@@ -35,6 +35,10 @@ TEST(BranchProfile, FollowsTheBranchDownToTheOutfall)
     const BranchProfile b = branchProfile(tree.segments, tree.network, tree.profile, 1);
     ASSERT_TRUE(b.missing.isEmpty()) << b.missing.toStdString();
     EXPECT_EQ(b.title, "纵断面示意：1-2 至出水口 6");
+    Tree named;
+    named.segments[3].downstreamNode = QStringLiteral("出水口A");
+    named.network = buildNetwork(named.segments);
+    EXPECT_EQ(branchProfile(named.segments, named.network, named.profile, 1).title, "纵断面示意：1-2 至出水口A");
     ASSERT_EQ(b.manholes.size(), 5u);
     ASSERT_EQ(b.spans.size(), 4u);
     const struct {
