@@ -1,4 +1,5 @@
 #include "detail/SwmmExport.h"
+#include "tests/detail/WorkedTree.h"
 
 #include <QHash>
 #include <QLocale>
@@ -10,30 +11,26 @@
 
 namespace {
 
-Segment pipe(const char *up, const char *down, double diameterMm, double fall, double groundUp, double groundDown)
+// The worked tree's pipes with a catchment each, as the chain leaves them before the export.
+Segment drained(Segment s)
 {
-    Segment s;
-    s.upstreamNode = QString::fromUtf8(up);
-    s.downstreamNode = QString::fromUtf8(down);
-    s.material = QStringLiteral("钢筋混凝土管");
-    s.nominalSize = s.innerDiameter = diameterMm;
     s.length = 40;
-    s.fall = fall;
     s.ownArea = 0.05;
     s.runoffCoefficient = 0.6;
-    s.upstreamGround = groundUp;
-    s.downstreamGround = groundDown;
     return s;
 }
 
-// Branches 1→2→3 and 4→3 join at manhole 3, then 3→5→6 to the outfall; rows out of flow order.
-SegmentList workedTree()
+Segment drainedPipe(const char *up, const char *down, double diameterMm, double fall, double groundUp,
+                    double groundDown)
 {
-    SegmentList tree{
-        pipe("3", "5", 500, 0.18, 9.70, 9.60), pipe("1", "2", 300, 0.25, 10.00, 9.80),
-        pipe("4", "3", 300, 0.15, 9.90, 9.70), pipe("5", "6", 500, 0.08, 9.60, 9.20),
-        pipe("2", "3", 400, 0.12, 9.80, 9.70),
-    };
+    return drained(pipe(up, down, diameterMm, fall, groundUp, groundDown));
+}
+
+SegmentList drainedTree()
+{
+    SegmentList tree = workedTree();
+    for (Segment &s : tree)
+        s = drained(s);
     tree[3].ownArea = 0;            // carries only what comes from upstream: no subcatchment
     tree[4].transferredArea = 0.05; // as the chain sums it: 2-3 drains more than 4-3
     return tree;
@@ -199,7 +196,7 @@ TEST(SwmmExport, ImperviousnessFromRunoffCoefficient)
 
 TEST(SwmmExport, TreeExportsAModelWhoseReferencesAllResolve)
 {
-    const SwmmModel model = exported(workedTree());
+    const SwmmModel model = exported(drainedTree());
     ASSERT_TRUE(model.problem.isEmpty()) << model.problem.toStdString();
     expectLoadable(model.text);
     const QString &t = model.text;
@@ -225,7 +222,7 @@ TEST(SwmmExport, TreeExportsAModelWhoseReferencesAllResolve)
 
 TEST(SwmmExport, DitchesBecomeOpenOrClosedSections)
 {
-    SegmentList tree = workedTree();
+    SegmentList tree = drainedTree();
     const struct {
         int segment;
         const char *kind;
@@ -257,9 +254,9 @@ TEST(SwmmExport, DitchesBecomeOpenOrClosedSections)
 TEST(SwmmExport, NodeTextsSwmmCannotReadGetStableUniqueIds)
 {
     // a chain in tree order 雨1, J1, a, A, "井 5", then the outfall 出口
-    SegmentList chain{pipe("雨1", "J1", 300, 0.1, 10, 9.9), pipe("J1", "a", 300, 0.1, 9.9, 9.8),
-                      pipe("a", "A", 300, 0.1, 9.8, 9.7), pipe("A", "井 5", 300, 0.1, 9.7, 9.6),
-                      pipe("井 5", "出口", 300, 0.1, 9.6, 9.5)};
+    SegmentList chain{drainedPipe("雨1", "J1", 300, 0.1, 10, 9.9), drainedPipe("J1", "a", 300, 0.1, 9.9, 9.8),
+                      drainedPipe("a", "A", 300, 0.1, 9.8, 9.7), drainedPipe("A", "井 5", 300, 0.1, 9.7, 9.6),
+                      drainedPipe("井 5", "出口", 300, 0.1, 9.6, 9.5)};
     const SwmmNodeIds ids = swmmNodeIds(chain, buildNetwork(chain));
     EXPECT_EQ(ids.texts.join(QLatin1Char('|')), QStringLiteral("雨1|J1|a|A|井 5|出口"));
     // the kept J1 comes first; SWMM would read "A" as "a"
@@ -277,17 +274,17 @@ TEST(SwmmExport, NodeTextsSwmmCannotReadGetStableUniqueIds)
 
 TEST(SwmmExport, RefusesWhatSwmmWouldReject)
 {
-    SegmentList noGround = workedTree();
+    SegmentList noGround = drainedTree();
     noGround[1].upstreamGround.reset();   // node 1
     noGround[2].upstreamGround.reset();   // node 4
     noGround[4].downstreamGround.reset(); // node 3
-    SegmentList unknownPipe = workedTree();
+    SegmentList unknownPipe = drainedTree();
     unknownPipe[2].material = QStringLiteral("陶土管");
-    SegmentList notSized = workedTree();
+    SegmentList notSized = drainedTree();
     notSized[4].innerDiameter = 0;
-    SegmentList twoOutfalls = workedTree();
+    SegmentList twoOutfalls = drainedTree();
     twoOutfalls[3].downstreamNode = QStringLiteral("7");
-    twoOutfalls.push_back(pipe("8", "9", 300, 0.1, 9, 8.9));
+    twoOutfalls.push_back(drainedPipe("8", "9", 300, 0.1, 9, 8.9));
     const struct {
         const char *name;
         SegmentList segments;
