@@ -52,29 +52,17 @@ QStringList readCustomPipeNames(const QString &customPipeFile)
     return ini.sections();
 }
 
-bool findCustomPipeSection(const QString &customPipeFile, const QString &name, CustomPipeTexts &texts)
-{
-    IniFile ini(customPipeFile);
-    if (!ini.exists())
-        return false;
-    ini.load();
-    return findCustomPipeSection(ini, name, texts);
-}
-
 bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTexts &texts)
 {
     // names are matched exactly, though the file's sections compare without letter case
-    {
-        if (ini.sectionName(name) != name)
-            return false;
-        texts.diameters = ini.readString(name, QStringLiteral("Diamter"), QString());
-        texts.innerDiameters = ini.readString(name, QStringLiteral("InnerDiamter"), QString());
-        texts.prefix = ini.readString(name, QStringLiteral("Prefix"), QString());
-        texts.roughness = ini.readString(name, QStringLiteral("CrudeRadio"), QString());
-        texts.pipeClass = ini.readString(name, QStringLiteral("PipeType"), QString());
-        return true;
-    }
-    return false;
+    if (ini.sectionName(name) != name)
+        return false;
+    texts.diameters = ini.readString(name, QStringLiteral("Diamter"), QString());
+    texts.innerDiameters = ini.readString(name, QStringLiteral("InnerDiamter"), QString());
+    texts.prefix = ini.readString(name, QStringLiteral("Prefix"), QString());
+    texts.roughness = ini.readString(name, QStringLiteral("CrudeRadio"), QString());
+    texts.pipeClass = ini.readString(name, QStringLiteral("PipeType"), QString());
+    return true;
 }
 
 QString customPipeProblem(const QString &name, const CustomPipeTexts &t)

@@ -35,7 +35,6 @@ double roofSizeKey(const QString &pipeClass, const QString &sizeText, const QStr
 // Section names of the custom pipe file in file order; empty when the file is missing.
 QStringList readCustomPipeNames(const QString &customPipeFile);
 // The section named exactly `name` (the last one when the file repeats it).
-bool findCustomPipeSection(const QString &customPipeFile, const QString &name, CustomPipeTexts &texts);
 bool findCustomPipeSection(const IniFile &ini, const QString &name, CustomPipeTexts &texts);
 // Why a section of the custom pipe file cannot serve as a material (a ditch kind's name, sizes
 // that are not positive numbers, size and inner lists of unequal length, a roughness that is no
