@@ -160,8 +160,7 @@ BalloonHint::BalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::Fra
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 8, 4);
     layout->setSpacing(6);
-    m_icon = new QLabel(this);
-    m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    m_icon = new QLabel(this); // its picture comes with the first hint: it is looked up in the icon theme
     m_text = new QLabel(this);
     layout->addWidget(m_icon);
     layout->addWidget(m_text);
@@ -171,6 +170,8 @@ BalloonHint::BalloonHint(QWidget *parent) : QFrame(parent, Qt::ToolTip | Qt::Fra
 
 void BalloonHint::showUnder(QWidget *anchor, const QString &text, int hideAfterMs)
 {
+    if (m_icon->pixmap().isNull())
+        m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
     m_text->setText(text);
     adjustSize();
     move(anchor->mapToGlobal(QPoint(0, anchor->height())));
