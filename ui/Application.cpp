@@ -14,10 +14,14 @@ void prepareApplication(QApplication &app)
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CalculatorPresenter::kProgramVersion));
     // the desktop shows the launcher's name and icon for the window (packaging/yusuan.desktop)
     QGuiApplication::setDesktopFileName(QStringLiteral("yusuan"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("yusuan"), QIcon(QStringLiteral(":/icons/yusuan.svg"))));
     QApplication::setFont(mainWindowFont());
     installChineseQtTexts(app);
+}
+
+void installWindowIcon()
+{
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("yusuan"), QIcon(QStringLiteral(":/icons/yusuan.svg"))));
 }
 
 std::unique_ptr<MainWindow> makeMainWindow()

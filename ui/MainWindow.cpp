@@ -8,6 +8,7 @@
 #include "ui/PipeEditorWindow.h"
 #include "ui/PipeToolWindow.h"
 #include "ui/WindowPlacement.h"
+#include "ui/Application.h"
 #include "font/ReportFont.h"
 #include "drainage/DitchKinds.h"
 
@@ -571,6 +572,26 @@ void MainWindow::deferredStartup()
     if (m_presenter.state().terminated)
         QTimer::singleShot(0, this, &QWidget::close);
     emit startedUp();
+}
+
+void MainWindow::paintEvent(QPaintEvent *e)
+{
+    QMainWindow::paintEvent(e);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // after this paint has reached the screen
+    QTimer::singleShot(0, this, &MainWindow::finishStartup);
+}
+
+void MainWindow::finishStartup()
+{
+    if (m_shutDown) // closed at once: the catalogue is closed too
+        return;
+    installWindowIcon();
+    if (const auto picture = std::exchange(m_startupPicture, std::nullopt))
+        showAreaPicture(picture->first, picture->second);
+    m_startupFinished = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)

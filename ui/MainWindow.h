@@ -67,6 +67,9 @@ public:
     // the applicability picture beside the window (MainWindowAreaPicture.cpp)
     void showAreaPicture(const QString &province, const QString &city) override;
 
+    // After the first paint, what could wait for it (the icon, the applicability picture) is done too.
+    bool startupFinished() const { return m_startupFinished; }
+
 signals:
     // The deferred start-up is over: the catalogue, the settings and the first calculation are
     // shown (or the window is about to close).
@@ -74,6 +77,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -102,6 +106,7 @@ protected:
 
 private:
     void deferredStartup();
+    void finishStartup(); // what the first paint does not need, once it is on screen
     void shutdown();
 
     // Every handler: run the intent, report an escaping error, show the new state.
@@ -230,6 +235,9 @@ private:
     QAction *m_modifyFormulaAction = nullptr, *m_deleteFormulaAction = nullptr;
     QList<QWidget *> m_tabChain; // as last ordered
     bool m_startupScheduled = false;
+    bool m_painted = false; // the window has been painted once: what is not needed for that comes after
+    bool m_startupFinished = false;
+    std::optional<std::pair<QString, QString>> m_startupPicture; // province and city, until then
     bool m_shutDown = false;
     bool m_scrollPending = false;
     PipeEditorWindow *m_pipeEditor = nullptr;   // 编辑管道参数, kept from its first use

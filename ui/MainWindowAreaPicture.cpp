@@ -15,6 +15,11 @@
 
 void MainWindow::showAreaPicture(const QString &province, const QString &city)
 {
+    if (!m_painted) {
+        // the start shows the main window first; the last city asked for is drawn after it
+        m_startupPicture = {province, city};
+        return;
+    }
     if (province.isEmpty() || city.isEmpty()) {
         if (m_areaPicture)
             m_areaPicture->hide();

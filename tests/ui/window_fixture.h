@@ -17,10 +17,11 @@ template <class T> T *findControl(const QObject *parent, const char *name)
     return w;
 }
 
-// Waits until the main window's deferred start-up has run; false after ten seconds.
-inline bool waitUntilStarted(const QWidget &window)
+// Waits until the main window's start-up has run, with what follows its first paint; false after
+// ten seconds.
+inline bool waitUntilStarted(const MainWindow &window)
 {
-    return QTest::qWaitFor([&window] { return findControl<QComboBox>(&window, "cbb_Province")->isEnabled(); }, 10000);
+    return QTest::qWaitFor([&window] { return window.startupFinished(); }, 10000);
 }
 
 // A main window of type W (a MainWindow whose outside world the test answers) over a program
