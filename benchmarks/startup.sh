@@ -1,22 +1,23 @@
 #!/bin/bash
 # Start-up of the main window against a bare Qt window showing one label: time from process start
 # until the window is on screen and painted (the main window filled: catalogue, stored settings,
-# first calculation). Runs the two alternately and prints each pair, the medians and their ratio.
+# first calculation). A third probe shows the main window's Chinese texts in one label, in the
+# window's font: what the text alone costs. The three run in turn; each round and the medians and
+# ratios are printed.
 #
-#   benchmarks/startup.sh [BUILD_DIR] [PAIRS]        BUILD_DIR: default build-rel; PAIRS: default 12
+#   benchmarks/startup.sh [BUILD_DIR] [ROUNDS]       BUILD_DIR: default build-rel; ROUNDS: default 12
 #   xvfb-run -a benchmarks/startup.sh build-rel 14   without a display
 #
 # Build the probes first (a build without sanitizer, e.g. -DCMAKE_BUILD_TYPE=Release
 # -DYUSUAN_SANITIZE=OFF -DYUSUAN_BUILD_BENCHMARKS=ON):
-#   cmake --build build-rel --target yusuan_startup_probe bare_window_probe
+#   cmake --build build-rel --target yusuan_startup_probe bare_window_probe text_window_probe
 set -euo pipefail
 
 build=${1:-build-rel}
-pairs=${2:-12}
-program=$build/yusuan_startup_probe
-bare=$build/bare_window_probe
-for p in "$program" "$bare"; do
-    [[ -x $p ]] || { echo "missing $p: build the targets yusuan_startup_probe and bare_window_probe" >&2; exit 2; }
+rounds=${2:-12}
+probes=("$build/yusuan_startup_probe" "$build/bare_window_probe" "$build/text_window_probe")
+for p in "${probes[@]}"; do
+    [[ -x $p ]] || { echo "missing $p: build the targets yusuan_startup_probe, bare_window_probe and text_window_probe" >&2; exit 2; }
 done
 
 # a per-user folder of its own, holding the settings a previous run left, as a user's next start finds them
@@ -33,24 +34,30 @@ elapsed() {
     echo $(((painted - start) / 1000))
 }
 
-elapsed "$program" >/dev/null
-elapsed "$bare" >/dev/null
+for p in "${probes[@]}"; do elapsed "$p" >/dev/null; done
 
-programTimes=() bareTimes=()
-for ((i = 1; i <= pairs; i++)); do
-    if ((i % 2)); then
-        b=$(elapsed "$bare")
-        p=$(elapsed "$program")
-    else
-        p=$(elapsed "$program")
-        b=$(elapsed "$bare")
-    fi
+programTimes=() bareTimes=() textTimes=()
+for ((i = 1; i <= rounds; i++)); do
+    # each probe goes first in turn, so none always follows the same one
+    for ((k = 0; k < 3; k++)); do
+        case $(((i + k) % 3)) in
+        0) p=$(elapsed "${probes[0]}") ;;
+        1) b=$(elapsed "${probes[1]}") ;;
+        2) t=$(elapsed "${probes[2]}") ;;
+        esac
+    done
     programTimes+=("$p")
     bareTimes+=("$b")
-    awk -v i="$i" -v p="$p" -v b="$b" 'BEGIN {printf "pair %2d: program %7.1f ms  bare window %7.1f ms\n", i, p / 1000, b / 1000}'
+    textTimes+=("$t")
+    awk -v i="$i" -v p="$p" -v b="$b" -v t="$t" \
+        'BEGIN {printf "round %2d: program %7.1f ms  bare window %7.1f ms  text window %7.1f ms\n", i, p / 1000, b / 1000, t / 1000}'
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 mp=$(median "${programTimes[@]}")
 mb=$(median "${bareTimes[@]}")
-awk -v p="$mp" -v b="$mb" 'BEGIN {printf "median: program %.1f ms, bare window %.1f ms, ratio %.2f\n", p / 1000, b / 1000, p / b}'
+mt=$(median "${textTimes[@]}")
+awk -v p="$mp" -v b="$mb" -v t="$mt" 'BEGIN {
+    printf "median: program %.1f ms, bare window %.1f ms, text window %.1f ms\n", p / 1000, b / 1000, t / 1000
+    printf "ratio: program / bare window %.2f, text window / bare window %.2f, program / text window %.2f\n", p / b, t / b, p / t
+}'
