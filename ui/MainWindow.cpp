@@ -193,7 +193,6 @@ MainWindow::MainWindow(const QString &programFolder, const UserFolders &user, QW
     buildMenus();
     buildCatalogueGroup();
     buildInputPanel();
-    buildSegmentPanel();
     m_balloon = new BalloonHint(this);
     m_balloon->setObjectName(QStringLiteral("BalloonHint1"));
 
@@ -482,6 +481,15 @@ void MainWindow::buildInputPanel()
     m_rangeWarning->setStyleSheet(QStringLiteral(
         "QLabel#RangeWarning { color: #b00000; background: #fff3cd; border: 1px solid #e0a800; padding: 2px 4px; }"));
     m_rangeWarning->hide();
+}
+
+DetailPanel &MainWindow::detailPanel()
+{
+    // The segment panel is built when the detailed mode is first shown: three modes of four never
+    // show it, and its table is among the dearer parts of the window to build.
+    if (!m_detailPanel)
+        buildSegmentPanel();
+    return *m_detailPanel;
 }
 
 void MainWindow::buildSegmentPanel()
@@ -789,6 +797,8 @@ void MainWindow::layoutInputPanel()
     m_pipeCountLabel->setText(m_presenter.pipeCountCaption());
     m_materialLabel->setText(detailed ? QStringLiteral("默认管道材质：") : QStringLiteral("管道材质："));
 
+    if (detailed)
+        detailPanel();
     PanelPlan plan;
     const bool periodList = m_presenter.state().returnPeriodListVisible; // the city's fixed return periods
     plan.place(m_returnPeriodLabel, labelRect(Left, 0), true);
@@ -856,7 +866,8 @@ void MainWindow::layoutInputPanel()
     }
     const QRect lower(Geo::FrameInset, top, width, qMax(0, bottom - top));
     plan.place(m_report, lower, !detailed);
-    plan.place(m_segmentPanel, lower, detailed);
+    if (m_segmentPanel)
+        plan.place(m_segmentPanel, lower, detailed);
     plan.apply();
     if (detailed)
         layoutSegmentPanel();
@@ -881,9 +892,11 @@ void MainWindow::orderTabChain()
         return std::pair(row(a), a->x()) < std::pair(row(b), b->x());
     });
     chain << fields << m_report;
-    for (const auto &b : kSegmentButtons)
-        chain << m_segmentButtons[b.tag - 1];
-    chain << m_segmentGrid;
+    if (m_segmentPanel) {
+        for (const auto &b : kSegmentButtons)
+            chain << m_segmentButtons[b.tag - 1];
+        chain << m_segmentGrid;
+    }
     if (chain == m_tabChain)
         return;
     m_tabChain = chain;

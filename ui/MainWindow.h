@@ -184,6 +184,7 @@ private:
     void buildCatalogueGroup();
     void buildInputPanel();
     void buildSegmentPanel();
+    DetailPanel &detailPanel(); // built on first use
     QToolButton *makeLabelButton(const char *name, const QString &caption, int tag);
     NumberEdit *makeInput(const char *name, InputBox box);
 
@@ -210,9 +211,10 @@ private:
     QCheckBox *m_byInnerCheck;
     QPlainTextEdit *m_report;
     QLabel *m_rangeWarning; // RangeWarning: the calculation's "警告：…" lines, hidden without any
-    QWidget *m_segmentPanel;
-    QPushButton *m_segmentButtons[6]; // btn_XiangSuan1 … btn_XiangSuan6, by tag
-    QTableWidget *m_segmentGrid;
+    // the segment panel, none until detailPanel() builds it
+    QWidget *m_segmentPanel = nullptr;
+    QPushButton *m_segmentButtons[6] = {}; // btn_XiangSuan1 … btn_XiangSuan6, by tag
+    QTableWidget *m_segmentGrid = nullptr;
     QPushButton *m_fullTestButton;
     QPlainTextEdit *m_fullTestErrors;
     BalloonHint *m_balloon;

@@ -41,7 +41,7 @@ void MainWindow::buildDataFileMenu(QMenu *file)
 
 void MainWindow::exportSwmmModel()
 {
-    const DetailedLine &line = m_detailPanel->line();
+    const DetailedLine &line = detailPanel().line();
     if (const QString blocker = line.exportBlocker(); !blocker.isEmpty()) {
         showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
         return;
@@ -174,7 +174,7 @@ bool MainWindow::keepUnsavedWork()
 
 bool MainWindow::saveDataFile(bool askPath)
 {
-    DetailedLine &line = m_detailPanel->line();
+    DetailedLine &line = detailPanel().line();
     if (line.segments().empty()) {
         run([&line] { line.saveData(QString()); }); // says there is nothing to save
         return false;
@@ -198,7 +198,7 @@ bool MainWindow::saveDataFile(bool askPath)
 
 void MainWindow::loadDataFile(const QString &given)
 {
-    DetailedLine &line = m_detailPanel->line();
+    DetailedLine &line = detailPanel().line();
     if (line.isModified()) {
         // the save question also tells that the table will be replaced
         if (!keepUnsavedWork())
@@ -223,6 +223,6 @@ void MainWindow::loadDataFile(const QString &given)
         if (line.loadData(path))
             m_presenter.rememberDataFile(line.filePath());
     });
-    m_detailPanel->refresh();
+    detailPanel().refresh();
     showWindowTitle();
 }

@@ -26,7 +26,7 @@ void MainWindow::editProjectHeading()
 void MainWindow::printReport()
 {
     if (m_presenter.state().mode == CalcMode::OutdoorDetailed) // the segment table is that mode's sheet
-        return m_detailPanel->printSheet();
+        return detailPanel().printSheet();
     if (m_presenter.state().report.isEmpty()) {
         showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"),
                     MessageIcon::Information);
@@ -46,7 +46,7 @@ void MainWindow::printReport()
 void MainWindow::exportReportPdf()
 {
     if (m_presenter.state().mode == CalcMode::OutdoorDetailed)
-        return m_detailPanel->exportSheetPdf();
+        return detailPanel().exportSheetPdf();
     const CalculatorState &st = m_presenter.state();
     if (st.report.isEmpty()) {
         showMessage(QStringLiteral("还没有计算书，请先完成一次计算。"), QStringLiteral("提示"),
