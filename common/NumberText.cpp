@@ -140,18 +140,9 @@ QString decimalText(double x) { return fifteenDigitText(x, false); }
 namespace {
 
 // Rounds half away from zero at `decimals` decimals, working on the 15-digit decimal text so that
-// 2.345 (stored as 2.34499999...) rounds as the user sees it. x is finite.
-std::string roundedFixedText(double x, int decimals)
+// 2.345 (stored as 2.34499999...) rounds as the user sees it.
+std::string roundedFixedText(const DecimalDigits &d, bool negative, int decimals)
 {
-    const bool negative = x < 0;
-    DecimalDigits d;
-    if (x == 0) {
-        d.digit[0] = '0';
-        d.count = 1;
-        d.exponent = 1;
-    } else {
-        d = fifteenDigits(x);
-    }
     const int e = d.exponent;
     // the integer digits and the first `decimals` fraction digits in one string, and the digit after
     std::string all;
@@ -191,6 +182,20 @@ std::string roundedFixedText(double x, int decimals)
         out.append(all, all.size() - size_t(decimals), std::string::npos);
     }
     return out;
+}
+
+// x is finite.
+std::string roundedFixedText(double x, int decimals)
+{
+    DecimalDigits d;
+    if (x == 0) {
+        d.digit[0] = '0';
+        d.count = 1;
+        d.exponent = 1;
+    } else {
+        d = fifteenDigits(x);
+    }
+    return roundedFixedText(d, x < 0, decimals);
 }
 
 QString roundedFixed(double x, int decimals)
@@ -314,6 +319,12 @@ double roundTripFifteenDigits(double x)
 
 double roundDigits(int digits, double x)
 {
+    if (std::isfinite(x) && std::abs(x) >= std::numeric_limits<double>::min()) {
+        // the 15 digits of x are those of its round trip: one conversion serves both steps
+        double rounded = 0;
+        return readBack(roundedFixedText(fifteenDigits(x), x < 0, digits), rounded) ? rounded
+                                                                                    : roundTripFifteenDigits(x);
+    }
     const double v = roundTripFifteenDigits(x);
     if (!std::isfinite(v))
         return v;

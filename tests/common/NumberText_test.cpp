@@ -99,7 +99,7 @@ TEST(FormatDigits, TiesRoundAsTheFifteenDigitsReadAndAgreeWithRoundDigits)
 
 // Every text carries the 15 significant digits of x rounded to nearest: it reads back as the same
 // double as those digits written out in full, for doubles of every magnitude and for those whose
-// 16th digit is a 5, where rounding is decided furthest down.
+// 16th digit is a 5, where rounding is decided furthest down. Rounding agrees with the text.
 TEST(GeneralNumberText, FifteenDigitsRoundedToNearestOverTheWholeRange)
 {
     auto fifteen = [](double x) {
@@ -141,5 +141,10 @@ TEST(GeneralNumberText, FifteenDigitsRoundedToNearestOverTheWholeRange)
             continue;
         ASSERT_EQ(readBack(generalNumberText(x)), fifteen(x)) << std::setprecision(17) << x;
         ASSERT_EQ(readBack(decimalText(x)), fifteen(x)) << std::setprecision(17) << x;
+        // a rounded value is the number its text shows
+        if (std::abs(x) < 1e20) {
+            for (int digits : {0, 2, 3})
+                ASSERT_EQ(roundDigits(digits, x), readBack(formatDigits(digits, x))) << std::setprecision(17) << x;
+        }
     }
 }
