@@ -30,13 +30,8 @@ QString pastedCell(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QStringList emptyRow()
-{
-    QStringList r;
-    for (int c = 0; c < kSegmentColumns; ++c)
-        r << QString();
-    return r;
-}
+// one allocation for the 20 cells, not one per growth step: every row of every refresh starts here
+QStringList emptyRow() { return QStringList(kSegmentColumns); }
 
 } // namespace
 
