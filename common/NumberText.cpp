@@ -12,20 +12,24 @@
 
 namespace {
 
-// The significant digits of |x| rounded to at most 17 of them, trailing zeros dropped, and the
-// exponent e such that |x| = 0.d1d2d3... x 10^e. Written without the C library's printf, whose
-// output follows the process locale, and without allocating: every table cell comes through here.
+// Significant digits of |x|, trailing zeros dropped, and the exponent e such that
+// |x| = 0.d1d2d3... x 10^e. Written without the C library's printf, whose output follows the
+// process locale, and without allocating: every table cell comes through here.
 struct DecimalDigits {
     char digit[24];
     int count = 0;
     int exponent = 0;
 };
 
-DecimalDigits decimalDigits(double x, int precision)
+// The digits to_chars writes in scientific form: `precision` of them rounded, or for 0 the fewest
+// that read back as x.
+DecimalDigits scientificDigits(double x, int precision)
 {
     char buf[64];
-    const auto end =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision - 1).ptr;
+    const double a = std::fabs(x);
+    const auto end = precision > 0
+                         ? std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision - 1).ptr
+                         : std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific).ptr;
     // buf: d.dddde[+-]xx
     DecimalDigits d;
     const char *p = buf;
@@ -41,6 +45,39 @@ DecimalDigits decimalDigits(double x, int precision)
     return d;
 }
 
+// The 15 significant digits of |x|, rounded to nearest. The fewest digits that read back as x cost
+// a fraction of rounding x's exact value, and they decide it: a normal double lies within half a
+// unit in the last place of them, and 15-digit numbers lie more than four such units apart. So
+// up to 15 of them are x's own; more round at the 16th, which is never exactly a half unless the
+// 16 digits end in 5 (x may then lie on either side: its exact value decides).
+DecimalDigits fifteenDigits(double x)
+{
+    if (!(std::fabs(x) >= std::numeric_limits<double>::min()))
+        return scientificDigits(x, 15);
+    DecimalDigits d = scientificDigits(x, 0);
+    if (d.count <= 15)
+        return d;
+    if (d.count == 16 && d.digit[15] == '5')
+        return scientificDigits(x, 15);
+    const bool up = d.digit[15] >= '5';
+    d.count = 15;
+    if (up) {
+        int i = 14;
+        for (; i >= 0 && d.digit[i] == '9'; --i)
+            d.digit[i] = '0';
+        if (i < 0) {
+            d.digit[0] = '1';
+            d.count = 1;
+            ++d.exponent;
+        } else {
+            ++d.digit[i];
+        }
+    }
+    while (d.count > 1 && d.digit[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
 // The 15 significant digits of x as text, in exponent form only when allowed and the number is
 // very large or very small.
 QString fifteenDigitText(double x, bool exponentForm)
@@ -51,7 +88,7 @@ QString fifteenDigitText(double x, bool exponentForm)
         return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (x == 0)
         return QStringLiteral("0");
-    const DecimalDigits d = decimalDigits(x, 15);
+    const DecimalDigits d = fifteenDigits(x);
     const int e = d.exponent;
     std::string out = x < 0 ? "-" : "";
     if (exponentForm && (e > 15 || e < -3)) {
@@ -103,18 +140,9 @@ QString decimalText(double x) { return fifteenDigitText(x, false); }
 namespace {
 
 // Rounds half away from zero at `decimals` decimals, working on the 15-digit decimal text so that
-// 2.345 (stored as 2.34499999...) rounds as the user sees it. x is finite.
-std::string roundedFixedText(double x, int decimals)
+// 2.345 (stored as 2.34499999...) rounds as the user sees it.
+std::string roundedFixedText(const DecimalDigits &d, bool negative, int decimals)
 {
-    const bool negative = x < 0;
-    DecimalDigits d;
-    if (x == 0) {
-        d.digit[0] = '0';
-        d.count = 1;
-        d.exponent = 1;
-    } else {
-        d = decimalDigits(x, 15);
-    }
     const int e = d.exponent;
     // the integer digits and the first `decimals` fraction digits in one string, and the digit after
     std::string all;
@@ -154,6 +182,20 @@ std::string roundedFixedText(double x, int decimals)
         out.append(all, all.size() - size_t(decimals), std::string::npos);
     }
     return out;
+}
+
+// x is finite.
+std::string roundedFixedText(double x, int decimals)
+{
+    DecimalDigits d;
+    if (x == 0) {
+        d.digit[0] = '0';
+        d.count = 1;
+        d.exponent = 1;
+    } else {
+        d = fifteenDigits(x);
+    }
+    return roundedFixedText(d, x < 0, decimals);
 }
 
 QString roundedFixed(double x, int decimals)
@@ -264,7 +306,7 @@ double roundTripFifteenDigits(double x)
         return x;
     if (x == 0)
         return 0; // "0" reads back without the sign of a negative zero
-    const DecimalDigits d = decimalDigits(x, 15);
+    const DecimalDigits d = fifteenDigits(x);
     std::string text = x < 0 ? "-" : "";
     text.append(d.digit, size_t(d.count));
     text += 'e';
@@ -277,6 +319,12 @@ double roundTripFifteenDigits(double x)
 
 double roundDigits(int digits, double x)
 {
+    if (std::isfinite(x) && std::abs(x) >= std::numeric_limits<double>::min()) {
+        // the 15 digits of x are those of its round trip: one conversion serves both steps
+        double rounded = 0;
+        return readBack(roundedFixedText(fifteenDigits(x), x < 0, digits), rounded) ? rounded
+                                                                                    : roundTripFifteenDigits(x);
+    }
     const double v = roundTripFifteenDigits(x);
     if (!std::isfinite(v))
         return v;

@@ -136,6 +136,17 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
     return outcome;
 }
 
+const PreparedFormula &DesignCalculator::preparedFormula(const FormulaRecord &formula)
+{
+    for (const PreparedFormula &p : m_prepared)
+        if (p.builtFrom(formula))
+            return p;
+    // a city's few formulas, or one per P and t of an interval formula: no need to keep those
+    if (m_prepared.size() >= 16)
+        m_prepared.clear();
+    return m_prepared.emplace_back(formula);
+}
+
 FormulaRecord *DesignCalculator::chooseByConditions(Run &run)
 {
     run.outcome.formulaUsed = nullptr;
@@ -157,13 +168,14 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     CalculationRecord &d = run.record;
     DesignOutcome &out = run.outcome;
     run.evaluated = formula;
-    out.captions = buildFormulaExpression(*formula);
+    const PreparedFormula &prepared = preparedFormula(*formula);
+    out.captions = prepared.build(*formula);
     if (formulaUnitField(formula->type) == 0)
         throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（%2、mm/min或mm/h），无法计算")
                             .arg(formula->type)
                             .arg(ReportUnit::intensity()),
                         ErrorKind::FormulaType);
-    const double value = evaluateFormula(*formula, d.returnPeriod, d.duration);
+    const double value = prepared.evaluate(d.returnPeriod, d.duration);
     Intensity q;
     setIntensityFromValue(q, formula->type, value);
     requirePositiveIntensity(q.lsha, d.returnPeriod, d.duration);

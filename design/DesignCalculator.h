@@ -58,6 +58,8 @@ private:
     struct Run;
     FormulaRecord *chooseByConditions(Run &run);
     void evaluate(Run &run, FormulaRecord *formula);
+    // The formula's texts and expression as read for an earlier calculation, or read now.
+    const PreparedFormula &preparedFormula(const FormulaRecord &formula);
     void runConditionRule(Run &run);
     void runConditionOnlyRule(Run &run);
     void runInterpolationRule(Run &run);
@@ -68,4 +70,5 @@ private:
     const PipeCatalogue &m_pipes;
     TextWidth m_textWidth;
     FormulaRecord m_scratch;
+    std::vector<PreparedFormula> m_prepared; // keyed by their texts: an edited formula is read anew
 };

@@ -128,7 +128,8 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
         out.errorShown = shown;
         return out;
     };
-    const SegmentNetwork network = buildNetwork(segments);
+    out.network = buildNetwork(segments);
+    const SegmentNetwork &network = out.network;
     if (!network.error.isEmpty())
         return stop(0, arithmeticFault(network.error));
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 // pipe size or ditch depth (初算) or the capacity of the size already chosen (复算).
 #include "design/CalculationRecord.h"
 #include "detail/Segment.h"
+#include "detail/SegmentNetwork.h"
 
 #include <QString>
 #include <functional>
@@ -35,6 +36,7 @@ struct ChainOutcome {
     QString error;                         // why the chain stopped; empty when it ran through
     bool errorShown = false;               // the driver has already shown it
     int stoppedAt = -1;                    // segment index of the stop
+    SegmentNetwork network;                // the tree the chain ran over, for what follows a complete run
 };
 
 // Runs the chain over every segment from the branch heads down (a line without node texts row by

@@ -31,12 +31,17 @@ double calculationSize(const Segment &s, bool byInner)
 
 SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes)
 {
+    return checkSegments(segments, buildNetwork(segments), byInner, pipes);
+}
+
+SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &network, bool byInner,
+                            const PipeCatalogue &pipes)
+{
     SegmentChecks checks;
     QHash<QString, double> maxVelocity; // per material, read once
     auto add = [&checks, &segments](int index, int column, SegmentRule rule, const QString &text) {
         checks.append({index, column, rule, segmentName(segments[size_t(index)], index) + QStringLiteral("：") + text});
     };
-    const SegmentNetwork network = buildNetwork(segments);
     for (int i = 0; i < int(segments.size()); ++i) {
         const Segment &s = segments[size_t(i)];
         const QString material = s.material.trimmed();
@@ -57,14 +62,18 @@ SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const Pip
         // the largest pipe coming in; a line that forms no tree is compared row by row
         int upstreamIndex = -1;
         double upstream = 0;
-        const std::vector<int> previous = network.error.isEmpty() ? network.incoming[size_t(i)]
-                                          : i > 0                 ? std::vector<int>{i - 1}
-                                                                  : std::vector<int>{};
-        for (int k : previous)
+        auto compare = [&](int k) {
             if (const double size = calculationSize(segments[size_t(k)], byInner); size > upstream) {
                 upstream = size;
                 upstreamIndex = k;
             }
+        };
+        if (network.error.isEmpty()) {
+            for (int k : network.incoming[size_t(i)])
+                compare(k);
+        } else if (i > 0) {
+            compare(i - 1);
+        }
         const double here = calculationSize(s, byInner);
         if (here > 0 && upstream > 0 && here < upstream)
             add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,

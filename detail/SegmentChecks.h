@@ -9,6 +9,7 @@
 #include <QVector>
 
 class PipeCatalogue;
+struct SegmentNetwork;
 
 enum class SegmentRule {
     Capacity,            // 排水能力 below 设计流量
@@ -33,6 +34,9 @@ using SegmentChecks = QVector<SegmentCheck>;
 // 按内径计算 switch (which size the calculation compares). Values are compared as the table shows them, so a mark never
 // contradicts a cell.
 SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes);
+// The same with the network the calculation already built from these segments.
+SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &network, bool byInner,
+                            const PipeCatalogue &pipes);
 
 // Whether cell (segment, column) carries a mark.
 bool isMarked(const SegmentChecks &checks, int segment, int column);

@@ -30,13 +30,8 @@ QString pastedCell(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QStringList emptyRow()
-{
-    QStringList r;
-    for (int c = 0; c < kSegmentColumns; ++c)
-        r << QString();
-    return r;
-}
+// one allocation for the 20 cells, not one per growth step: every row of every refresh starts here
+QStringList emptyRow() { return QStringList(kSegmentColumns); }
 
 } // namespace
 
@@ -56,10 +51,13 @@ const QStringList &segmentHeaders()
 
 int segmentColumnDecimals(int column) { return column >= 0 && column < kSegmentColumns ? kColumnDecimals[column] : -1; }
 
-QStringList segmentCells(const Segment &s, int index, bool byInner)
+namespace {
+
+// The row of a segment whose id is already known.
+QStringList cellsWithId(const Segment &s, const QString &id, bool byInner)
 {
     QStringList c = emptyRow();
-    c[0] = segmentLabel(s, index);
+    c[0] = id;
     c[1] = digits(1, s.length);
     c[2] = digits(2, s.ownArea);
     c[3] = digitsOrEmpty(3, s.transferredArea);
@@ -95,6 +93,13 @@ QStringList segmentCells(const Segment &s, int index, bool byInner)
     return c;
 }
 
+} // namespace
+
+QStringList segmentCells(const Segment &s, int index, bool byInner)
+{
+    return cellsWithId(s, segmentLabel(s, index), byInner);
+}
+
 SegmentGrid::SegmentGrid() { clear(); }
 
 void SegmentGrid::clear() { m_rows = {segmentHeaders(), emptyRow()}; }
@@ -109,21 +114,27 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
 {
     while (m_rows.size() < last + 1)
         m_rows << emptyRow();
+    // each segment's node texts once: every row's id, and where a branch starts
+    const int count = int(segments.size());
+    QStringList upstream, downstream;
+    upstream.reserve(count);
+    downstream.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        upstream << upstreamNodeOf(segments[size_t(i)], i);
+        downstream << downstreamNodeOf(segments[size_t(i)], i);
+    }
     for (int r = 1; r < m_rows.size(); ++r)
-        m_rows[r][0] =
-            r - 1 < int(segments.size()) ? segmentLabel(segments[size_t(r - 1)], r - 1) : segmentLabel(r - 1);
+        m_rows[r][0] = r - 1 < count ? upstream[r - 1] + QLatin1Char('-') + downstream[r - 1] : segmentLabel(r - 1);
     // a branch head (a node no segment enters) never carries transferred area
-    QSet<QString> entered;
-    for (int i = 0; i < int(segments.size()); ++i)
-        entered.insert(downstreamNodeOf(segments[size_t(i)], i));
-    auto isHead = [&](int i) { return !entered.contains(upstreamNodeOf(segments[size_t(i)], i)); };
-    const bool firstIsHead = !segments.empty() && isHead(0);
-    for (int r = std::max(first, 1); r <= last && r - 1 < int(segments.size()); ++r) {
+    const QSet<QString> entered(downstream.cbegin(), downstream.cend());
+    auto isHead = [&](int i) { return !entered.contains(upstream[i]); };
+    const bool firstIsHead = count > 0 && isHead(0);
+    for (int r = std::max(first, 1); r <= last && r - 1 < count; ++r) {
         // once a later row is drawn the first head's cell reads 0.0000, while row 1 drawn on its
         // own shows its own (empty) cell
         if (firstIsHead)
             m_rows[1][3] = QStringLiteral("0.0000");
-        m_rows[r] = segmentCells(segments[size_t(r - 1)], r - 1, byInner);
+        m_rows[r] = cellsWithId(segments[size_t(r - 1)], m_rows[r][0], byInner);
         if (r > 1 && isHead(r - 1))
             m_rows[r][3] = QStringLiteral("0.0000");
     }

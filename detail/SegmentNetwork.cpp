@@ -124,16 +124,16 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
 {
     LineProfile out;
     const int count = int(segments.size());
+    const bool anyGround = std::any_of(segments.begin(), segments.end(),
+                                       [](const Segment &s) { return s.upstreamGround || s.downstreamGround; });
+    if (!anyGround)
+        return out;
     QStringList missing;
-    bool anyGround = false;
     for (int i = 0; i < count; ++i) {
         const Segment &s = segments[size_t(i)];
-        anyGround = anyGround || s.upstreamGround || s.downstreamGround;
         if (!s.upstreamGround || !s.downstreamGround)
             missing << segmentLabel(s, i);
     }
-    if (!anyGround)
-        return out;
     if (!missing.isEmpty()) {
         out.note = QStringLiteral("管段%1缺少地面标高，纵断面各列未计算").arg(quotedList(missing));
         return out;
@@ -192,29 +192,30 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
     for (int i : network.order) {
         const Segment &s = segments[size_t(i)];
         const SegmentProfile &p = profile[size_t(i)];
-        const QString name = QStringLiteral("管段“%1”：").arg(segmentLabel(s, i));
+        // the texts only for what is marked: most segments pass
+        auto name = [&s, i] { return QStringLiteral("管段“%1”：").arg(segmentLabel(s, i)); };
         for (const auto &[cover, column, end] : {std::tuple{p.upstreamCover, kUpstreamCoverColumn, "上端"},
                                                  std::tuple{p.downstreamCover, kDownstreamCoverColumn, "下端"}}) {
             if (cover && roundDigits(2, *cover) < minimumCover)
-                out.checks.append(
-                    {i, column, SegmentRule::MinimumCover,
-                     name + QStringLiteral("%1覆土 %2 m 小于最小覆土深度 %3 m（未计管壁厚度）")
-                                .arg(QString::fromUtf8(end), formatDigits(2, *cover), formatDigits(2, minimumCover))});
+                out.checks.append({i, column, SegmentRule::MinimumCover,
+                                   name() + QStringLiteral("%1覆土 %2 m 小于最小覆土深度 %3 m（未计管壁厚度）")
+                                                .arg(QString::fromUtf8(end), formatDigits(2, *cover),
+                                                     formatDigits(2, minimumCover))});
         }
         const double here = roundDigits(3, *p.upstreamInvert);
         for (int k : network.incoming[size_t(i)]) {
             const double upstream = roundDigits(3, *profile[size_t(k)].downstreamInvert);
-            const QString upName = segmentLabel(segments[size_t(k)], k);
+            auto upName = [&segments, k] { return segmentLabel(segments[size_t(k)], k); };
             if (here > upstream)
                 out.checks.append({i, kUpstreamInvertColumn, SegmentRule::ReverseStep,
-                                   name + QStringLiteral("上端管内底标高 %1 m 高于上游管段“%2”的下端管内底标高 %3 m")
-                                              .arg(formatDigits(3, here), upName, formatDigits(3, upstream))});
+                                   name() + QStringLiteral("上端管内底标高 %1 m 高于上游管段“%2”的下端管内底标高 %3 m")
+                                                .arg(formatDigits(3, here), upName(), formatDigits(3, upstream))});
             const double drop = roundDigits(2, upstream - here);
             if (drop >= kDropShould)
                 out.drops.push_back(
                     {k, upstreamNodeOf(s, i), drop,
                      QStringLiteral("节点“%1”：管段“%2”跌水 %3 m，%4设跌水井（GB 50014-2021 第5.5.1条）")
-                         .arg(upstreamNodeOf(s, i), upName, formatDigits(2, drop),
+                         .arg(upstreamNodeOf(s, i), upName(), formatDigits(2, drop),
                               drop > kDropShall ? QStringLiteral("应") : QStringLiteral("宜"))});
         }
     }

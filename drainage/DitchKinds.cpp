@@ -2,16 +2,21 @@
 
 namespace {
 const QString kTrapezoidClosed = QStringLiteral("梯形暗沟");
+
+// made once: a detailed line asks for every segment, several times
+const QStringList &kinds()
+{
+    static const QStringList list{QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"), QStringLiteral("矩形暗沟"),
+                                  QStringLiteral("梯形暗沟")};
+    return list;
+}
 } // namespace
 
-QStringList ditchKinds()
-{
-    return {QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"), QStringLiteral("矩形暗沟"), kTrapezoidClosed};
-}
+QStringList ditchKinds() { return kinds(); }
 
 bool isDitch(const QString &name)
 {
-    for (const QString &kind : ditchKinds())
+    for (const QString &kind : kinds())
         if (name.contains(kind))
             return true;
     return false;

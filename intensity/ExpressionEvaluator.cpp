@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QStack>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -113,7 +114,93 @@ double ExpressionEvaluator::evaluate(const QString &expression)
         text.prepend(QLatin1Char('0'));
     QStringList list;
     toPostfix(list, text);
-    return evaluatePostfix(list);
+    return evaluatePostfix(steps(list, {}), {});
+}
+
+ExpressionEvaluator::Compiled ExpressionEvaluator::compile(const QString &expression, const QString &variables) const
+{
+    Compiled c;
+    c.m_constants = m_constants;
+    c.m_text = expression;
+    c.m_variables = variables;
+    if (expression.isEmpty())
+        return c;
+    QString text = expression;
+    if (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))
+        text.prepend(QLatin1Char('0'));
+    QStringList list;
+    try {
+        toPostfix(list, text);
+    } catch (const CalcError &) {
+        return c; // each evaluation reports it, as evaluate() would
+    }
+    for (const QString &item : std::as_const(list)) {
+        if (item.size() == 1)
+            continue;
+        // a variable's letter inside a longer operand would merge with its numeral
+        for (const QChar ch : item)
+            if (variables.contains(ch, Qt::CaseInsensitive))
+                return c;
+    }
+    c.m_steps = steps(list, variables);
+    c.m_read = true;
+    return c;
+}
+
+double ExpressionEvaluator::Compiled::evaluate(std::span<const QString> numerals) const
+{
+    // a numeral of digits and one point stays one operand wherever it is put; anything else (a
+    // sign, an exponent) may change how the text reads, so it goes through the text
+    auto plain = [](const QString &numeral) {
+        qsizetype digits = 0, points = 0;
+        for (const QChar ch : numeral) {
+            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+                ++digits;
+            else if (ch == QLatin1Char('.'))
+                ++points;
+            else
+                return false;
+        }
+        return digits > 0 && points <= 1;
+    };
+    bool read = m_read && qsizetype(numerals.size()) == m_variables.size();
+    for (const QString &numeral : numerals)
+        read = read && plain(numeral);
+    if (!read) {
+        QString text = m_text;
+        for (qsizetype i = 0; i < m_variables.size() && i < qsizetype(numerals.size()); ++i)
+            text.replace(m_variables[i], numerals[size_t(i)], Qt::CaseInsensitive);
+        ExpressionEvaluator evaluator;
+        evaluator.m_constants = m_constants;
+        return evaluator.evaluate(text);
+    }
+    QVarLengthArray<Step, 4> values;
+    for (const QString &numeral : numerals)
+        values.push_back(numberStep(numeral));
+    return evaluatePostfix(m_steps, values);
+}
+
+std::vector<ExpressionEvaluator::Step> ExpressionEvaluator::steps(const QStringList &list,
+                                                                  const QString &variables) const
+{
+    std::vector<Step> out;
+    out.reserve(size_t(list.size()));
+    // a lone token is an operand, whatever it is
+    if (list.size() == 1) {
+        out.push_back(operand(list.front(), variables));
+        return out;
+    }
+    for (const QString &item : list) {
+        if (item.size() == 1 && OperatorChars.contains(item.front())) {
+            Step op;
+            op.kind = Step::Kind::Operator;
+            op.op = item.front().unicode();
+            out.push_back(op);
+        } else {
+            out.push_back(operand(item, variables));
+        }
+    }
+    return out;
 }
 
 void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) const
@@ -179,10 +266,21 @@ void ExpressionEvaluator::toPostfix(QStringList &list, const QString &text) cons
         list.append(QString(operators.pop()));
 }
 
-double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
+double ExpressionEvaluator::evaluatePostfix(const std::vector<Step> &steps, std::span<const Step> variables)
 {
-    if (list.size() == 1)
-        return operandValue(list.front());
+    auto value = [variables](const Step &step) {
+        const Step &s = step.kind == Step::Kind::Variable ? variables[size_t(step.variable)] : step;
+        switch (s.kind) {
+        case Step::Kind::Number:
+            return s.value;
+        case Step::Kind::TooLarge:
+            overflow();
+        default:
+            throw CalcError(QStringLiteral("无法识别的数值!"));
+        }
+    };
+    if (steps.size() == 1)
+        return value(steps.front());
     QStack<double> values;
     auto pop = [&values] {
         if (values.isEmpty())
@@ -190,14 +288,14 @@ double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
         return values.pop();
     };
     double last = 0;
-    for (const QString &item : list) {
-        if (item.size() == 1 && OperatorChars.contains(item.front())) {
+    for (const Step &step : steps) {
+        if (step.kind == Step::Kind::Operator) {
             const double right = pop();
             const double left = pop();
-            last = applyOperator(item.front(), left, right);
+            last = applyOperator(QChar(step.op), left, right);
             values.push(last);
         } else {
-            values.push(operandValue(item));
+            values.push(value(step));
         }
     }
     // Operands nobody consumed, as in (3)(4) or a number standing before a bracket: any value
@@ -207,19 +305,34 @@ double ExpressionEvaluator::evaluatePostfix(const QStringList &list) const
     return last;
 }
 
-double ExpressionEvaluator::operandValue(const QString &token) const
+ExpressionEvaluator::Step ExpressionEvaluator::numberStep(const QString &numeral)
 {
-    if (isNumber(token)) {
-        bool ok = false;
-        const double value = numeralValue(token, &ok);
-        if (!ok && std::isinf(value))
-            overflow();
-        return value; // a numeral too small for a double reads as 0
+    Step s;
+    bool ok = false;
+    s.value = numeralValue(numeral, &ok);
+    // a numeral too small for a double reads as 0
+    s.kind = !ok && std::isinf(s.value) ? Step::Kind::TooLarge : Step::Kind::Number;
+    return s;
+}
+
+ExpressionEvaluator::Step ExpressionEvaluator::operand(const QString &token, const QString &variables) const
+{
+    Step s;
+    if (token.size() == 1) {
+        if (const qsizetype v = variables.indexOf(token.front(), 0, Qt::CaseInsensitive); v >= 0) {
+            s.kind = Step::Kind::Variable;
+            s.variable = int(v);
+            return s;
+        }
     }
+    if (isNumber(token))
+        return numberStep(token);
     const auto found = m_constants.constFind(token);
-    if (found != m_constants.constEnd())
-        return found.value();
-    throw CalcError(QStringLiteral("无法识别的数值!"));
+    if (found != m_constants.constEnd()) {
+        s.kind = Step::Kind::Number;
+        s.value = found.value();
+    }
+    return s; // Unknown otherwise
 }
 
 double ExpressionEvaluator::applyOperator(QChar op, double left, double right)

@@ -147,17 +147,16 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f)
     return FormulaCaptions{left, top, bottom1, bottom2, unit};
 }
 
-double evaluateFormula(FormulaRecord &current, double returnPeriod, double duration)
+namespace {
+
+// The user typed numbers, not operators, so "an operator lacks an operand" needs the formula, P
+// and t, and the parameter that caused it.
+template <typename Evaluate>
+double withFormulaContext(const FormulaRecord &current, double returnPeriod, double duration, Evaluate evaluate)
 {
-    QString text = current.evaluationText;
-    text.replace(QLatin1Char('T'), decimalText(duration), Qt::CaseInsensitive);
-    text.replace(QLatin1Char('P'), decimalText(returnPeriod), Qt::CaseInsensitive);
-    current.evaluationText = text;
     try {
-        return ExpressionEvaluator().evaluate(text);
+        return evaluate();
     } catch (const CalcError &e) {
-        // The user typed numbers, not operators, so "an operator lacks an operand" needs the
-        // formula, P and t, and the parameter that caused it.
         if (e.kind() != ErrorKind::StackUnderflow)
             throw;
         throw CalcError(QStringLiteral("公式%1在P=%2、t=%3时无法计算：%4%5")
@@ -165,6 +164,50 @@ double evaluateFormula(FormulaRecord &current, double returnPeriod, double durat
                                  negativeParameterNote(current)),
                         e.kind());
     }
+}
+
+} // namespace
+
+double evaluateFormula(FormulaRecord &current, double returnPeriod, double duration)
+{
+    QString text = current.evaluationText;
+    text.replace(QLatin1Char('T'), decimalText(duration), Qt::CaseInsensitive);
+    text.replace(QLatin1Char('P'), decimalText(returnPeriod), Qt::CaseInsensitive);
+    current.evaluationText = text;
+    return withFormulaContext(current, returnPeriod, duration,
+                              [&text] { return ExpressionEvaluator().evaluate(text); });
+}
+
+PreparedFormula::PreparedFormula(const FormulaRecord &formula)
+{
+    m_built.type = formula.type;
+    m_built.a1 = formula.a1;
+    m_built.c = formula.c;
+    m_built.a1c = formula.a1c;
+    m_built.b = formula.b;
+    m_built.n = formula.n;
+    m_captions = buildFormulaExpression(m_built);
+    // t first, then P, as evaluateFormula puts them in
+    m_expression = ExpressionEvaluator().compile(m_built.evaluationText, QStringLiteral("TP"));
+}
+
+bool PreparedFormula::builtFrom(const FormulaRecord &formula) const
+{
+    return formula.type == m_built.type && formula.a1 == m_built.a1 && formula.c == m_built.c &&
+           formula.a1c == m_built.a1c && formula.b == m_built.b && formula.n == m_built.n;
+}
+
+FormulaCaptions PreparedFormula::build(FormulaRecord &formula) const
+{
+    formula.displayText = m_built.displayText;
+    formula.evaluationText = m_built.evaluationText;
+    return m_captions;
+}
+
+double PreparedFormula::evaluate(double returnPeriod, double duration) const
+{
+    const QString numerals[] = {decimalText(duration), decimalText(returnPeriod)};
+    return withFormulaContext(m_built, returnPeriod, duration, [&] { return m_expression.evaluate(numerals); });
 }
 
 void setIntensityFromValue(Intensity &q, int32_t formulaType, double value)

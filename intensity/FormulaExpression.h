@@ -1,6 +1,7 @@
 #pragma once
 #include "catalogue/FormulaRecord.h"
 #include "common/Units.h"
+#include "intensity/ExpressionEvaluator.h"
 
 #include <QString>
 
@@ -20,6 +21,25 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f);
 // Evaluates current.evaluationText for P and t (the text is stored back with the numbers in) and
 // returns the value in the formula's own unit. Evaluator errors (CalcError) leave at once.
 double evaluateFormula(FormulaRecord &current, double returnPeriod, double duration);
+
+// A formula's texts built and its evaluation text read once, for a run that evaluates the same
+// formula at many P and t (the segments of a line). Built from the type and parameter texts only.
+class PreparedFormula {
+public:
+    explicit PreparedFormula(const FormulaRecord &formula);
+    // Whether `formula` has the type and parameter texts these were built from.
+    bool builtFrom(const FormulaRecord &formula) const;
+    // buildFormulaExpression: writes the texts into `formula` and returns the captions.
+    FormulaCaptions build(FormulaRecord &formula) const;
+    // evaluateFormula's value or error for the formula these texts were built from (whose
+    // evaluation text, unlike evaluateFormula's, keeps P and t).
+    double evaluate(double returnPeriod, double duration) const;
+
+private:
+    FormulaRecord m_built; // type and parameters, with the texts built from them
+    FormulaCaptions m_captions;
+    ExpressionEvaluator::Compiled m_expression;
+};
 
 // Puts a value in the formula's unit into the intensity, the two other units derived. A formula
 // without a unit leaves the intensity as it was.

@@ -448,8 +448,9 @@ void DetailedLine::runChain(bool recalculation)
         m_resultBasis = currentBasis();
         const FormulaRecord *f = m_presenter.currentFormula();
         m_resultFormulaText = f ? f->displayText : QString();
-        m_checks = checkSegments(m_segments, m_presenter.state().byInnerDiameter, m_presenter.pipeCatalogue());
-        m_profile = computeProfile(m_segments, buildNetwork(m_segments), m_network);
+        m_checks =
+            checkSegments(m_segments, out.network, m_presenter.state().byInnerDiameter, m_presenter.pipeCatalogue());
+        m_profile = computeProfile(m_segments, out.network, m_network);
         m_checks += m_profile.checks;
     }
     if (!out.error.isEmpty() && !out.errorShown)

@@ -1,7 +1,15 @@
 #include "common/NumberText.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 TEST(GeneralNumberText, ShortestFifteenDigitForms)
 {
@@ -87,4 +95,56 @@ TEST(FormatDigits, TiesRoundAsTheFifteenDigitsReadAndAgreeWithRoundDigits)
     }
     EXPECT_EQ(formatDigits(2, std::numeric_limits<double>::infinity()), "INF");
     EXPECT_EQ(formatDigits(0, 1.7976931348623157e308).size(), 309);
+}
+
+// Every text carries the 15 significant digits of x rounded to nearest: it reads back as the same
+// double as those digits written out in full, for doubles of every magnitude and for those whose
+// 16th digit is a 5, where rounding is decided furthest down. Rounding agrees with the text.
+TEST(GeneralNumberText, FifteenDigitsRoundedToNearestOverTheWholeRange)
+{
+    auto fifteen = [](double x) {
+        char buf[64];
+        const char *end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+        double v = 0;
+        std::from_chars(buf, end, v);
+        return v;
+    };
+    auto readBack = [](const QString &text) {
+        const std::string s = text.toStdString();
+        double v = 0;
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+        EXPECT_TRUE(error == std::errc() && end == s.data() + s.size()) << s;
+        return v;
+    };
+    std::mt19937_64 random(26);
+    std::vector<double> xs = {1.7976931348623157e308,
+                              2.2250738585072014e-308,
+                              0.30000000000000004,
+                              999999999999999.5,
+                              9.999999999999995,
+                              1.0000000000000005,
+                              0.1 + 0.2};
+    for (int i = 0; i < 20000; ++i) {
+        // any bit pattern: every exponent, mostly 17-digit doubles
+        double x = std::bit_cast<double>(random());
+        if (std::isfinite(x))
+            xs.push_back(x);
+        // a 16-digit decimal ending in 5, and its neighbours
+        const std::string tieText = std::to_string(100000000000000ULL + random() % 900000000000000ULL) + "5e" +
+                                    std::to_string(int(random() % 600) - 300);
+        double tie = 0;
+        std::from_chars(tieText.data(), tieText.data() + tieText.size(), tie);
+        xs.insert(xs.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+    }
+    for (const double x : xs) {
+        if (!fitsGeneralNumberText(x))
+            continue;
+        ASSERT_EQ(readBack(generalNumberText(x)), fifteen(x)) << std::setprecision(17) << x;
+        ASSERT_EQ(readBack(decimalText(x)), fifteen(x)) << std::setprecision(17) << x;
+        // a rounded value is the number its text shows
+        if (std::abs(x) < 1e20) {
+            for (int digits : {0, 2, 3})
+                ASSERT_EQ(roundDigits(digits, x), readBack(formatDigits(digits, x))) << std::setprecision(17) << x;
+        }
+    }
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -181,6 +184,55 @@ TEST(ExpressionEvaluator, FaultsCarryTheirKindAndPrintedName)
         } catch (const CalcError &e) {
             EXPECT_EQ(e.kind(), c.kind) << c.expr;
             EXPECT_EQ(e.className().toStdString(), c.name) << c.expr;
+        }
+    }
+}
+
+// A compiled expression gives exactly what the text with the numerals put in gives: the same
+// double, or the same message and kind, also where a numeral or the text cannot be read as
+// compiled (a sign, an exponent, a letter inside a longer name, brackets that do not match).
+TEST(ExpressionEvaluator, CompiledGivesWhatTheTextWithItsNumeralsGives)
+{
+    const char *const texts[] = {
+        "2001*(1+0.811*(10gP))/(t+8)^(0.711)",
+        "(18+13.5*(egP))/(t+2)^(0.5)",
+        "t",
+        "-t+p",
+        "+T*2",
+        "P^t",
+        "tg8",
+        "(t)(p)", // an operand left over
+        "t+",     // an operator short of an operand
+        "2t+1",   // t merges with the number before it
+        "t 5",    // a blank inside a numeral
+        "tx",
+        "e*t+∏",
+        "((t)",
+        "()+t",
+        "",
+    };
+    const std::pair<const char *, const char *> numerals[] = {
+        {"5", "3"}, {"0.5", "12.25"}, {"10", "0"}, {"-3", "2"}, {"1e3", "2"}, {"INF", "1"}, {"0.00001", ".5"},
+    };
+    auto outcome = [](const std::function<double()> &evaluate) {
+        try {
+            return std::tuple{std::optional<double>(evaluate()), QString(), ErrorKind::General};
+        } catch (const CalcError &e) {
+            return std::tuple{std::optional<double>(), e.message(), e.kind()};
+        }
+    };
+    for (const char *text : texts) {
+        const QString expression = QString::fromUtf8(text);
+        const ExpressionEvaluator::Compiled compiled = ExpressionEvaluator().compile(expression, QStringLiteral("TP"));
+        for (const auto &[t, p] : numerals) {
+            const QString values[] = {QString::fromUtf8(t), QString::fromUtf8(p)};
+            QString substituted = expression;
+            substituted.replace(QLatin1Char('T'), values[0], Qt::CaseInsensitive);
+            substituted.replace(QLatin1Char('P'), values[1], Qt::CaseInsensitive);
+            const auto expected = outcome([&] { return ExpressionEvaluator().evaluate(substituted); });
+            const auto got = outcome([&] { return compiled.evaluate(values); });
+            EXPECT_EQ(got, expected) << text << " at t=" << t << ", P=" << p << ": " << std::get<1>(got).toStdString()
+                                     << " / " << std::get<1>(expected).toStdString();
         }
     }
 }

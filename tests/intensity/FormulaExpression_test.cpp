@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -283,4 +287,46 @@ TEST(EvaluateParameter, ReadsDisplayNotation)
     // A logarithm needs a factor in front of it: "(lgP)" reads as "(*10gP)".
     QString report;
     EXPECT_THROW(evaluateParameter(QStringLiteral("(lgP)"), 10, 0.5, report), CalcError);
+}
+
+// A formula prepared once gives each P and t what building and evaluating it anew gives: the
+// same texts and captions, the same value or the same message; an edited parameter is no longer
+// what it was built from.
+TEST(PreparedFormula, GivesWhatBuildingAndEvaluatingGives)
+{
+    const FormulaRecord formulas[] = {
+        style1Example(),
+        makeFormula(0x2232, "1600", "", "0.7", "5", "0.6"),                  // style 2, ln, i in mm/h
+        makeFormula(0x1211, "2001", "", "-0.5", "8", "0.711"),               // a sign after an operator
+        makeFormula(0x1111, "@", "2001(1+0.811lgP)", "(t+8)^0.711", "", ""), // free fraction
+        makeFormula(0x1111, "2001", "0.811", "", "8", "0.7x"),               // unknown name
+        makeFormula(0x1011, "2001", "0.811", "", "8", "0.711"),              // no style: nothing to evaluate
+    };
+    const std::pair<double, double> points[] = {{5, 5}, {3, 17.3456789012345678}, {0.5, 120}, {2, -10}, {1, 0}};
+    for (const FormulaRecord &formula : formulas) {
+        const PreparedFormula prepared(formula);
+        ASSERT_TRUE(prepared.builtFrom(formula)) << formula.n.toStdString();
+        for (const auto &[p, t] : points) {
+            FormulaRecord built = formula, fresh = formula;
+            const FormulaCaptions got = prepared.build(built);
+            const FormulaCaptions expected = buildFormulaExpression(fresh);
+            EXPECT_EQ(built.displayText, fresh.displayText);
+            EXPECT_EQ(built.evaluationText, fresh.evaluationText);
+            EXPECT_EQ(std::tuple(got.left, got.top, got.bottom1, got.bottom2, got.right),
+                      std::tuple(expected.left, expected.top, expected.bottom1, expected.bottom2, expected.right));
+            auto outcome = [](const std::function<double()> &evaluate) {
+                try {
+                    return std::pair{std::optional<double>(evaluate()), QString()};
+                } catch (const CalcError &e) {
+                    return std::pair{std::optional<double>(), e.message()};
+                }
+            };
+            const auto want = outcome([&] { return evaluateFormula(fresh, p, t); });
+            EXPECT_EQ(outcome([&] { return prepared.evaluate(p, t); }), want)
+                << fresh.displayText.toStdString() << " at P=" << p << ", t=" << t << ": " << want.second.toStdString();
+        }
+        FormulaRecord edited = formula;
+        edited.b += QLatin1Char('1');
+        EXPECT_FALSE(prepared.builtFrom(edited));
+    }
 }
