@@ -33,19 +33,35 @@ void snapshot(QWidget *w, const char *name)
         w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
+// A started window switched to the detailed mode, with its table and panel.
+struct DetailedWindow {
+    QTemporaryDir program, home;
+    RecordingWindow window{program.path(), home.filePath("user")};
+    QTableWidget *grid = nullptr;
+    DetailPanel *panel = nullptr;
+
+    bool open()
+    {
+        window.resize(1100, 760);
+        window.show();
+        if (!waitUntilStarted(window))
+            return false;
+        window.findChild<QRadioButton *>("RadioButton4")->click();
+        grid = window.findChild<QTableWidget *>("SG_DetailCalc");
+        panel = window.findChild<DetailPanel *>("DetailPanel");
+        return grid && panel;
+    }
+};
+
 } // namespace
 
 TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
 {
-    QTemporaryDir program, home;
-    RecordingWindow window(program.path(), home.filePath("user"));
-    window.resize(1100, 760);
-    window.show();
-    ASSERT_TRUE(waitUntilStarted(window));
-    window.findChild<QRadioButton *>("RadioButton4")->click();
-    auto *grid = window.findChild<QTableWidget *>("SG_DetailCalc");
-    auto *panel = window.findChild<DetailPanel *>("DetailPanel");
-    ASSERT_TRUE(grid && panel);
+    DetailedWindow w;
+    ASSERT_TRUE(w.open());
+    RecordingWindow &window = w.window;
+    QTableWidget *grid = w.grid;
+    DetailPanel *panel = w.panel;
     window.findChild<QPushButton *>("btn_XiangSuan1")->click();
     SegmentDialog *dialog = panel->dialog();
     ASSERT_TRUE(dialog);
@@ -136,21 +152,11 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
 namespace {
 
 // A started window in the detailed mode with a calculated line of two pipes.
-struct CalculatedLine {
-    QTemporaryDir program, home;
-    RecordingWindow window{program.path(), home.filePath("user")};
-    QTableWidget *grid = nullptr;
-    DetailPanel *panel = nullptr;
-
+struct CalculatedLine : DetailedWindow {
     bool start()
     {
-        window.resize(1100, 760);
-        window.show();
-        if (!waitUntilStarted(window))
+        if (!open())
             return false;
-        window.findChild<QRadioButton *>("RadioButton4")->click();
-        grid = window.findChild<QTableWidget *>("SG_DetailCalc");
-        panel = window.findChild<DetailPanel *>("DetailPanel");
         DetailedLine &line = panel->line();
         for (const char *length : {"120", "80"}) {
             SegmentForm f = line.addForm();
@@ -250,11 +256,9 @@ TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
 // ask for one, as 输出结果 does, not for the other modes' report.
 TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
 {
-    QTemporaryDir program, home;
-    RecordingWindow window(program.path(), home.filePath("user"));
-    window.show();
-    ASSERT_TRUE(waitUntilStarted(window));
-    window.findChild<QRadioButton *>("RadioButton4")->click();
+    DetailedWindow w;
+    ASSERT_TRUE(w.open());
+    RecordingWindow &window = w.window;
     for (const char *name : {"menu_PrintReport", "menu_ExportPdf"}) {
         auto *action = window.findChild<QAction *>(name);
         ASSERT_TRUE(action) << name;
@@ -266,15 +270,11 @@ TEST(DetailPanelWindow, PrintAndPdfInTheDetailedModeAskForTheTable)
 
 TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
 {
-    QTemporaryDir program, home;
-    RecordingWindow window(program.path(), home.filePath("user"));
-    window.resize(1100, 760);
-    window.show();
-    ASSERT_TRUE(waitUntilStarted(window));
-    window.findChild<QRadioButton *>("RadioButton4")->click();
-    auto *grid = window.findChild<QTableWidget *>("SG_DetailCalc");
-    auto *panel = window.findChild<DetailPanel *>("DetailPanel");
-    ASSERT_TRUE(grid && panel);
+    DetailedWindow w;
+    ASSERT_TRUE(w.open());
+    RecordingWindow &window = w.window;
+    QTableWidget *grid = w.grid;
+    DetailPanel *panel = w.panel;
     ASSERT_EQ(grid->columnCount(), kSegmentColumns + profileHeaders().size());
     EXPECT_EQ(grid->horizontalHeaderItem(kSegmentColumns)->text(), "上端地面标高m");
     EXPECT_TRUE(grid->isColumnHidden(kSegmentColumns)); // a plain line reads as it always did
@@ -323,7 +323,7 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     profile->close();
 
     // saved, cleared and loaded again: the same columns come back after the automatic 复算
-    const QString folder = qEnvironmentVariable("YUSUAN_SCREENSHOTS", home.path());
+    const QString folder = qEnvironmentVariable("YUSUAN_SCREENSHOTS", w.home.path());
     const QString data = QDir(folder).filePath("tree.txt");
     ASSERT_TRUE(panel->line().saveData(data));
     const QString inverts = grid->item(2, kSegmentColumns + 3)->text();
