@@ -224,6 +224,8 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     case SegmentDialogMode::Insert:
         target = row;
         s = &*m_segments.insert(m_segments.begin() + (row - 1), Segment{});
+        if (m_drawnBranch >= row - 1) // the chosen branch keeps its segment
+            ++m_drawnBranch;
         break;
     }
     s->length = form.lengthInKm ? length * 1000 : length;
@@ -289,16 +291,30 @@ void DetailedLine::deleteSegment(int row)
     if (!canDelete(row))
         return;
     m_segments.erase(m_segments.begin() + (row - 1));
+    // the chosen branch keeps its segment, or goes with it
+    if (m_drawnBranch == row - 1)
+        m_drawnBranch = -1;
+    else if (m_drawnBranch > row - 1)
+        --m_drawnBranch;
     m_grid.removeRow(row);
     fill(row, m_grid.rowCount() - 1);
     tableChanged();
+}
+
+void DetailedLine::swapSegments(int a, int b)
+{
+    std::swap(m_segments[size_t(a)], m_segments[size_t(b)]);
+    if (m_drawnBranch == a) // the chosen branch keeps its segment
+        m_drawnBranch = b;
+    else if (m_drawnBranch == b)
+        m_drawnBranch = a;
 }
 
 int DetailedLine::moveSegmentUp(int row)
 {
     if (row < 2 || m_segments.empty() || row > int(m_segments.size()))
         return row;
-    std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row - 2)]);
+    swapSegments(row - 1, row - 2);
     fill(row - 1, row);
     tableChanged();
     return row - 1;
@@ -308,7 +324,7 @@ int DetailedLine::moveSegmentDown(int row)
 {
     if (row < 1 || row >= m_grid.rowCount() - 1 || m_segments.empty() || row >= int(m_segments.size()))
         return row;
-    std::swap(m_segments[size_t(row - 1)], m_segments[size_t(row)]);
+    swapSegments(row - 1, row);
     fill(row, row + 1);
     tableChanged();
     return row + 1;

@@ -172,7 +172,8 @@ public:
     // What the sheet says about the profile below the table: why there is none, the cover rule, the drops.
     QStringList profileNotes() const;
     // The branch the profile drawing shows: from segment `first` (0-based) to the outfall; -1, or
-    // a segment that is gone, draws the main line (the longest way to the outfall).
+    // a segment that is gone, draws the main line (the longest way to the outfall). The choice
+    // follows its segment when rows are inserted, deleted or moved.
     void setDrawnBranch(int first) { m_drawnBranch = first; }
     int drawnBranchChoice() const { return m_drawnBranch; }
     int drawnBranchStart() const;
@@ -220,6 +221,7 @@ private:
     LineBasis currentBasis() const;
     // A segment or the whole table changed: results are out of date and the work unsaved.
     void tableChanged();
+    void swapSegments(int a, int b); // 0-based
 
     CalculatorPresenter &m_presenter;
     CalculatorView *m_view;

@@ -352,6 +352,24 @@ TEST_F(DetailedLineTest, ATreeSheetCarriesTheProfileColumnsAPlainLineDoesNot)
     EXPECT_EQ(l.profileRow(3)[0], "9.950");
     EXPECT_TRUE(l.profileRow(3)[2].isEmpty());
     EXPECT_EQ(l.drawnBranch().missing, DetailedLine::outOfDateMessage());
+
+    // the choice follows its segment as rows move, come and go
+    const auto drawnFrom = [&l] { return l.segments()[size_t(l.drawnBranchStart())].upstreamNode; };
+    EXPECT_EQ(l.moveSegmentUp(3), 2);
+    EXPECT_EQ(drawnFrom(), "B1");
+    EXPECT_EQ(l.moveSegmentDown(2), 3);
+    EXPECT_EQ(drawnFrom(), "B1");
+    SegmentForm before = l.addForm();
+    before.material = material("管材4");
+    before.length = "50";
+    before.upstreamNode = "C1";
+    before.downstreamNode = "C2";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Insert, 1, before).accepted);
+    EXPECT_EQ(drawnFrom(), "B1");
+    l.deleteSegment(1);
+    EXPECT_EQ(drawnFrom(), "B1");
+    l.deleteSegment(3);
+    EXPECT_EQ(l.drawnBranchChoice(), -1) << "its segment is gone: the main line is drawn";
 }
 
 TEST_F(DetailedLineTest, BadFilesChangeNothing)
