@@ -80,8 +80,20 @@ FitWindow::FitWindow(QWidget *parent) : ToolWindow(parent)
     connect(m_openButton, &QPushButton::clicked, this, &FitWindow::openFile);
     connect(m_fitButton, &QPushButton::clicked, this, &FitWindow::fit);
     connect(m_saveButton, &QPushButton::clicked, this, &FitWindow::askPlaceAndSave);
-    // an edited table is another table: its name no longer says where it came from
-    connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_tableName = QStringLiteral("粘贴的强度表"); });
+    // The fit shown, and the one saved, belong to the table and the unit on screen: an edited table
+    // is another table (its name no longer says where it came from), another unit is fitted anew.
+    connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
+        m_tableName = QStringLiteral("粘贴的强度表");
+        if (m_grid || m_result.fitted() || !m_result.problem.isEmpty()) {
+            m_grid.reset();
+            m_result = {};
+            showResult();
+        }
+    });
+    connect(m_unitBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_grid)
+            fit();
+    });
 }
 
 void FitWindow::setTableText(const QString &text) { m_input->setPlainText(text); }

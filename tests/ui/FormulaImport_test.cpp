@@ -101,4 +101,16 @@ TEST_F(FormulaImportWindowTest, AFitIsSavedAsACustomFormulaOfTheNamedCity)
         << savedLines()[0].toStdString();
     EXPECT_EQ(get<QComboBox>("cbb_City")->currentText(), QStringLiteral("拟合市"));
     EXPECT_TRUE(findControl<QLabel>(fit, "lbl_SaveStatus")->text().contains(QStringLiteral("1 个公式已保存到")));
+
+    // what is saved belongs to the unit and the table on screen
+    auto *unit = findControl<QComboBox>(fit, "cbb_FitUnit");
+    const double rmsAsLsha = fit->result().accuracy.meanAbsoluteRms; // mm/min
+    unit->setCurrentIndex(1); // the same numbers read as mm/min: fitted anew, figures in mm/min again
+    ASSERT_TRUE(fit->result().general);
+    EXPECT_NEAR(fit->result().accuracy.meanAbsoluteRms * 60 / 10000, rmsAsLsha, rmsAsLsha * 1e-3);
+    fit->setTableText(table + QStringLiteral("\n"));
+    EXPECT_FALSE(fit->result().general) << "an edited table has not been fitted";
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(fit->saveAsCustomFormula(QStringLiteral("拟合省"), QStringLiteral("拟合市")));
+    EXPECT_EQ(savedLines().size(), 1);
 }
