@@ -25,7 +25,7 @@ ExitCode saveFit(CalculatorPresenter &presenter, const FitResult &fit, const Int
     row.fields = fittedFormulaFields(fit, grid, perMinute, QFileInfo(tablePath).fileName());
     row.fields.province = options.value(QStringLiteral("province")).trimmed();
     row.fields.city = options.value(QStringLiteral("city")).trimmed();
-    presenter.checkFormulaRow(row, presenter.customFormulaEncoding());
+    presenter.checkFormulaRow(row);
     if (!row.isGood()) {
         err(QStringLiteral("拟合的公式未保存：%1").arg(row.reason));
         return ExitCode::NoResult;

@@ -218,12 +218,12 @@ public:
     // included) and for characters the custom formula file's encoding cannot hold; a good row
     // gets its intensity at P = 5, t = 10. A table that cannot be read says so in its problem.
     FormulaTable checkFormulaTable(const QString &text) const;
-    void checkFormulaRow(FormulaTableRow &row, TextEncoding fileEncoding) const;
+    // One row checked the same way (a fitted formula); a custom formula file that cannot be read
+    // is the row's reason.
+    void checkFormulaRow(FormulaTableRow &row) const;
     // Adds the formulas to the custom formula file in one write, with ids after its highest, and
     // returns them as saved (with their ids). Nothing is written for none.
     QList<CustomFormulaFields> addCustomFormulas(QList<CustomFormulaFields> formulas);
-    // The encoding new formulas are saved in (of the file they go to).
-    TextEncoding customFormulaEncoding() const;
     // The custom formula file the last save or delete wrote.
     const QString &formulaFileWritten() const { return m_formulaFileWritten; }
     // Takes editableFormula() out of the custom formula file; a catalogue formula is hidden.
@@ -238,6 +238,9 @@ public:
     AreaPicture areaPicture(const QString &province, const QString &city) const;
 
 private:
+    // The encoding new formulas are saved in (of the file they go to); CalcError when it cannot be read.
+    TextEncoding customFormulaEncoding() const;
+    void checkFormulaRow(FormulaTableRow &row, TextEncoding fileEncoding) const;
     void openCatalogue();
     // Writes one of the custom formula files and keeps the merged lines in step.
     void writeFormulaFile(const QString &path, const CustomFormulaFile &file, const CustomFormulaFile &program,

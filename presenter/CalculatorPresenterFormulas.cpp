@@ -236,10 +236,28 @@ void CalculatorPresenter::checkFormulaRow(FormulaTableRow &row, TextEncoding fil
 FormulaTable CalculatorPresenter::checkFormulaTable(const QString &text) const
 {
     FormulaTable table = parseFormulaTable(text);
-    const TextEncoding encoding = customFormulaEncoding();
+    if (table.rows.isEmpty())
+        return table;
+    TextEncoding encoding;
+    try {
+        encoding = customFormulaEncoding();
+    } catch (const CalcError &e) { // nothing could be saved: no row is offered
+        table.problem = e.message();
+        table.rows.clear();
+        return table;
+    }
     for (FormulaTableRow &row : table.rows)
         checkFormulaRow(row, encoding);
     return table;
+}
+
+void CalculatorPresenter::checkFormulaRow(FormulaTableRow &row) const
+{
+    try {
+        checkFormulaRow(row, customFormulaEncoding());
+    } catch (const CalcError &e) {
+        row.reason = e.message();
+    }
 }
 
 QList<CustomFormulaFields> CalculatorPresenter::addCustomFormulas(QList<CustomFormulaFields> formulas)

@@ -107,7 +107,7 @@ void MainWindow::openFit()
         m_fitWindow->setSaver([this](const CustomFormulaFields &formula, QString &message) {
             FormulaTableRow row;
             row.fields = formula;
-            m_presenter.checkFormulaRow(row, m_presenter.customFormulaEncoding());
+            m_presenter.checkFormulaRow(row);
             if (!row.isGood()) {
                 message = QStringLiteral("拟合的公式未保存：%1").arg(row.reason);
                 return false;

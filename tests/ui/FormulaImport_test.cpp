@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -113,4 +114,30 @@ TEST_F(FormulaImportWindowTest, AFitIsSavedAsACustomFormulaOfTheNamedCity)
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(fit->saveAsCustomFormula(QStringLiteral("拟合省"), QStringLiteral("拟合市")));
     EXPECT_EQ(savedLines().size(), 1);
+}
+
+// A custom formula file that cannot be read (here a folder in its place) is told, not thrown:
+// the import offers no row, the fit is not saved, and the window stays.
+TEST_F(FormulaImportWindowTest, AnUnreadableCustomFormulaFileIsToldAndNothingIsSaved)
+{
+    start();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("自定义暴雨强度公式.txt")));
+    FormulaImportWindow *import = openImport();
+    ASSERT_TRUE(import);
+    import->setTableText(tenFormulaTable());
+    EXPECT_EQ(findControl<QTableWidget>(import, "tbl_Import")->rowCount(), 0);
+    EXPECT_TRUE(findControl<QLabel>(import, "lbl_ImportSummary")->text().contains(QStringLiteral("自定义公式文件")));
+    EXPECT_FALSE(findControl<QPushButton>(import, "btn_Save")->isEnabled());
+    import->reject();
+
+    get<QAction>("menu_FormulaFit")->trigger();
+    auto *fit = window->findChild<FitWindow *>();
+    ASSERT_TRUE(fit);
+    fit->setTableText(beijingIntensityTable({2, 5, 10}, {5, 10, 15, 20, 30, 45, 60, 90, 120}));
+    ASSERT_TRUE(fit->fit());
+    EXPECT_FALSE(fit->saveAsCustomFormula(QStringLiteral("拟合省"), QStringLiteral("拟合市")));
+    EXPECT_TRUE(
+        findControl<QLabel>(fit, "lbl_SaveStatus")->text().contains(QStringLiteral("拟合的公式未保存：自定义公式文件")))
+        << findControl<QLabel>(fit, "lbl_SaveStatus")->text().toStdString();
 }
