@@ -42,21 +42,6 @@ void requirePositiveIntensity(double lsha, double returnPeriod, double duration)
                     ErrorKind::Intensity);
 }
 
-// A math fault of the formula says where it happened: the designer sees which P and t break it.
-CalcError withStormPoint(const CalcError &e, double returnPeriod, double duration)
-{
-    switch (e.kind()) {
-    case ErrorKind::InvalidOperation:
-    case ErrorKind::Overflow:
-    case ErrorKind::ZeroDivide:
-        return CalcError(QStringLiteral("公式在重现期P=%1年、降雨历时t=%2min时无法计算：%3")
-                             .arg(formatG(returnPeriod), formatG(duration), e.message()),
-                         e.kind());
-    default:
-        return e;
-    }
-}
-
 QString calculationTypeLine(CalcMode mode, const QString &material)
 {
     const QString name = mode == CalcMode::OutdoorDetailed ? QStringLiteral("室外详算")
@@ -120,7 +105,7 @@ DesignOutcome DesignCalculator::calculate(const DesignRequest &request, Calculat
         }
         outcome.completed = true;
     } catch (const CalcError &e) {
-        outcome.error = withStormPoint(e, record.returnPeriod, record.duration);
+        outcome.error = e;
     }
     if (!request.withReport)
         return outcome;

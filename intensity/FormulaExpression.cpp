@@ -149,6 +149,21 @@ FormulaCaptions buildFormulaExpression(FormulaRecord &f)
 
 namespace {
 
+// A math fault of the formula says where it happened: the designer sees which P and t break it.
+[[noreturn]] void rethrowAtStormPoint(const CalcError &e, double returnPeriod, double duration)
+{
+    switch (e.kind()) {
+    case ErrorKind::InvalidOperation:
+    case ErrorKind::Overflow:
+    case ErrorKind::ZeroDivide:
+        throw CalcError(QStringLiteral("公式在重现期P=%1年、降雨历时t=%2min时无法计算：%3")
+                            .arg(formatG(returnPeriod), formatG(duration), e.message()),
+                        e.kind());
+    default:
+        throw e;
+    }
+}
+
 // The user typed numbers, not operators, so "an operator lacks an operand" needs the formula, P
 // and t, and the parameter that caused it.
 template <typename Evaluate>
@@ -158,7 +173,7 @@ double withFormulaContext(const FormulaRecord &current, double returnPeriod, dou
         return evaluate();
     } catch (const CalcError &e) {
         if (e.kind() != ErrorKind::StackUnderflow)
-            throw;
+            rethrowAtStormPoint(e, returnPeriod, duration);
         throw CalcError(QStringLiteral("公式%1在P=%2、t=%3时无法计算：%4%5")
                             .arg(current.displayText, decimalText(returnPeriod), decimalText(duration), e.message(),
                                  negativeParameterNote(current)),
@@ -316,7 +331,13 @@ QString evaluateParameter(const QString &expr, double returnPeriod, double durat
     text.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
     text.replace(QLatin1Char('P'), decimalText(returnPeriod));
     text.replace(QLatin1Char('T'), decimalText(duration));
-    const QString value = formatMaxDecimals(ExpressionEvaluator().evaluate(text), 5);
+    double evaluated = 0;
+    try {
+        evaluated = ExpressionEvaluator().evaluate(text);
+    } catch (const CalcError &e) {
+        rethrowAtStormPoint(e, returnPeriod, duration);
+    }
+    const QString value = formatMaxDecimals(evaluated, 5);
     report += value + CRLF;
     return value;
 }

@@ -124,10 +124,14 @@ QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) cons
             if (!outcome.error && outcome.intensityComputed)
                 continue;
             const QString problem = outcome.error ? outcome.error->message() : QStringLiteral("公式无法计算");
-            // a non-positive intensity, and an operator left without its operand, are reported
-            // with their P and t already
-            const QString kind = outcome.error ? outcome.error->className() : QString();
-            if (kind == QLatin1String("EIntensityError") || kind == QLatin1String("EStackUnderflow"))
+            // a non-positive intensity, an operator left without its operand and a math fault of
+            // the formula are reported with their P and t already
+            const auto namesStormPoint = [](ErrorKind kind) {
+                return kind == ErrorKind::Intensity || kind == ErrorKind::StackUnderflow ||
+                       kind == ErrorKind::InvalidOperation || kind == ErrorKind::Overflow ||
+                       kind == ErrorKind::ZeroDivide;
+            };
+            if (outcome.error && namesStormPoint(outcome.error->kind()))
                 return problem;
             return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时公式无法计算：%3")
                 .arg(formatG(p), formatG(t), problem);

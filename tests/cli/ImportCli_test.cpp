@@ -56,7 +56,7 @@ TEST_F(ImportCli, AGbkTableOfTenWithTwoBadRowsSavesEightAndNamesTheTwo)
     const QStringList errors = r.err.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(errors.size(), 2) << r.err.toStdString();
     EXPECT_EQ(errors[0], QStringLiteral("第 5 行“A1”列：“2O01”不是数值"));
-    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("第 9 行：重现期P="))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("第 9 行：公式在重现期P="))) << errors[1].toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("第 2 行 已保存为 50001 样表省 一 中心城区 q(5,10)=")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("8 个公式已保存到"))) << r.out.toStdString();
     EXPECT_EQ(savedLines().size(), 8);

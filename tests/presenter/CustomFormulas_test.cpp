@@ -161,9 +161,9 @@ TEST_F(CustomFormulaTest, TheTrialCoversTheStatedRangeOrTheUsualOne)
         QString failure; // the start of the refusal, empty when accepted
     } cases[] = {
         {"t + b below zero for short durations", QStringLiteral("2001"), QStringLiteral("-8"), QString(),
-         QStringLiteral("重现期P=1年、降雨历时t=1分钟时公式无法计算：")},
+         QStringLiteral("公式在重现期P=1年、降雨历时t=1min时无法计算：")},
         {"t + b zero exactly", QStringLiteral("2001"), QStringLiteral("-1"), QString(),
-         QStringLiteral("重现期P=1年、降雨历时t=1分钟时公式无法计算：")},
+         QStringLiteral("公式在重现期P=1年、降雨历时t=1min时无法计算：")},
         {"a stated range that keeps t above -b", QStringLiteral("2001"), QStringLiteral("-8"),
          QStringLiteral("T≥10|T≤180"), QString()},
         {"zero everywhere", QStringLiteral("0"), QStringLiteral("8"), QString(),
@@ -181,8 +181,10 @@ TEST_F(CustomFormulaTest, TheTrialCoversTheStatedRangeOrTheUsualOne)
         const QString problem = presenter->trialCalculation(f);
         if (c.failure.isEmpty())
             EXPECT_TRUE(problem.isEmpty()) << c.name << ": " << problem.toStdString();
-        else
+        else {
             EXPECT_TRUE(problem.startsWith(c.failure)) << c.name << ": " << problem.toStdString();
+            EXPECT_EQ(problem.count(QStringLiteral("P=")), 1) << c.name << ": where it breaks is said once";
+        }
     }
 }
 

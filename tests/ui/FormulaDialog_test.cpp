@@ -271,8 +271,9 @@ TEST_F(FormulaWindowTest, AFormulaFailingBelowItsRangeIsRefusedBeforeSaving)
     };
     get<QPushButton>("buttonAdd")->click();
     EXPECT_TRUE(fileLines().isEmpty());
-    EXPECT_TRUE(window->dialogBalloon.startsWith(QStringLiteral("出错：重现期P=1年、降雨历时t=1分钟时公式无法计算：")))
+    EXPECT_TRUE(window->dialogBalloon.startsWith(QStringLiteral("出错：公式在重现期P=1年、降雨历时t=1min时无法计算：")))
         << window->dialogBalloon.toStdString();
+    EXPECT_EQ(window->dialogBalloon.count(QStringLiteral("P=")), 1) << "where it breaks is said once";
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
 }
 

@@ -53,7 +53,7 @@ TEST_F(FormulaImportWindowTest, PastingTenRowsWithTwoBadSavesEightAndListsThem)
     EXPECT_EQ(grid->item(0, check)->text(), QStringLiteral("可保存"));
     EXPECT_FALSE(grid->item(0, check - 1)->text().isEmpty()) << "q(5,10) of a good row";
     EXPECT_EQ(grid->item(3, check)->text(), QStringLiteral("“A1”列：“2O01”不是数值"));
-    EXPECT_TRUE(grid->item(7, check)->text().startsWith(QStringLiteral("重现期P=")));
+    EXPECT_TRUE(grid->item(7, check)->text().startsWith(QStringLiteral("公式在重现期P=")));
 
     findControl<QPushButton>(import, "btn_Save")->click();
     QApplication::processEvents();
