@@ -190,8 +190,9 @@ CustomFormulaFields CalculatorPresenter::saveCustomFormula(CustomFormulaFields f
         hasFormulaLine(user.lines, QString::number(fields.id)) ? m_paths.userFormulaFile : m_paths.customFormulaFile;
     CustomFormulaFile file = path == m_paths.programFormulaFile ? program : user;
     if (modify) {
-        // the dialog has no fields for these: a formula keeps the ones its line gives
-        keepLineExtras(file.lines, fields);
+        // the dialog has no fields for these: a formula keeps the ones its line gives, in the file
+        // that wins (the program folder's line, when the user's file takes its first copy)
+        keepLineExtras(program.lines + user.lines, fields);
     }
     const QString line = formulaLine(fields);
     requireEncodable(line, file.encoding, path);

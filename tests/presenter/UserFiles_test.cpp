@@ -186,6 +186,21 @@ TEST_F(UserFilesTest, AReadOnlyProgramFolderSendsSavesToTheUsersFolderMadeOnTheF
     EXPECT_EQ(formulaIds(QStringLiteral("新省"), QStringLiteral("新市")), QStringList{"50002:3000"});
 }
 
+// Modifying a program-folder formula that has a title, condition and source writes its first
+// copy into the user's file with them.
+TEST_F(UserFilesTest, AProgramFormulaModifiedIntoTheUsersFileKeepsItsTitleConditionAndSource)
+{
+    write(program(kFormulaFile),
+          QStringLiteral("50001|新省|新市|4369|1000|0.811||8|0.711|拟合公式|\"P≥2|P≤10\"|拟合（表）\r\n"));
+    if (!makeProgramFolderReadOnly())
+        GTEST_SKIP() << "this user writes into read-only folders";
+    startWithUserFolders();
+    presenter->reloadCatalogue(QStringLiteral("新省"), QStringLiteral("新市"), QStringLiteral("50001"));
+    presenter->saveCustomFormula(fields(QStringLiteral("1500")), true);
+    EXPECT_EQ(bytes(userData(kFormulaFile)),
+              toGbk(QStringLiteral("50001|新省|新市|4369|1500|0.811||8|0.711|拟合公式|\"P≥2|P≤10\"|拟合（表）\r\n")));
+}
+
 TEST_F(UserFilesTest, DamagedFilesInBothPlacesAreEachNamedAndTheirGoodLinesStillCount)
 {
     write(program(kFormulaFile), QStringLiteral("50001|新省|新市|4369|1000|0.811||8|0.711\r\n50002|坏\r\n"));
