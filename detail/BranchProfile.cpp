@@ -8,23 +8,12 @@
 namespace {
 
 // The segment each one flows into; -1 at the outfall.
-std::vector<int> nextSegments(const SegmentNetwork &network)
-{
-    std::vector<int> next(network.incoming.size(), -1);
-    for (size_t j = 0; j < network.incoming.size(); ++j)
-        for (int k : network.incoming[j])
-            next[size_t(k)] = int(j);
-    return next;
-}
-
 QString sizeText(const Segment &s)
 {
     if (isDitch(s.material.trimmed()))
         return QStringLiteral("B×H=%1×%2").arg(formatDigits(2, s.ditchWidth), formatDigits(2, s.ditchDepth));
     return s.sizePrefix + generalNumberText(s.nominalSize);
 }
-
-double sectionHeight(const Segment &s) { return isDitch(s.material.trimmed()) ? s.ditchDepth : s.innerDiameter / 1000; }
 
 } // namespace
 
@@ -46,7 +35,7 @@ BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &n
             profile.note.isEmpty() ? QStringLiteral("没有纵断面：请输入各管段两端的地面标高并计算") : profile.note;
         return out;
     }
-    const std::vector<int> next = nextSegments(network);
+    const std::vector<int> &next = network.next;
     double distance = 0;
     int last = first;
     out.manholes.push_back(
@@ -84,7 +73,7 @@ int longestBranchStart(const SegmentList &segments, const SegmentNetwork &networ
     if (!network.error.isEmpty() || int(network.order.size()) != count || count == 0)
         return -1;
     // the way from each segment's upstream end to the outfall, downstream segments first
-    const std::vector<int> next = nextSegments(network);
+    const std::vector<int> &next = network.next;
     std::vector<double> way(size_t(count), 0);
     for (auto it = network.order.rbegin(); it != network.order.rend(); ++it) {
         const int i = *it;

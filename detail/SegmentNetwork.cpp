@@ -21,16 +21,14 @@ constexpr int kUpstreamCoverColumn = kFirstProfileColumn + 6, kDownstreamCoverCo
 // built, above 2 m one shall.
 constexpr double kDropShould = 1.0, kDropShall = 2.0;
 
+} // namespace
+
 QString quotedList(const QStringList &items)
 {
     return QStringLiteral("“") + items.join(QStringLiteral("”、“")) + QStringLiteral("”");
 }
 
-// The height a segment's inside occupies at its upstream end: the pipe's calculation diameter,
-// or the ditch's water depth (a ditch's own height is not part of its data).
 double sectionHeight(const Segment &s) { return isDitch(s.material.trimmed()) ? s.ditchDepth : s.innerDiameter / 1000; }
-
-} // namespace
 
 QString pipeConnectionText(PipeConnection c)
 {
@@ -117,6 +115,7 @@ SegmentNetwork buildNetwork(const SegmentList &segments)
     }
     net.order = std::move(order);
     net.incoming = std::move(incoming);
+    net.next = std::move(next);
     return net;
 }
 

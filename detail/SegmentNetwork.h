@@ -29,8 +29,15 @@ struct NetworkOptions {
 struct SegmentNetwork {
     std::vector<int> order;                 // every segment, each after all that flow into it
     std::vector<std::vector<int>> incoming; // per segment: the segments ending at its upstream node
+    std::vector<int> next;                  // per segment: the one it flows into; -1 at the outfall
     QString error;                          // why the segments form no tree; then the rest is empty
 };
+
+// Names in a message: “a”、“b”、“c”.
+QString quotedList(const QStringList &items);
+// The height a segment's inside occupies at its upstream end: the pipe's calculation diameter,
+// or the ditch's water depth (a ditch's own height is not part of its data).
+double sectionHeight(const Segment &s);
 
 // The tree of the segments by their node texts. Refused, naming segments or nodes: a node two
 // segments leave, a cycle, more than one outfall. Segments that form a tree keep their row order

@@ -37,11 +37,6 @@ QString uniqueId(const QString &wanted, QSet<QString> &taken)
     return id;
 }
 
-QString quotedList(const QStringList &items)
-{
-    return QStringLiteral("“") + items.join(QStringLiteral("”、“")) + QStringLiteral("”");
-}
-
 QString number(double x, int decimals) { return formatMaxDecimals(x, decimals); }
 
 // One data line: the first field padded so that the columns stay readable.
@@ -59,15 +54,6 @@ QString section(const QString &name, const QString &columns)
 }
 
 // The segment each segment flows into; -1 at the outfall.
-std::vector<int> downstreamSegments(const SegmentNetwork &network, size_t count)
-{
-    std::vector<int> next(count, -1);
-    for (size_t j = 0; j < network.incoming.size(); ++j)
-        for (int k : network.incoming[j])
-            next[size_t(k)] = int(j);
-    return next;
-}
-
 struct Point {
     double x = 0, y = 0;
 };
@@ -129,7 +115,7 @@ SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &netwo
         return out;
     for (int i : network.order)
         out.texts << upstreamNodeOf(segments[size_t(i)], i);
-    const std::vector<int> next = downstreamSegments(network, segments.size());
+    const std::vector<int> &next = network.next;
     for (int i : network.order)
         if (next[size_t(i)] < 0)
             out.texts << downstreamNodeOf(segments[size_t(i)], i);
@@ -222,7 +208,7 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         }
     }
 
-    const std::vector<int> next = downstreamSegments(network, count);
+    const std::vector<int> &next = network.next;
     const SwmmNodeIds ids = swmmNodeIds(segments, network);
     QHash<QString, QString> idOf; // looked up for every segment: a list search would make large networks slow
     for (qsizetype k = 0; k < ids.texts.size(); ++k)

@@ -42,7 +42,6 @@ struct SwmmModel {
 // without letter case, so texts equal up to case get "_2", "_3" … in the same order.
 struct SwmmNodeIds {
     QStringList texts, ids; // the node texts in tree order (outfall last) and their ids
-    QString idOf(const QString &text) const { return ids.value(texts.indexOf(text)); }
 };
 SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &network);
 
