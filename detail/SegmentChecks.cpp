@@ -29,11 +29,6 @@ double calculationSize(const Segment &s, bool byInner)
 
 } // namespace
 
-SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes)
-{
-    return checkSegments(segments, buildNetwork(segments), byInner, pipes);
-}
-
 SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &network, bool byInner,
                             const PipeCatalogue &pipes)
 {

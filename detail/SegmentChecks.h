@@ -32,9 +32,7 @@ using SegmentChecks = QVector<SegmentCheck>;
 
 // Checks every segment of a calculated line; a pipe is compared with the largest pipe flowing into it. byInner: the
 // 按内径计算 switch (which size the calculation compares). Values are compared as the table shows them, so a mark never
-// contradicts a cell.
-SegmentChecks checkSegments(const SegmentList &segments, bool byInner, const PipeCatalogue &pipes);
-// The same with the network the calculation already built from these segments.
+// contradicts a cell. `network`: the one the calculation built from these segments.
 SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &network, bool byInner,
                             const PipeCatalogue &pipes);
 

@@ -1,5 +1,6 @@
 // The design rules a calculated line is held to, one segment at a time.
 #include "detail/SegmentChecks.h"
+#include "detail/SegmentNetwork.h"
 
 #include "tests/presenter/PresenterFixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(SegmentChecksTest, EachRuleMarksItsCell)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList got;
-        for (const SegmentCheck &k : checkSegments(c.line, c.byInner, pipes))
+        for (const SegmentCheck &k : checkSegments(c.line, buildNetwork(c.line), c.byInner, pipes))
             got << QStringLiteral("%1:%2:%3").arg(k.segment).arg(k.column).arg(k.text);
         EXPECT_EQ(got, c.expected);
     }
@@ -90,7 +91,7 @@ TEST_F(SegmentChecksTest, RunoffCoefficientOutsideZeroToOneAndTheSummary)
     line[1].runoffCoefficient = 1.0;
     line[2].runoffCoefficient = 0;
     line[2].capacity = 10; // a second failing rule of the same segment
-    const SegmentChecks checks = checkSegments(line, true, pipes);
+    const SegmentChecks checks = checkSegments(line, buildNetwork(line), true, pipes);
     ASSERT_EQ(checks.size(), 3);
     EXPECT_EQ(checks[0].text, "管段“1-2”：径流系数 ψ=1.5 不在 0～1 之间（不含 0）");
     EXPECT_TRUE(isMarked(checks, 0, 8));
@@ -106,5 +107,5 @@ TEST_F(SegmentChecksTest, SegmentsNotYetCalculatedAreJudgedOnlyByTheirInputs)
     Segment fresh;
     fresh.material = QStringLiteral("管材4");
     fresh.runoffCoefficient = 0.65;
-    EXPECT_TRUE(checkSegments({fresh, fresh}, true, pipes).isEmpty());
+    EXPECT_TRUE(checkSegments({fresh, fresh}, buildNetwork({fresh, fresh}), true, pipes).isEmpty());
 }
