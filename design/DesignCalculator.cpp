@@ -126,7 +126,7 @@ const PreparedFormula &DesignCalculator::preparedFormula(const FormulaRecord &fo
     for (const PreparedFormula &p : m_prepared)
         if (p.builtFrom(formula))
             return p;
-    // a city's few formulas, or one per P and t of an interval formula: no need to keep those
+    // a city's few formulas (or formulas edited many times over): no need to keep them all
     if (m_prepared.size() >= 16)
         m_prepared.clear();
     return m_prepared.emplace_back(formula);
@@ -153,7 +153,10 @@ void DesignCalculator::evaluate(Run &run, FormulaRecord *formula)
     CalculationRecord &d = run.record;
     DesignOutcome &out = run.outcome;
     run.evaluated = formula;
-    const PreparedFormula &prepared = preparedFormula(*formula);
+    // parameters worked out for this P and t (an interval formula) make texts no later run shares:
+    // read once here, they do not push the city's own formulas out of the kept ones
+    std::optional<PreparedFormula> once;
+    const PreparedFormula &prepared = formula == &m_scratch ? once.emplace(*formula) : preparedFormula(*formula);
     out.captions = prepared.build(*formula);
     if (formulaUnitField(formula->type) == 0)
         throw CalcError(QStringLiteral("公式类型%1没有注明强度单位（%2、mm/min或mm/h），无法计算")
