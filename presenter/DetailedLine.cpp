@@ -635,11 +635,13 @@ QStringList DetailedLine::profileNotes() const
     return notes;
 }
 
-int DetailedLine::drawnBranchStart() const
+int DetailedLine::drawnBranchStart() const { return drawnBranchStart(buildNetwork(m_segments)); }
+
+int DetailedLine::drawnBranchStart(const SegmentNetwork &network) const
 {
     if (m_drawnBranch >= 0 && m_drawnBranch < int(m_segments.size()))
         return m_drawnBranch;
-    return longestBranchStart(m_segments, buildNetwork(m_segments));
+    return longestBranchStart(m_segments, network);
 }
 
 BranchProfile DetailedLine::drawnBranch() const
@@ -649,7 +651,8 @@ BranchProfile DetailedLine::drawnBranch() const
         none.missing = resultsOutOfDate() ? outOfDateMessage() : QStringLiteral("请先计算，然后再查看纵断面");
         return none;
     }
-    return branchProfile(m_segments, buildNetwork(m_segments), m_profile, drawnBranchStart());
+    const SegmentNetwork network = buildNetwork(m_segments);
+    return branchProfile(m_segments, network, m_profile, drawnBranchStart(network));
 }
 
 QStringList DetailedLine::sheetHeaders() const

@@ -222,6 +222,7 @@ private:
     // A segment or the whole table changed: results are out of date and the work unsaved.
     void tableChanged();
     void swapSegments(int a, int b); // 0-based
+    int drawnBranchStart(const SegmentNetwork &network) const;
 
     CalculatorPresenter &m_presenter;
     CalculatorView *m_view;
