@@ -2,6 +2,10 @@
 
 #include "cli/ExitCode.h"
 
+#include "common/NumberText.h"
+#include "intensity/DesignStorm.h"
+#include "presenter/CalculatorPresenter.h"
+
 #include <QPair>
 
 #include <algorithm>
@@ -18,6 +22,26 @@ OptionHelp number(const char *name, const char *meaning)
 OptionHelp text(const char *name, const char *value, const char *meaning)
 {
     return {QString::fromUtf8(name), QString::fromUtf8(value), OptionKind::Text, QString::fromUtf8(meaning)};
+}
+
+// An option whose default is the program's own constant.
+OptionHelp numberWithDefault(const char *name, const char *meaning, double value)
+{
+    return {QString::fromUtf8(name), QStringLiteral("数值"), OptionKind::Number,
+            QString::fromUtf8(meaning) + QStringLiteral("；默认 ") + generalNumberText(value)};
+}
+
+// An option whose default is the window's initial value of a box.
+OptionHelp initialNumber(const char *name, const char *meaning, InputBox box)
+{
+    return {QString::fromUtf8(name), QStringLiteral("数值"), OptionKind::Number,
+            QString::fromUtf8(meaning) + QStringLiteral("；默认 ") + initialInput(box)};
+}
+
+OptionHelp minutesWithDefault(const char *name, const char *meaning, int value)
+{
+    return {QString::fromUtf8(name), QStringLiteral("分钟"), OptionKind::Text,
+            QString::fromUtf8(meaning) + QStringLiteral("；默认 ") + QString::number(value)};
 }
 
 OptionHelp onOff(const char *name, const char *meaning)
@@ -105,9 +129,9 @@ QList<CommandHelp> buildCommands()
           number("suspended-slope", "悬吊管坡度（‰，屋面多斗）；默认 10.0"),
           text("pipe", "管材", "管材名（见 pipes；室外估算另可选四种沟渠）；默认 PVC-U排水管，室外估算 钢筋混凝土管"),
           onOff("inner", "1 = 按内径计算，0 = 按公称管径；默认 1"),
-          number("ditch-width", "沟渠底宽（m）；默认 0.40"),
-          number("ditch-n", "沟渠粗糙系数；默认 0.013"),
-          number("side-slope", "边坡系数 m（梯形沟）；默认 2.0"),
+          initialNumber("ditch-width", "沟渠底宽（m）", InputBox::DitchWidth),
+          initialNumber("ditch-n", "沟渠粗糙系数", InputBox::DitchRoughness),
+          initialNumber("side-slope", "边坡系数 m（梯形沟）", InputBox::SideSlope),
           text("pdf", "文件", "另把计算书写成 A4 PDF（与“文件 > 导出PDF…”相同的页面）"),
           text("project", "名称", "计算书抬头的工程名称；默认不写"),
           text("designer", "姓名", "计算书抬头的设计人"),
@@ -163,9 +187,9 @@ QList<CommandHelp> buildCommands()
              "先输出说明（公式、总雨量与公式雨量、雨峰位置），空一行后输出以制表符分隔的表："
              "开始、结束（min），强度（mm/min、mm/h），时段雨量与累计雨量（mm）。"),
          {kProvince, kCity, kFormula, kMainOnly, number("P", "重现期 P（年）；默认 5"),
-          text("duration", "分钟", "降雨历时（整数分钟）；默认 120"),
-          text("step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 5"),
-          number("r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
+          minutesWithDefault("duration", "降雨历时（整数分钟）", StormShape{}.duration),
+          minutesWithDefault("step", "时段（整数分钟，须整除降雨历时）", StormShape{}.step),
+          numberWithDefault("r", "雨峰位置系数 r，大于 0 且小于 1", StormShape{}.peakRatio),
           text("csv", "文件", "另把表写成 CSV（UTF-8，带 BOM，Excel 可直接打开）"),
           text("swmm", "文件", "另写 EPA SWMM 5 的 [RAINGAGES] 与 [TIMESERIES] 段（强度 mm/h，雨量计间隔等于时段）")},
          {QStringLiteral("按强度表取值的城市（不是由公式算出）不能生成雨型；P "
@@ -274,9 +298,9 @@ QList<CommandHelp> buildCommands()
           text("swmm", "文件",
                "计算后把管网导出为 EPA SWMM 5 模型（与“文件 > 导出 SWMM 模型”相同）：每个管段一个汇水区，"
                "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
-          number("storm-r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
-          text("storm-duration", "分钟", "降雨历时（整数分钟）；默认 120"),
-          text("storm-step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 1")},
+          numberWithDefault("storm-r", "雨峰位置系数 r，大于 0 且小于 1", kSwmmStorm.peakRatio),
+          minutesWithDefault("storm-duration", "降雨历时（整数分钟）", kSwmmStorm.duration),
+          minutesWithDefault("storm-step", "时段（整数分钟，须整除降雨历时）", kSwmmStorm.step)},
          {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"), kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1")}});

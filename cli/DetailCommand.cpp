@@ -47,7 +47,7 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         return ExitCode::Usage;
     }
     const bool swmm = named.contains(QStringLiteral("swmm"));
-    StormShape storm{120, 1, 0.4};
+    StormShape storm = kSwmmStorm;
     if (!readStormShape(named, QStringLiteral("storm-"), storm))
         return ExitCode::Usage;
     for (const char *option : {"storm-r", "storm-duration", "storm-step"})

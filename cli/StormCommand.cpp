@@ -67,7 +67,7 @@ ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &mess
         err(QStringLiteral("--P 应为重现期（年）的数值"));
         return ExitCode::Usage;
     }
-    StormShape shape{120, 5, 0.4};
+    StormShape shape;
     if (!readStormShape(options, QString(), shape))
         return ExitCode::Usage;
     if (!(returnPeriod > 0)) {

@@ -1,6 +1,7 @@
 #include "detail/BranchProfile.h"
 
 #include "common/NumberText.h"
+#include "detail/SheetSchema.h"
 #include "drainage/DitchKinds.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &n
         span.downstreamInvert = *p.downstreamInvert;
         span.height = sectionHeight(s);
         span.label =
-            QStringLiteral("L=%1 m  i=%2‰  %3").arg(generalNumberText(s.length), formatDigits(2, s.slope), sizeText(s));
+            QStringLiteral("L=%1 m  i=%2‰  %3")
+                .arg(generalNumberText(s.length), columnText(SheetColumn::Slope, appliedSlope(s)), sizeText(s));
         out.lowest = std::min({out.lowest, span.upstreamInvert, span.downstreamInvert});
         out.highest = std::max({out.highest, *s.downstreamGround, span.upstreamInvert + span.height});
         out.spans.push_back(span);

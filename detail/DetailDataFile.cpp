@@ -1,5 +1,8 @@
 #include "detail/DetailDataFile.h"
 
+#include "detail/SegmentRules.h"
+#include "detail/SheetSchema.h"
+
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/QuotedFields.h"
@@ -98,6 +101,8 @@ Segment segmentFromItems(const QStringList &items, bool emptyIsZero, bool withNe
     const int expected = kRowItems + (withNetwork ? kNetworkItems : 0);
     if (items.size() < expected)
         throw CalcError(QStringLiteral("管段数据只有%1项，应为%2项").arg(items.size()).arg(expected));
+    if (items.size() > expected)
+        throw CalcError(QStringLiteral("管段数据有%1项，应为%2项").arg(items.size()).arg(expected));
     Segment s;
     for (int k = 0; k < kRowItems; ++k) {
         if (k == kMaterialItem) {
@@ -138,12 +143,39 @@ public:
         m_values.reserve(lines.size());
         for (int i = 1; i < lines.size(); ++i) {
             const int eq = int(lines[i].indexOf(QLatin1Char('=')));
-            if (eq < 0)
+            if (eq < 0) {
+                // a line of no name is no part of the file's data: never passed over in silence
+                if (!lines[i].trimmed().isEmpty() && m_fault.isEmpty())
+                    m_fault = lineError(
+                        i + 1, QStringLiteral("“%1”不是“名称=数值”形式的一行").arg(shortened(lines[i].trimmed())));
                 continue;
+            }
             const QString name = lines[i].left(eq).toCaseFolded();
-            if (!m_values.contains(name))
-                m_values.insert(name, NamedValue{lines[i].mid(eq + 1), i + 1});
+            if (const auto first = m_values.constFind(name); first != m_values.constEnd()) {
+                if (m_fault.isEmpty())
+                    m_fault = lineError(
+                        i + 1,
+                        QStringLiteral("“%1”一行与第%2行重复").arg(shortened(lines[i].left(eq))).arg(first->line));
+                continue;
+            }
+            m_values.insert(name, NamedValue{lines[i].mid(eq + 1), i + 1});
         }
+    }
+
+    // The first line that is no name and value, or repeats a name; empty when there is none.
+    const QString &fault() const { return m_fault; }
+
+    // The line of the first segment row numbered above `count`; 0 when there is none.
+    int rowBeyond(int count) const
+    {
+        int line = 0;
+        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+            bool number = false;
+            const int k = it.key().toInt(&number);
+            if (number && (k > count || k < 1) && (!line || it->line < line))
+                line = it->line;
+        }
+        return line;
     }
 
     NamedValue find(const QString &name) const { return m_values.value(name.toCaseFolded()); }
@@ -157,31 +189,29 @@ public:
     }
 
 private:
+    static QString shortened(const QString &text)
+    {
+        return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
+    }
+
     QHash<QString, NamedValue> m_values;
+    QString m_fault;
 };
 
-enum class Bound { Positive, NotNegative };
-
-// A default input of the header, as the window shows it (`decimals` places); the bound holds for
-// that text, so that a value shown as 0.00 is not saved to be refused next time. converted: the
-// value is a cell of the first segment of an old file, where empty stood for 0.
-QString requiredNumber(const NamedValues &values, const QString &name, int decimals, bool converted, Bound bound)
+// A header input as the window shows it, by its rule; converted: the value is a cell of the first
+// segment of an old file, where empty stood for 0.
+QString requiredInput(const NamedValues &values, SheetInput input, bool converted)
 {
+    const QString name = QString::fromUtf8(sheetInputRule(input).key);
     const NamedValue v = values.required(name);
-    auto fault = [&](const QString &what) {
-        return CalcError(converted ? QStringLiteral("数据文件第1个管段有误：%1").arg(what) : lineError(v.line, what));
-    };
-    double x = 0;
-    if (!(converted && v.value.trimmed().isEmpty()) && !parseNumber(v.value, x))
-        throw fault(QStringLiteral("“%1”不是有效的数值").arg(v.value));
-    const QString shown = formatDigits(decimals, x);
-    double rounded = 0;
-    if (!fitsGeneralNumberText(x) || !parseNumber(shown, rounded))
-        throw fault(QStringLiteral("%1“%2”超出数值范围").arg(name, v.value.trimmed()));
-    if (bound == Bound::Positive && !(rounded > 0))
-        throw fault(QStringLiteral("%1“%2”应大于0").arg(name, v.value.trimmed()));
-    if (bound == Bound::NotNegative && !(rounded >= 0))
-        throw fault(QStringLiteral("%1“%2”不能小于0").arg(name, v.value.trimmed()));
+    const QString text = converted && v.value.trimmed().isEmpty() ? QStringLiteral("0") : v.value;
+    QString shown;
+    if (QString problem = sheetInputProblem(input, text, &shown); !problem.isEmpty()) {
+        if (converted && v.value.trimmed().isEmpty()) // the old file's empty cell, as it reads
+            problem.replace(QStringLiteral("“0”"), QStringLiteral("“”"));
+        throw CalcError(converted ? QStringLiteral("数据文件第1个管段有误：%1").arg(problem)
+                                  : lineError(v.line, problem));
+    }
     return shown;
 }
 
@@ -216,25 +246,38 @@ NetworkOptions readNetworkOptions(const NamedValues &values)
     const NamedValue rule = values.required(kFlowRuleKey);
     if (!readBool(rule.value, o.flowNotBelowUpstream))
         throw CalcError(lineError(rule.line, QStringLiteral("“%1”不是有效的逻辑值").arg(rule.value)));
-    const QString cover = requiredNumber(values, kMinimumCoverKey, 2, false, Bound::NotNegative);
-    parseNumber(cover, o.minimumCover);
+    const NamedValue cover = values.required(kMinimumCoverKey);
+    double minimumCover = 0;
+    if (!parseNumber(cover.value, minimumCover))
+        throw CalcError(
+            lineError(cover.line, QStringLiteral("%1“%2”不是有效的数值").arg(kMinimumCoverKey, cover.value)));
+    // the cover as the sheet shows it, as the window's options take it
+    minimumCover = shownValue(SheetColumn::UpstreamCover, minimumCover);
+    if (!fitsGeneralNumberText(minimumCover) || minimumCover < 0)
+        throw CalcError(lineError(
+            cover.line, QStringLiteral("%1“%2”%3")
+                            .arg(kMinimumCoverKey, cover.value.trimmed(),
+                                 minimumCover < 0 ? QStringLiteral("不能小于0") : QStringLiteral("超出数值范围"))));
+    o.minimumCover = minimumCover;
     return o;
 }
 
 DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNetwork = false)
 {
     const NamedValues values(lines);
+    if (!values.fault().isEmpty())
+        throw CalcError(values.fault());
     DetailFile f;
     DetailFileInputs &in = f.inputs;
     in.province = values.find(QStringLiteral("省")).value;
     in.city = values.find(QStringLiteral("市")).value;
-    in.returnPeriod = requiredNumber(values, QStringLiteral("重现期"), 2, converted, Bound::Positive);
-    in.inletTime = requiredNumber(values, QStringLiteral("地面集水时间t1"), 2, converted, Bound::Positive);
+    in.returnPeriod = requiredInput(values, SheetInput::ReturnPeriod, converted);
+    in.inletTime = requiredInput(values, SheetInput::InletTime, converted);
     in.material = values.find(QStringLiteral("默认管道材质")).value;
     const NamedValue inner = values.required(QStringLiteral("按内径计算"));
     if (!readBool(inner.value, in.byInnerDiameter))
         throw CalcError(lineError(inner.line, QStringLiteral("“%1”不是有效的逻辑值").arg(inner.value)));
-    in.defaultSlope = requiredNumber(values, QStringLiteral("默认坡度"), 3, converted, Bound::NotNegative);
+    in.defaultSlope = requiredInput(values, SheetInput::DefaultSlope, converted);
     if (withNetwork)
         in.network = readNetworkOptions(values);
     const NamedValue count = values.required(QStringLiteral("管段数"));
@@ -268,6 +311,9 @@ DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNe
             throw fault(problem);
         f.segments.push_back(std::move(s));
     }
+    // rows the count leaves out would be lost at the next save
+    if (const int beyond = values.rowBeyond(n))
+        throw CalcError(lineError(beyond, QStringLiteral("管段数为%1，但这一行的管段编号不在1～%1之间").arg(n)));
     if (withNetwork)
         if (const SegmentNetwork network = buildNetwork(f.segments); !network.error.isEmpty())
             throw CalcError(QStringLiteral("数据文件中的管网有误：") + network.error);
@@ -356,16 +402,17 @@ Segment parseSegmentRow(const QString &text)
 
 QStringList detailFileLines(const DetailFile &file)
 {
+    auto key = [](SheetInput input) { return QString::fromUtf8(sheetInputRule(input).key) + QLatin1Char('='); };
     const DetailFileInputs &in = file.inputs;
     const bool network = usesNetwork(file.segments, in.network);
     QStringList lines{network ? kHeader130 : kHeader120,
                       QStringLiteral("省=") + in.province,
                       QStringLiteral("市=") + in.city,
-                      QStringLiteral("重现期=") + in.returnPeriod,
-                      QStringLiteral("地面集水时间t1=") + in.inletTime,
+                      key(SheetInput::ReturnPeriod) + in.returnPeriod.trimmed(),
+                      key(SheetInput::InletTime) + in.inletTime.trimmed(),
                       QStringLiteral("默认管道材质=") + in.material,
                       QStringLiteral("按内径计算=") + (in.byInnerDiameter ? QStringLiteral("-1") : QStringLiteral("0")),
-                      QStringLiteral("默认坡度=") + in.defaultSlope};
+                      key(SheetInput::DefaultSlope) + in.defaultSlope.trimmed()};
     if (network)
         lines << kConnectionKey + QLatin1Char('=') + pipeConnectionText(in.network.connection)
               << kFlowRuleKey + (in.network.flowNotBelowUpstream ? QStringLiteral("=-1") : QStringLiteral("=0"))
@@ -404,12 +451,30 @@ DetailFile readDetailFile(const QString &path)
     return file;
 }
 
+QString detailFileProblem(const DetailFile &file)
+{
+    const DetailFileInputs &in = file.inputs;
+    for (const auto &[input, text] :
+         {std::pair{SheetInput::ReturnPeriod, &in.returnPeriod}, std::pair{SheetInput::InletTime, &in.inletTime},
+          std::pair{SheetInput::DefaultSlope, &in.defaultSlope}})
+        if (const QString problem = sheetInputProblem(input, *text); !problem.isEmpty())
+            return problem;
+    if (file.segments.empty())
+        return QStringLiteral("文件中没有管段数据");
+    for (size_t i = 0; i < file.segments.size(); ++i)
+        if (const QString problem = segmentInputProblem(file.segments[i]); !problem.isEmpty())
+            return QStringLiteral("管段“%1”：%2").arg(segmentLabel(file.segments[i], int(i)), problem);
+    return {};
+}
+
 void writeDetailFile(const QString &path, const DetailFile &file)
 {
+    // what the reader would refuse is not written at all
+    if (const QString problem = detailFileProblem(file); !problem.isEmpty())
+        throw CalcError(problem);
     const QStringList lines = detailFileLines(file);
     const QByteArray bytes =
         file.encoding == TextEncoding::Gbk ? joinTextLines(lines) : encodeTextLines(lines, file.encoding);
-    // what the reader would refuse is not written at all
     if (bytes.size() > kMaxDataFileBytes)
         throw CalcError(QStringLiteral("数据文件“%1”将超过%2 MB（%3个管段），读取时会被拒绝，没有写入")
                             .arg(QDir::toNativeSeparators(path))

@@ -44,8 +44,12 @@ DetailFile parseDetailFile(const QStringList &lines);
 
 // Reads and parses a file from disk; throws CalcError as parseDetailFile, or when it cannot be read.
 DetailFile readDetailFile(const QString &path);
+// Why the reader would refuse the file: a header input or a segment against its rule, named;
+// empty when it can be written.
+QString detailFileProblem(const DetailFile &file);
 // Writes the file (version 1.20 or 1.30, as above) atomically in the file's encoding (GBK, or UTF-8
-// with a mark when GBK cannot hold a character); throws CalcError when it cannot be written.
+// with a mark when GBK cannot hold a character); throws CalcError when it cannot be written or
+// detailFileProblem names a fault, and then writes nothing.
 void writeDetailFile(const QString &path, const DetailFile &file);
 
 // 室外详算数据YYYYMMDD.txt

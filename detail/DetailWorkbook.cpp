@@ -2,7 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
-#include "detail/SegmentGrid.h"
+#include "detail/SheetSchema.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -22,62 +22,22 @@
 
 namespace {
 
-constexpr int kLastColumn = kSegmentColumns - 1; // of a plain line's sheet
-constexpr int kMaterialColumn = 13;
-constexpr int kSizeColumn = 15;           // inner diameter, or a ditch's width × depth
 constexpr double kMarginInches = 0.45;    // 11.4 mm, inside what every printer reaches
 constexpr qsizetype kMaxCellText = 32767; // characters an Excel cell holds
 
-const char *const kSheetHeaders[kSegmentColumns] = {
-    "设计管段\n编号",
-    "管长L\n（米）",
-    "本段汇水面积（公顷）",
-    "转输汇水面积（公顷）",
-    "重现期（年）",
-    "汇流时间t=t1+t2\n（分钟）",
-    "管内流动时间t2=L/V\n（分钟）",
-    "暴雨强度（升/秒·公顷）",
-    "综合径流系数Ψ",
-    "平均径流系数Ψ",
-    "单位面积\n径流量q\n（升/秒·公顷）",
-    "附加流量\n（升/秒）",
-    "设计流量Q\n（升/秒）",
-    "管道材质",
-    "设计管径（沟宽m）",
-    "内径mm\n（沟宽×水深m）",
-    "管道坡度I\n（‰）",
-    "计算流速V\n（米/秒）",
-    "排水能力Q'\n（升/秒）",
-    "管道坡降I*L\n（m）",
-};
+double columnWidth(int column) { return sheetColumn(column).workbookWidth; }
 
-// The profile's columns after the 20, as the table's profileHeaders() in the sheet's words.
-constexpr int kProfileColumns = 9;
-const char *const kProfileSheetHeaders[kProfileColumns] = {
-    "上端地面标高\n（米）",   "下端地面标高\n（米）", "上端管内底标高\n（米）",
-    "下端管内底标高\n（米）", "上端埋深\n（米）",     "下端埋深\n（米）",
-    "上端覆土\n（米）",       "下端覆土\n（米）",     "充满度h/D\n（沟：水深m）",
-};
-constexpr int kProfileDecimals[kProfileColumns] = {3, 3, 3, 3, 2, 2, 2, 2, 2};
-
-int columnDecimals(int column)
+uint8_t columnAlign(int column)
 {
-    return column < kSegmentColumns ? segmentColumnDecimals(column) : kProfileDecimals[column - kSegmentColumns];
-}
-
-// Column widths in Excel's character units; consecutive ranges, none overlapping.
-struct ColumnWidth {
-    int first, last;
-    double width;
-};
-const ColumnWidth kColumnWidths[] = {{0, 12, 8.5}, {13, 13, 22}, {14, 15, 11}, {16, kLastColumn, 8.5}};
-
-double columnWidth(int column)
-{
-    for (const ColumnWidth &w : kColumnWidths)
-        if (column >= w.first && column <= w.last)
-            return w.width;
-    return 8.5;
+    switch (sheetColumn(column).align) {
+    case ColumnAlign::Left:
+        return LXW_ALIGN_LEFT;
+    case ColumnAlign::Center:
+        return LXW_ALIGN_CENTER;
+    case ColumnAlign::Right:
+        break;
+    }
+    return LXW_ALIGN_RIGHT;
 }
 
 // Lines a wrapped 9-point text takes in a column: words fill a line greedily, a Chinese
@@ -263,8 +223,7 @@ int writeHeading(Workbook &wb, const WorkbookHeading &h, int lastColumn)
         QStringLiteral("  暴雨强度公式: ") + h.formulaText + QStringLiteral(" "),
         QStringLiteral("  径流系数：按不同地面组合情况计算确定综合径流系数"),
         QStringLiteral("  管(沟)总长度: %1 m    区域总面积: %2 ha")
-            .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
-                 formatDigits(segmentColumnDecimals(2), h.totalArea)),
+            .arg(columnText(SheetColumn::Length, h.totalLength), columnText(SheetColumn::OwnArea, h.totalArea)),
         QStringLiteral("计算结果:"),
         QStringLiteral("重力自流状态计算"),
     };
@@ -339,35 +298,29 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
         check(workbook_set_properties(book, &props));
 
         // a network's sheet carries the profile columns
-        const int columns = kSegmentColumns + (heading.network.isEmpty() ? 0 : kProfileColumns);
+        const int columns = sheetColumnCount(!heading.network.isEmpty());
         const int lastColumn = columns - 1;
         const int headerRow = writeHeading(wb, heading, lastColumn);
         const int firstDataRow = headerRow + 1;
 
-        lxw_format *formats[kSegmentColumns + kProfileColumns], *marked[kSegmentColumns + kProfileColumns];
+        lxw_format *formats[kSheetColumnCount], *marked[kSheetColumnCount];
         for (int c = 0; c < columns; ++c) {
-            const int decimals = columnDecimals(c);
-            const uint8_t align = c == kMaterialColumn                 ? LXW_ALIGN_LEFT
-                                  : c == 0 || c == kMaterialColumn + 1 ? LXW_ALIGN_CENTER
-                                                                       : LXW_ALIGN_RIGHT;
             // the inner diameter is a whole-looking number of any decimals, as the table shows it
-            formats[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align);
-            marked[c] = cellFormat(book, c == 0 || c == 13 || c == 14 ? -1 : decimals, align, true);
+            formats[c] = cellFormat(book, columnDecimals(c), columnAlign(c));
+            marked[c] = cellFormat(book, columnDecimals(c), columnAlign(c), true);
         }
         lxw_format *header = cellFormat(book, -1, LXW_ALIGN_CENTER);
         lxw_format *widthByDepth = cellFormat(book, -1, LXW_ALIGN_CENTER); // a ditch's "W×H" in column P
-        QStringList headers;
-        for (const char *h : kSheetHeaders)
-            headers << QString::fromUtf8(h);
-        for (int c = kSegmentColumns; c < columns; ++c)
-            headers << QString::fromUtf8(kProfileSheetHeaders[c - kSegmentColumns]);
+        const QStringList headers = workbookHeaders(columns > kChainColumnCount);
         check(worksheet_set_row(ws, lxw_row_t(headerRow), rowHeight(headers, 45, columns), nullptr));
         for (int c = 0; c < columns; ++c)
             check(worksheet_write_string(ws, lxw_row_t(headerRow), lxw_col_t(c), wb.keep(headers[c]), header));
-        for (const ColumnWidth &w : kColumnWidths)
-            check(worksheet_set_column(ws, lxw_col_t(w.first), lxw_col_t(w.last), w.width, nullptr));
-        if (columns > kSegmentColumns)
-            check(worksheet_set_column(ws, lxw_col_t(kSegmentColumns), lxw_col_t(lastColumn), 8.5, nullptr));
+        // a range per run of equal widths
+        for (int first = 0, c = 1; c <= columns; ++c)
+            if (c == columns || columnWidth(c) != columnWidth(first)) {
+                check(worksheet_set_column(ws, lxw_col_t(first), lxw_col_t(c - 1), columnWidth(first), nullptr));
+                first = c;
+            }
 
         // looked up per cell: a tree's cover checks can run into the hundreds
         QSet<QPair<int, int>> markedCells;
@@ -382,13 +335,14 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
                 double value = 0;
                 if (text.trimmed().isEmpty())
                     check(worksheet_write_blank(ws, row, lxw_col_t(c), f));
-                else if (c == 0 || c == kMaterialColumn || c == kMaterialColumn + 1)
+                else if (sheetColumn(c).text == ColumnText::Label)
                     check(worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text), f), text);
                 else if (parseNumber(text, value))
                     check(worksheet_write_number(ws, row, lxw_col_t(c), value, f));
                 else // no number, such as a ditch's width × depth: a text cell
-                    check(worksheet_write_string(ws, row, lxw_col_t(c), wb.keep(text),
-                                                 c == kSizeColumn && f == formats[c] ? widthByDepth : f),
+                    check(worksheet_write_string(
+                              ws, row, lxw_col_t(c), wb.keep(text),
+                              sheetColumn(c).text == ColumnText::Size && f == formats[c] ? widthByDepth : f),
                           text);
             }
         }

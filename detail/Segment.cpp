@@ -1,5 +1,7 @@
 #include "detail/Segment.h"
 
+#include "detail/SegmentRules.h"
+
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
@@ -30,33 +32,11 @@ bool usesNetworkFields(const Segment &s)
 
 namespace {
 
-enum class Rule { Finite, Positive, NotNegative, Zero };
-
-struct FieldRule {
-    const char *name;
-    double Segment::*field;
-    Rule rule;
-};
-
-QString ruleProblem(const FieldRule &f, double value)
+QString finiteProblem(const char *name, double value)
 {
-    // the text is built only for a refusal: a long line checks every field of every segment
-    auto refused = [&f, value](const QString &why) {
-        return QString::fromUtf8(f.name) + QStringLiteral("“") + generalNumberText(value) + QStringLiteral("”") + why;
-    };
-    if (!fitsGeneralNumberText(value))
-        return refused(QStringLiteral("超出数值范围"));
-    switch (f.rule) {
-    case Rule::Positive:
-        return value > 0 ? QString() : refused(QStringLiteral("应大于0"));
-    case Rule::NotNegative:
-        return value >= 0 ? QString() : refused(QStringLiteral("不能小于0"));
-    case Rule::Zero:
-        return value == 0 ? QString() : refused(QStringLiteral("应为0（矩形沟没有边坡）"));
-    case Rule::Finite:
-        break;
-    }
-    return {};
+    if (fitsGeneralNumberText(value))
+        return {};
+    return QString::fromUtf8(name) + QStringLiteral("“") + generalNumberText(value) + QStringLiteral("”超出数值范围");
 }
 
 } // namespace
@@ -65,50 +45,59 @@ QString segmentInputProblem(const Segment &s)
 {
     const QString material = s.material.trimmed();
     const bool ditch = isDitch(material);
-    // a pipe keeps the ditch fields unused, and the chain computes a rectangular ditch without a side slope
-    const Rule ditchPositive = ditch ? Rule::Positive : Rule::Finite;
-    const Rule ditchNotNegative = ditch ? Rule::NotNegative : Rule::Finite;
-    const Rule sideSlope = !ditch ? Rule::Finite : isTrapezoidDitch(material) ? Rule::NotNegative : Rule::Zero;
-    const FieldRule rules[] = {
-        {"管段长度", &Segment::length, Rule::Positive},
-        {"本段面积", &Segment::ownArea, Rule::NotNegative},
-        {"转输面积", &Segment::transferredArea, Rule::Finite},
-        {"重现期", &Segment::returnPeriod, Rule::Positive},
-        {"汇流时间", &Segment::concentrationTime, Rule::Finite},
-        {"管内时间", &Segment::flowTime, Rule::Finite},
-        {"暴雨强度", &Segment::intensity, Rule::Finite},
-        {"径流系数", &Segment::runoffCoefficient, Rule::Positive},
-        {"平均径流系数", &Segment::averageRunoff, Rule::Finite},
-        {"单位流量", &Segment::unitFlow, Rule::Finite},
-        {"附加流量", &Segment::extraFlow, Rule::NotNegative},
-        {"设计流量", &Segment::designFlow, Rule::Finite},
-        {"粗糙系数", &Segment::roughness, ditchPositive},
-        {"沟底宽", &Segment::ditchWidth, ditchPositive},
-        {"有效水深", &Segment::ditchDepth, ditchNotNegative},
-        {"边坡系数", &Segment::sideSlope, sideSlope},
-        {"管径", &Segment::nominalSize, Rule::NotNegative},
-        {"内径", &Segment::innerDiameter, Rule::NotNegative},
-        {"坡度", &Segment::slope, Rule::NotNegative},
-        {"流速", &Segment::velocity, Rule::Finite},
-        {"排水能力", &Segment::capacity, Rule::Finite},
-        {"管道坡降", &Segment::fall, Rule::Finite},
+    // the inputs by their rules; a pipe keeps the ditch fields unused
+    struct Input {
+        SegmentInput input;
+        double Segment::*field;
+        bool applies;
     };
-    for (const FieldRule &f : rules)
-        if (const QString problem = ruleProblem(f, s.*f.field); !problem.isEmpty())
+    const Input inputs[] = {
+        {SegmentInput::Length, &Segment::length, true},
+        {SegmentInput::Area, &Segment::ownArea, true},
+        {SegmentInput::ReturnPeriod, &Segment::returnPeriod, true},
+        {SegmentInput::Runoff, &Segment::runoffCoefficient, true},
+        {SegmentInput::ExtraFlow, &Segment::extraFlow, true},
+        {SegmentInput::Roughness, &Segment::roughness, ditch},
+        {SegmentInput::DitchWidth, &Segment::ditchWidth, ditch},
+        {SegmentInput::DitchDepth, &Segment::ditchDepth, ditch},
+        {SegmentInput::SideSlope, &Segment::sideSlope, ditch},
+        {SegmentInput::Slope, &Segment::slope, true},
+    };
+    for (const Input &f : inputs) {
+        const double value = s.*f.field;
+        const InputRule &rule = segmentInputRule(f.input);
+        const QString problem = f.applies ? inputProblem(rule, value) : finiteProblem(rule.label, value);
+        if (!problem.isEmpty())
             return problem;
-    struct OptionalRule {
-        const char *name;
-        std::optional<double> Segment::*field;
-        Rule rule;
+    }
+    // the chain computes a rectangular ditch without a side slope
+    if (ditch && !isTrapezoidDitch(material) && s.sideSlope != 0)
+        return QString::fromUtf8(segmentInputRule(SegmentInput::SideSlope).label) + QStringLiteral("“") +
+               generalNumberText(s.sideSlope) + QStringLiteral("”应为0（矩形沟没有边坡）");
+    // what the chain computes need only be a number the file can hold
+    const std::pair<const char *, double Segment::*> results[] = {
+        {"转输面积", &Segment::transferredArea},   {"汇流时间", &Segment::concentrationTime},
+        {"管内时间", &Segment::flowTime},          {"暴雨强度", &Segment::intensity},
+        {"平均径流系数", &Segment::averageRunoff}, {"单位流量", &Segment::unitFlow},
+        {"设计流量", &Segment::designFlow},        {"流速", &Segment::velocity},
+        {"排水能力", &Segment::capacity},          {"管道坡降", &Segment::fall},
     };
-    const OptionalRule optionalRules[] = {
-        {"上端地面标高", &Segment::upstreamGround, Rule::Finite},
-        {"下端地面标高", &Segment::downstreamGround, Rule::Finite},
-        {"起点埋深", &Segment::startDepth, Rule::Positive},
+    for (const auto &[name, field] : results)
+        if (const QString problem = finiteProblem(name, s.*field); !problem.isEmpty())
+            return problem;
+    for (const auto &[name, field] :
+         {std::pair{"管径", &Segment::nominalSize}, std::pair{"内径", &Segment::innerDiameter}})
+        if (!fitsGeneralNumberText(s.*field) || s.*field < 0)
+            return QString::fromUtf8(name) + QStringLiteral("“") + generalNumberText(s.*field) +
+                   (s.*field < 0 ? QStringLiteral("”不能小于0") : QStringLiteral("”超出数值范围"));
+    const std::pair<SegmentInput, std::optional<double> Segment::*> optionals[] = {
+        {SegmentInput::UpstreamGround, &Segment::upstreamGround},
+        {SegmentInput::DownstreamGround, &Segment::downstreamGround},
+        {SegmentInput::StartDepth, &Segment::startDepth},
     };
-    for (const OptionalRule &f : optionalRules)
-        if (const std::optional<double> &value = s.*f.field)
-            if (const QString problem = ruleProblem({f.name, nullptr, f.rule}, *value); !problem.isEmpty())
+    for (const auto &[input, field] : optionals)
+        if (const std::optional<double> &value = s.*field)
+            if (const QString problem = inputProblem(segmentInputRule(input), *value); !problem.isEmpty())
                 return problem;
     return {};
 }

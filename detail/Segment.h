@@ -27,7 +27,8 @@ struct Segment {
     QString sizePrefix;           // 管径前缀 (DN, dn …)
     double nominalSize = 0;       // 管径, mm
     double innerDiameter = 0;     // 内径: the calculation diameter, mm
-    double slope = 0;             // 坡度, ‰; 0 takes the default slope
+    double slope = 0;             // 坡度, ‰; 0 takes the default slope of each run
+    double slopeUsed = 0;         // the slope the last run computed with, ‰: the own, or the default for 0
     double velocity = 0;          // 流速 V, m/s
     double capacity = 0;          // 排水能力, L/s
     double fall = 0;              // 管道坡降 = slope × length / 1000, m
@@ -46,6 +47,8 @@ QString segmentLabel(int index);
 QString upstreamNodeOf(const Segment &s, int index);
 QString downstreamNodeOf(const Segment &s, int index);
 QString segmentLabel(const Segment &s, int index);
+// The slope the segment's results belong to, ‰: its own, or the default its last run took.
+inline double appliedSlope(const Segment &s) { return s.slope != 0 ? s.slope : s.slopeUsed; }
 // Whether the segment uses anything a version 1.20 file cannot hold.
 bool usesNetworkFields(const Segment &s);
 

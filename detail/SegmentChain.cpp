@@ -65,7 +65,7 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, std::opt
     const double flowLs = raisedFlowLs ? *raisedFlowLs : d.totalFlow.ls + s.extraFlow;
     if (isDitch(material)) {
         const bool open = isOpenDitch(material);
-        const double i = s.slope / 1000;
+        const double i = s.slopeUsed / 1000;
         double depth = 0, velocity = 0, capacityLs = 0;
         if (!request.recalculation) {
             const DitchDepthResult r =
@@ -98,8 +98,8 @@ QString sizeSegment(Segment &s, int index, const ChainRequest &request, std::opt
                QStringLiteral("没有管径，\r\n请先初算或在修改管段时选择管径！");
     const double flowM3s = raisedFlowLs ? *raisedFlowLs / 1000 : d.totalFlow.m3s + s.extraFlow / 1000;
     const PipeSizeResult r = request.recalculation
-                                 ? pipeAtDiameter(pipes, material, d.byInnerDiameter, s.nominalSize, 1.0, s.slope)
-                                 : findMinDiameter(pipes, material, d.byInnerDiameter, flowM3s, 1.0, s.slope);
+                                 ? pipeAtDiameter(pipes, material, d.byInnerDiameter, s.nominalSize, 1.0, s.slopeUsed)
+                                 : findMinDiameter(pipes, material, d.byInnerDiameter, flowM3s, 1.0, s.slopeUsed);
     if (!r.ok)
         return pipeTooSmall(s, index);
     if (const QString what = firstNonFinite({{r.velocity, "流速"}, {r.capacityM3s, "排水能力"}}); !what.isEmpty())
@@ -153,20 +153,19 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
     bool needsDefault = false;
     for (const Segment &s : segments)
         needsDefault = needsDefault || std::abs(s.slope) < kZero;
+    double defaultSlope = 0;
     if (needsDefault) {
-        double defaultSlope = 0;
         try {
             defaultSlope = numberFromText(request.defaultSlope);
         } catch (const CalcError &e) {
             return stop(0, arithmeticFault(e.message()));
         }
-        for (Segment &s : segments)
-            if (std::abs(s.slope) < kZero)
-                s.slope = defaultSlope;
     }
     for (int i = 0; i < count; ++i) {
         Segment &s = segments[size_t(i)];
-        const double fall = s.slope * s.length / 1000;
+        // a segment of slope 0 keeps taking the default: the default of this run, never of the first
+        s.slopeUsed = std::abs(s.slope) < kZero ? defaultSlope : s.slope;
+        const double fall = s.slopeUsed * s.length / 1000;
         if (!fitsGeneralNumberText(fall))
             return stop(i, outOfRange(s, i, QStringLiteral("管道坡降")));
         s.fall = fall;
@@ -217,7 +216,7 @@ ChainOutcome runSegmentChain(SegmentList &segments, const ChainRequest &request,
                 d.duration = s.concentrationTime;
                 d.area = (s.transferredArea + s.ownArea) * 10000;
                 d.runoffCoefficient = s.averageRunoff;
-                d.mainPipe.slope = s.slope;
+                d.mainPipe.slope = s.slopeUsed;
                 d.pipeCount = 1;
                 d.material = s.material.trimmed();
                 if (ditch) {

@@ -1,6 +1,7 @@
 #include "detail/SegmentChecks.h"
 
 #include "detail/SegmentNetwork.h"
+#include "detail/SheetSchema.h"
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-// Table columns the marks go on.
-constexpr int kRunoffColumn = 8, kSizeColumn = 14, kVelocityColumn = 17, kCapacityColumn = 18;
+using C = SheetColumn;
 
 QString segmentName(const Segment &s, int index) { return QStringLiteral("管段“%1”").arg(segmentLabel(s, index)); }
 
@@ -34,25 +34,26 @@ SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &n
 {
     SegmentChecks checks;
     QHash<QString, double> maxVelocity; // per material, read once
-    auto add = [&checks, &segments](int index, int column, SegmentRule rule, const QString &text) {
-        checks.append({index, column, rule, segmentName(segments[size_t(index)], index) + QStringLiteral("：") + text});
+    auto add = [&checks, &segments](int index, C column, SegmentRule rule, const QString &text) {
+        checks.append({index, columnIndex(column), rule,
+                       segmentName(segments[size_t(index)], index) + QStringLiteral("：") + text});
     };
     for (int i = 0; i < int(segments.size()); ++i) {
         const Segment &s = segments[size_t(i)];
         const QString material = s.material.trimmed();
         const bool ditch = isDitch(material);
-        const double psi = roundDigits(3, s.runoffCoefficient);
+        const double psi = shownValue(C::Runoff, s.runoffCoefficient);
         if (!(psi > 0) || psi > 1)
-            add(i, kRunoffColumn, SegmentRule::RunoffCoefficient,
+            add(i, C::Runoff, SegmentRule::RunoffCoefficient,
                 QStringLiteral("径流系数 ψ=%1 不在 0～1 之间（不含 0）").arg(formatG(psi)));
 
         if (s.velocity == 0 && s.capacity == 0)
             continue; // not calculated: nothing below can be judged
-        const double capacity = roundDigits(2, s.capacity), flow = roundDigits(2, s.designFlow);
+        const double capacity = shownValue(C::Capacity, s.capacity), flow = shownValue(C::DesignFlow, s.designFlow);
         if (capacity < flow)
-            add(i, kCapacityColumn, SegmentRule::Capacity,
+            add(i, C::Capacity, SegmentRule::Capacity,
                 QStringLiteral("排水能力 %1 L/s 小于设计流量 %2 L/s")
-                    .arg(formatDigits(2, capacity), formatDigits(2, flow)));
+                    .arg(columnText(C::Capacity, capacity), columnText(C::DesignFlow, flow)));
 
         // the largest pipe coming in; a line that forms no tree is compared row by row
         int upstreamIndex = -1;
@@ -71,16 +72,15 @@ SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &n
         }
         const double here = calculationSize(s, byInner);
         if (here > 0 && upstream > 0 && here < upstream)
-            add(i, kSizeColumn, SegmentRule::SmallerThanUpstream,
+            add(i, C::Size, SegmentRule::SmallerThanUpstream,
                 QStringLiteral("管径 %1 mm 小于上游管段“%2”的管径 %3 mm")
                     .arg(formatG(here), segmentLabel(segments[size_t(upstreamIndex)], upstreamIndex),
                          formatG(upstream)));
 
-        const double shown = roundDigits(2, s.velocity);
+        const double shown = shownValue(C::Velocity, s.velocity);
         if (!ditch) {
             if (shown < kMinFullPipeVelocity)
-                add(i, kVelocityColumn, SegmentRule::MinimumVelocity,
-                    pipeVelocityTooLow(QStringLiteral("管道"), shown));
+                add(i, C::Velocity, SegmentRule::MinimumVelocity, pipeVelocityTooLow(QStringLiteral("管道"), shown));
             if (!maxVelocity.contains(material)) {
                 double limit = 0; // unknown material: no maximum to hold it to
                 try {
@@ -91,11 +91,10 @@ SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &n
             }
             const double limit = maxVelocity.value(material);
             if (limit > 0 && shown > limit)
-                add(i, kVelocityColumn, SegmentRule::MaximumVelocity,
+                add(i, C::Velocity, SegmentRule::MaximumVelocity,
                     pipeVelocityTooHigh(QStringLiteral("管道"), shown, limit));
         } else if (isOpenDitch(material) && shown < kMinOpenDitchVelocity) {
-            add(i, kVelocityColumn, SegmentRule::MinimumVelocity,
-                openDitchVelocityTooLow(QStringLiteral("明沟"), shown));
+            add(i, C::Velocity, SegmentRule::MinimumVelocity, openDitchVelocityTooLow(QStringLiteral("明沟"), shown));
         }
     }
     return checks;

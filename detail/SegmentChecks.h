@@ -23,7 +23,7 @@ enum class SegmentRule {
 
 struct SegmentCheck {
     int segment = 0; // 0-based
-    int column = 0;  // the table column the mark goes on (SegmentGrid numbering, then the profile's)
+    int column = 0;  // the sheet column the mark goes on (columnIndex of a SheetColumn)
     SegmentRule rule = SegmentRule::Capacity;
     QString text; // "管段“3-4”：排水能力 661.18 L/s 小于设计流量 712.23 L/s"
 };

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int kColumnDecimals[kSegmentColumns] = {-1, 2, 4, 4, 1, 2, 2, 3, 3, 3, 3, 2, 2, -1, -1, -1, 2, 2, 2, 2};
+using C = SheetColumn;
 
-QString digits(int column, double x) { return formatDigits(kColumnDecimals[column], x); }
+QString digits(C column, double x) { return formatDigits(columnDecimals(column), x); }
 
 // Computed values read as empty until the chain has filled them.
-QString digitsOrEmpty(int column, double x) { return std::abs(x) < 1e-12 ? QString() : digits(column, x); }
+QString digitsOrEmpty(C column, double x) { return std::abs(x) < 1e-12 ? QString() : digits(column, x); }
 
 QString fixed(double x, int n) { return QString::number(x, 'f', n); }
 
@@ -31,25 +31,9 @@ QString pastedCell(const QString &text)
 }
 
 // one allocation for the 20 cells, not one per growth step: every row of every refresh starts here
-QStringList emptyRow() { return QStringList(kSegmentColumns); }
+QStringList emptyRow() { return QStringList(kChainColumnCount); }
 
 } // namespace
-
-const QStringList &segmentHeaders()
-{
-    static const QStringList headers = {
-        QStringLiteral("管段编号"),        QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
-        QStringLiteral("转输面积ha"),      QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
-        QStringLiteral("管内时间min"),     QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
-        QStringLiteral("平均径流系数"),    QStringLiteral("单位流量L/s.ha"), QStringLiteral("附加流量L/s"),
-        QStringLiteral("设计流量L/s"),     QStringLiteral("管(沟)材质"),     QStringLiteral("管径|沟底宽(m)"),
-        QStringLiteral("内径mm|沟W×H(m)"), QStringLiteral("坡度‰"),          QStringLiteral("流速m/s"),
-        QStringLiteral("排水能力L/s"),     QStringLiteral("管道坡降m"),
-    };
-    return headers;
-}
-
-int segmentColumnDecimals(int column) { return column >= 0 && column < kSegmentColumns ? kColumnDecimals[column] : -1; }
 
 namespace {
 
@@ -57,39 +41,41 @@ namespace {
 QStringList cellsWithId(const Segment &s, const QString &id, bool byInner)
 {
     QStringList c = emptyRow();
-    c[0] = id;
-    c[1] = digits(1, s.length);
-    c[2] = digits(2, s.ownArea);
-    c[3] = digitsOrEmpty(3, s.transferredArea);
-    c[4] = digits(4, s.returnPeriod);
-    c[5] = digitsOrEmpty(5, s.concentrationTime);
-    c[6] = digitsOrEmpty(6, s.flowTime);
-    c[7] = digitsOrEmpty(7, s.intensity);
-    c[8] = digits(8, s.runoffCoefficient);
-    c[9] = digitsOrEmpty(9, s.averageRunoff);
-    c[10] = digitsOrEmpty(10, s.unitFlow);
-    c[11] = digits(11, s.extraFlow);
-    c[12] = digitsOrEmpty(12, s.designFlow);
+    auto put = [&c](C column, const QString &text) { c[columnIndex(column)] = text; };
+    put(C::Id, id);
+    put(C::Length, digits(C::Length, s.length));
+    put(C::OwnArea, digits(C::OwnArea, s.ownArea));
+    put(C::TransferredArea, digitsOrEmpty(C::TransferredArea, s.transferredArea));
+    put(C::ReturnPeriod, digits(C::ReturnPeriod, s.returnPeriod));
+    put(C::ConcentrationTime, digitsOrEmpty(C::ConcentrationTime, s.concentrationTime));
+    put(C::FlowTime, digitsOrEmpty(C::FlowTime, s.flowTime));
+    put(C::Intensity, digitsOrEmpty(C::Intensity, s.intensity));
+    put(C::Runoff, digits(C::Runoff, s.runoffCoefficient));
+    put(C::AverageRunoff, digitsOrEmpty(C::AverageRunoff, s.averageRunoff));
+    put(C::UnitFlow, digitsOrEmpty(C::UnitFlow, s.unitFlow));
+    put(C::ExtraFlow, digits(C::ExtraFlow, s.extraFlow));
+    put(C::DesignFlow, digitsOrEmpty(C::DesignFlow, s.designFlow));
     const QString material = s.material;
     if (isRectangularDitch(material) || isTrapezoidDitch(material)) {
-        c[13] = QStringLiteral("%1 n=%2").arg(material, fixed(s.roughness, 3));
+        QString text = QStringLiteral("%1 n=%2").arg(material, fixed(s.roughness, 3));
         if (isTrapezoidDitch(material))
-            c[13] += QStringLiteral(" m=") + fixed(s.sideSlope, 2);
-        c[14] = fixed(s.ditchWidth, 2);
+            text += QStringLiteral(" m=") + fixed(s.sideSlope, 2);
+        put(C::Material, text);
+        put(C::Size, fixed(s.ditchWidth, 2));
         if (std::abs(s.ditchDepth) >= 1e-12)
-            c[15] = fixed(s.ditchWidth, 2) + QStringLiteral("×") + fixed(s.ditchDepth, 2);
+            put(C::InnerSize, fixed(s.ditchWidth, 2) + QStringLiteral("×") + fixed(s.ditchDepth, 2));
     } else {
-        c[13] = material;
+        put(C::Material, material);
         if (std::abs(s.nominalSize) >= 1e-12)
-            c[14] = s.sizePrefix + generalNumberText(s.nominalSize);
+            put(C::Size, s.sizePrefix + generalNumberText(s.nominalSize));
         const double shown = byInner ? s.innerDiameter : s.nominalSize;
         if (std::abs(shown) >= 1e-12)
-            c[15] = generalNumberText(shown);
+            put(C::InnerSize, generalNumberText(shown));
     }
-    c[16] = digits(16, s.slope);
-    c[17] = digitsOrEmpty(17, s.velocity);
-    c[18] = digitsOrEmpty(18, s.capacity);
-    c[19] = digitsOrEmpty(19, s.fall);
+    put(C::Slope, digits(C::Slope, appliedSlope(s)));
+    put(C::Velocity, digitsOrEmpty(C::Velocity, s.velocity));
+    put(C::Capacity, digitsOrEmpty(C::Capacity, s.capacity));
+    put(C::Fall, digitsOrEmpty(C::Fall, s.fall));
     return c;
 }
 
@@ -102,7 +88,7 @@ QStringList segmentCells(const Segment &s, int index, bool byInner)
 
 SegmentGrid::SegmentGrid() { clear(); }
 
-void SegmentGrid::clear() { m_rows = {segmentHeaders(), emptyRow()}; }
+void SegmentGrid::clear() { m_rows = {sheetHeaders(false), emptyRow()}; }
 
 void SegmentGrid::removeRow(int r)
 {
@@ -124,19 +110,22 @@ void SegmentGrid::fillRows(const SegmentList &segments, int first, int last, boo
         downstream << downstreamNodeOf(segments[size_t(i)], i);
     }
     for (int r = 1; r < m_rows.size(); ++r)
-        m_rows[r][0] = r - 1 < count ? upstream[r - 1] + QLatin1Char('-') + downstream[r - 1] : segmentLabel(r - 1);
+        m_rows[r][columnIndex(C::Id)] =
+            r - 1 < count ? upstream[r - 1] + QLatin1Char('-') + downstream[r - 1] : segmentLabel(r - 1);
     // a branch head (a node no segment enters) never carries transferred area
     const QSet<QString> entered(downstream.cbegin(), downstream.cend());
     auto isHead = [&](int i) { return !entered.contains(upstream[i]); };
     const bool firstIsHead = count > 0 && isHead(0);
+    const int transferred = columnIndex(C::TransferredArea);
+    const QString noTransfer = digits(C::TransferredArea, 0);
     for (int r = std::max(first, 1); r <= last && r - 1 < count; ++r) {
         // once a later row is drawn the first head's cell reads 0.0000, while row 1 drawn on its
         // own shows its own (empty) cell
         if (firstIsHead)
-            m_rows[1][3] = QStringLiteral("0.0000");
-        m_rows[r] = cellsWithId(segments[size_t(r - 1)], m_rows[r][0], byInner);
+            m_rows[1][transferred] = noTransfer;
+        m_rows[r] = cellsWithId(segments[size_t(r - 1)], m_rows[r][columnIndex(C::Id)], byInner);
         if (r > 1 && isHead(r - 1))
-            m_rows[r][3] = QStringLiteral("0.0000");
+            m_rows[r][transferred] = noTransfer;
     }
 }
 

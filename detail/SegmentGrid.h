@@ -1,24 +1,17 @@
 #pragma once
-// The texts of the segment table: 20 columns, a header row and one row per segment. Rows are
+// The texts of the segment table: the chain's columns of the sheet schema, a header row and one
+// row per segment. Rows are
 // refreshed from the list over a range, as the table's commands ask; the table never shrinks
 // during a refresh, so cells outside the range keep what they showed.
 #include "detail/Segment.h"
+#include "detail/SheetSchema.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-constexpr int kSegmentColumns = 20;
-
-// Header texts of the 20 columns.
-const QStringList &segmentHeaders();
-
-// Decimals the table shows in a numeric column; -1 for the id, material and size columns, whose
-// texts are not fixed-decimal numbers. Every other output of the table uses the same decimals.
-int segmentColumnDecimals(int column);
-
-// The 20 cell texts of one segment as the table shows them (column 3 as any row, without the
-// first-row rule). byInner: the 按内径计算 switch, which picks column 15 of pipe rows.
+// The chain's cell texts of one segment as the table shows them (the transferred area as any row,
+// without the first-row rule). byInner: the 按内径计算 switch, which picks the inner size of pipe rows.
 QStringList segmentCells(const Segment &s, int index, bool byInner);
 
 class SegmentGrid {

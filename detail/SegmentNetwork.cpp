@@ -1,5 +1,7 @@
 #include "detail/SegmentNetwork.h"
 
+#include "detail/SheetSchema.h"
+
 #include "common/NumberText.h"
 #include "drainage/DitchKinds.h"
 
@@ -12,10 +14,7 @@
 
 namespace {
 
-// Profile columns after the table's 20, where the marks go.
-constexpr int kFirstProfileColumn = 20;
-constexpr int kUpstreamInvertColumn = kFirstProfileColumn + 2;
-constexpr int kUpstreamCoverColumn = kFirstProfileColumn + 6, kDownstreamCoverColumn = kFirstProfileColumn + 7;
+using C = SheetColumn;
 
 // Drop heights that call for a drop manhole (GB 50014-2021 第5.5.1条): from 1 m one should be
 // built, above 2 m one shall.
@@ -187,28 +186,29 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
     }
 
     // checks and drops, compared as the columns show them
-    const double minimumCover = roundDigits(2, options.minimumCover);
+    const double minimumCover = shownValue(C::UpstreamCover, options.minimumCover);
     for (int i : network.order) {
         const Segment &s = segments[size_t(i)];
         const SegmentProfile &p = profile[size_t(i)];
         // the texts only for what is marked: most segments pass
         auto name = [&s, i] { return QStringLiteral("管段“%1”：").arg(segmentLabel(s, i)); };
-        for (const auto &[cover, column, end] : {std::tuple{p.upstreamCover, kUpstreamCoverColumn, "上端"},
-                                                 std::tuple{p.downstreamCover, kDownstreamCoverColumn, "下端"}}) {
-            if (cover && roundDigits(2, *cover) < minimumCover)
-                out.checks.append({i, column, SegmentRule::MinimumCover,
+        for (const auto &[cover, column, end] : {std::tuple{p.upstreamCover, C::UpstreamCover, "上端"},
+                                                 std::tuple{p.downstreamCover, C::DownstreamCover, "下端"}}) {
+            if (cover && shownValue(column, *cover) < minimumCover)
+                out.checks.append({i, columnIndex(column), SegmentRule::MinimumCover,
                                    name() + QStringLiteral("%1覆土 %2 m 小于最小覆土深度 %3 m（未计管壁厚度）")
-                                                .arg(QString::fromUtf8(end), formatDigits(2, *cover),
-                                                     formatDigits(2, minimumCover))});
+                                                .arg(QString::fromUtf8(end), columnText(column, *cover),
+                                                     columnText(column, minimumCover))});
         }
-        const double here = roundDigits(3, *p.upstreamInvert);
+        const double here = shownValue(C::UpstreamInvert, *p.upstreamInvert);
         for (int k : network.incoming[size_t(i)]) {
-            const double upstream = roundDigits(3, *profile[size_t(k)].downstreamInvert);
+            const double upstream = shownValue(C::DownstreamInvert, *profile[size_t(k)].downstreamInvert);
             auto upName = [&segments, k] { return segmentLabel(segments[size_t(k)], k); };
             if (here > upstream)
-                out.checks.append({i, kUpstreamInvertColumn, SegmentRule::ReverseStep,
+                out.checks.append({i, columnIndex(C::UpstreamInvert), SegmentRule::ReverseStep,
                                    name() + QStringLiteral("上端管内底标高 %1 m 高于上游管段“%2”的下端管内底标高 %3 m")
-                                                .arg(formatDigits(3, here), upName(), formatDigits(3, upstream))});
+                                                .arg(columnText(C::UpstreamInvert, here), upName(),
+                                                     columnText(C::DownstreamInvert, upstream))});
             const double drop = roundDigits(2, upstream - here);
             if (drop >= kDropShould)
                 out.drops.push_back(
@@ -229,27 +229,24 @@ bool usesNetwork(const SegmentList &segments, const NetworkOptions &options)
     return std::any_of(segments.begin(), segments.end(), usesNetworkFields);
 }
 
-const QStringList &profileHeaders()
-{
-    static const QStringList headers{
-        QStringLiteral("上端地面标高m"),   QStringLiteral("下端地面标高m"), QStringLiteral("上端管内底标高m"),
-        QStringLiteral("下端管内底标高m"), QStringLiteral("上端埋深m"),     QStringLiteral("下端埋深m"),
-        QStringLiteral("上端覆土m"),       QStringLiteral("下端覆土m"),     QStringLiteral("充满度|水深m")};
-    return headers;
-}
-
 QStringList profileCells(const Segment &s, const SegmentProfile *profile)
 {
-    auto text = [](int digits, const std::optional<double> &v) { return v ? formatDigits(digits, *v) : QString(); };
-    QStringList cells{text(3, s.upstreamGround), text(3, s.downstreamGround)};
-    if (!profile) {
-        while (cells.size() < profileHeaders().size())
-            cells << QString();
+    QStringList cells(kProfileColumnCount);
+    auto put = [&cells](C column, const std::optional<double> &v) {
+        if (v)
+            cells[columnIndex(column) - kChainColumnCount] = columnText(column, *v);
+    };
+    put(C::UpstreamGround, s.upstreamGround);
+    put(C::DownstreamGround, s.downstreamGround);
+    if (!profile)
         return cells;
-    }
-    cells << text(3, profile->upstreamInvert) << text(3, profile->downstreamInvert) << text(2, profile->upstreamDepth)
-          << text(2, profile->downstreamDepth) << text(2, profile->upstreamCover) << text(2, profile->downstreamCover)
-          << formatDigits(2, profile->fill);
+    put(C::UpstreamInvert, profile->upstreamInvert);
+    put(C::DownstreamInvert, profile->downstreamInvert);
+    put(C::UpstreamDepth, profile->upstreamDepth);
+    put(C::DownstreamDepth, profile->downstreamDepth);
+    put(C::UpstreamCover, profile->upstreamCover);
+    put(C::DownstreamCover, profile->downstreamCover);
+    put(C::Fill, profile->fill);
     return cells;
 }
 

@@ -75,8 +75,7 @@ LineProfile computeProfile(const SegmentList &segments, const SegmentNetwork &ne
 // Whether the sheet needs the profile columns and the network heading.
 bool usesNetwork(const SegmentList &segments, const NetworkOptions &options);
 
-// Headers and texts of the columns after the table's 20.
-const QStringList &profileHeaders();
+// The texts of the sheet's profile columns.
 QStringList profileCells(const Segment &s, const SegmentProfile *profile);
 // "管道连接方式：管顶平接  下游设计流量不小于上游：否  最小覆土深度：0.70 m"
 QString networkHeading(const NetworkOptions &options);

@@ -7,11 +7,15 @@
 #include <functional>
 #include <vector>
 
+// The defaults are the storm window's and the storm command's.
 struct StormShape {
     int duration = 120;     // 降雨历时, min
     int step = 5;           // 时段, min
     double peakRatio = 0.4; // 雨峰位置系数 r: the share of the duration before the peak
 };
+
+// The storm a SWMM model of the sheet starts from: steps as fine as the routing.
+constexpr StormShape kSwmmStorm{120, 1, 0.4};
 
 // The reason, in Chinese, why no storm can be built of this shape; empty when it can.
 QString stormShapeProblem(const StormShape &shape);

@@ -45,37 +45,32 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-// Values the mode switch puts into the boxes; empty means unchanged.
+// Values the mode switch puts into the boxes; empty means unchanged. The ditch boxes go back to
+// their initial values where the mode says so.
 struct ModeValues {
-    const char *returnPeriod, *stormTime, *runoff, *slope, *suspendedSlope, *pipeCount, *flowFactor, *ditchWidth,
-        *ditchRoughness;
+    const char *returnPeriod, *stormTime, *runoff, *slope, *suspendedSlope, *pipeCount, *flowFactor;
+    bool ditchWidth, ditchRoughness;
     int material;
 };
 const ModeValues kModeValues[4] = {
-    {"5", "5", "1.00", "10.0", "", "1", "1.0", "", "", 3},
-    {"5", "5", "1.00", "10.0", "10.0", "1", "1.0", "", "", 3},
-    {"3", "20", "0.65", "5.0", "", "1", "", "0.40", "0.013", 7},
-    {"3", "10", "0.65", "3.0", "", "", "", "0.40", "", 7},
+    {"5", "5", "1.00", "10.0", "", "1", "1.0", false, false, 3},
+    {"5", "5", "1.00", "10.0", "10.0", "1", "1.0", false, false, 3},
+    {"3", "20", "0.65", "5.0", "", "1", "", true, true, 7},
+    {"3", "10", "0.65", "3.0", "", "", "", true, false, 7},
 };
+
+// the window design's values
+const char *const kInitialInputs[InputBoxCount] = {"5",  "5", "1",    "500",   "0.65", "10",
+                                                   "10", "1", "0.40", "0.013", "2.0"};
 } // namespace
+
+QString initialInput(InputBox box) { return QString::fromUtf8(kInitialInputs[int(box)]); }
 
 CalculatorPresenter::CalculatorPresenter(CalculatorView *view)
     : m_view(view), m_design(m_catalogue, m_pipes, [this](const QString &t) { return m_view->reportTextWidth(t); })
 {
-    // the window design's values
-    const struct {
-        InputBox box;
-        const char *text;
-    } initial[] = {
-        {InputBox::ReturnPeriod, "5"},         {InputBox::StormTime, "5"},
-        {InputBox::FlowFactor, "1"},           {InputBox::Area, "500"},
-        {InputBox::RunoffCoefficient, "0.65"}, {InputBox::Slope, "10"},
-        {InputBox::SuspendedSlope, "10"},      {InputBox::PipeCount, "1"},
-        {InputBox::DitchWidth, "0.40"},        {InputBox::DitchRoughness, "0.013"},
-        {InputBox::SideSlope, "2.0"},
-    };
-    for (const auto &i : initial)
-        m_state.inputs[int(i.box)] = QString::fromUtf8(i.text);
+    for (int box = 0; box < InputBoxCount; ++box)
+        m_state.inputs[box] = initialInput(InputBox(box));
     m_state.province.enabled = false;
     m_state.city.enabled = false;
 }
@@ -391,8 +386,10 @@ void CalculatorPresenter::setMode(CalcMode mode)
     put(InputBox::SuspendedSlope, v.suspendedSlope);
     put(InputBox::PipeCount, v.pipeCount);
     put(InputBox::FlowFactor, v.flowFactor);
-    put(InputBox::DitchWidth, v.ditchWidth);
-    put(InputBox::DitchRoughness, v.ditchRoughness);
+    for (const auto &[box, reset] :
+         {std::pair{InputBox::DitchWidth, v.ditchWidth}, std::pair{InputBox::DitchRoughness, v.ditchRoughness}})
+        if (reset)
+            m_state.inputs[int(box)] = initialInput(box);
     ComboState &pipes = m_state.pipes;
     pipes.index = v.material < pipes.items.size() ? v.material : -1;
     toggleDitchKinds(pipes.items, tag <= 2);

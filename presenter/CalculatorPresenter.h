@@ -81,6 +81,10 @@ struct AppPaths {
 enum class SearchBox { Province, City };
 struct AreaPicture;
 
+// The box's value in a new window (the ditch boxes also after a switch to a mode that uses them);
+// the settings file, the segment dialog and the command line's help take their defaults from here.
+QString initialInput(InputBox box);
+
 class CalculatorPresenter {
 public:
     static constexpr const char *kProgramVersion = YUSUAN_VERSION; // project(VERSION) of the build

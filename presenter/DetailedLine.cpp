@@ -6,9 +6,11 @@
 #include "detail/DetailWorkbook.h"
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentChain.h"
+#include "detail/SegmentRules.h"
 #include "drainage/DitchKinds.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,9 +73,15 @@ SizeItems DetailedLine::sizeItems(int material) const
         return s;
     try {
         const PipeMaterial m = m_presenter.pipeCatalogue().readMaterial(name);
-        for (const QString &d : m.diameters)
-            s.items << m.prefix + d;
-        s.innerDiameters = m.innerDiameters;
+        for (int k = 0; k < m.diameters.size(); ++k) {
+            double nominal = 0, inner = 0;
+            parseNumber(m.diameters[k], nominal);
+            parseNumber(m.innerDiameters.value(k), inner);
+            s.items << m.prefix + m.diameters[k];
+            s.nominalSizes << nominal;
+            s.innerDiameters << inner;
+        }
+        s.prefix = m.prefix;
     } catch (const CalcError &) {
         // a material without a size list offers no size
     }
@@ -83,119 +91,100 @@ SizeItems DetailedLine::sizeItems(int material) const
 SegmentForm DetailedLine::modifyForm(int row) const
 {
     SegmentForm f;
+    if (row < 1 || row > int(m_segments.size()))
+        return f;
+    // every field from the segment itself, so a field nobody touches reads back as it was
+    const Segment &s = m_segments[size_t(row - 1)];
     const QStringList &items = m_presenter.state().pipes.items;
-    const QStringList cells = m_grid.row(row);
-    f.length = cells[1];
-    double area = 0;
-    f.area = parseNumber(cells[2], area) ? generalNumberText(area * 10000) : cells[2];
-    f.runoff = cells[8];
-    f.returnPeriod = cells[4];
-    f.slope = cells[16];
-    f.extraFlow = cells[11];
-    const QString material = cells[13];
+    f.length = generalNumberText(s.length);
+    f.area = generalNumberText(s.ownArea * 10000);
+    f.runoff = generalNumberText(s.runoffCoefficient);
+    f.returnPeriod = generalNumberText(s.returnPeriod);
+    f.slope = generalNumberText(s.slope);
+    f.extraFlow = generalNumberText(s.extraFlow);
+    const QString material = s.material.trimmed();
     f.material = int(items.indexOf(material));
-    for (const QString &kind : ditchKinds())
-        if (material.contains(kind)) {
-            f.material = int(items.indexOf(kind));
-            break;
-        }
     if (f.material < 0 && !items.isEmpty())
         f.material = m_presenter.state().pipes.index;
     const QString name = items.value(f.material);
     if (isDitch(name)) {
-        f.roughness = valueAfter(material, QStringLiteral("n="));
-        f.sideSlope = isTrapezoidDitch(name) ? valueAfter(material, QStringLiteral("m=")) : f.sideSlope;
-        f.width = cells[14];
-        const int x = int(cells[15].indexOf(QStringLiteral("×")));
-        f.depth = x < 0 ? QString() : cells[15].mid(x + 1);
-    } else {
-        f.size = int(sizeItems(f.material).items.indexOf(cells[14].trimmed()));
+        f.roughness = generalNumberText(s.roughness);
+        if (isTrapezoidDitch(name))
+            f.sideSlope = generalNumberText(s.sideSlope);
+        f.width = generalNumberText(s.ditchWidth);
+        f.depth = s.ditchDepth != 0 ? generalNumberText(s.ditchDepth) : QString();
+    } else if (s.nominalSize != 0) {
+        const SizeItems sizes = sizeItems(f.material);
+        for (int k = 0; k < sizes.nominalSizes.size() && f.size < 0; ++k)
+            if (sizes.nominalSizes[k] == s.nominalSize)
+                f.size = k;
     }
-    if (row >= 1 && row <= int(m_segments.size())) {
-        const Segment &s = m_segments[size_t(row - 1)];
-        auto text = [](const std::optional<double> &v) { return v ? generalNumberText(*v) : QString(); };
-        f.upstreamNode = s.upstreamNode;
-        f.downstreamNode = s.downstreamNode;
-        f.upstreamGround = text(s.upstreamGround);
-        f.downstreamGround = text(s.downstreamGround);
-        f.startDepth = text(s.startDepth);
-    }
+    auto text = [](const std::optional<double> &v) { return v ? generalNumberText(*v) : QString(); };
+    f.upstreamNode = s.upstreamNode;
+    f.downstreamNode = s.downstreamNode;
+    f.upstreamGround = text(s.upstreamGround);
+    f.downstreamGround = text(s.downstreamGround);
+    f.startDepth = text(s.startDepth);
     return f;
 }
 
 SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row, SegmentForm &form)
 {
     SegmentConfirmation result;
-    auto check = [&result](QString &text, SegmentField field, const char *label, double &value, bool rewrite) {
-        if (parseNumber(text, value)) {
-            if (rewrite)
-                text = generalNumberText(value);
-            return true;
-        }
+    // every field by its row of the rule table, as segmentInputProblem and the data file check it
+    auto refuse = [&result](SegmentField field, const QString &balloon) {
         result.badField = field;
-        result.balloon = QStringLiteral("出错：") + QString::fromUtf8(label) + QStringLiteral("数值有误，请检查！");
+        result.balloon = balloon;
         return false;
+    };
+    // scale: the unit's factor to the rule's unit (m2 → ha, km → m), applied before the range
+    auto checked = [&](QString &text, SegmentField field, SegmentInput input, double &value, double scale = 1) {
+        const InputRule &rule = segmentInputRule(input);
+        if (!parseNumber(text, value))
+            return refuse(field, notANumberBalloon(rule));
+        text = generalNumberText(value);
+        if (!ruleBreach(rule, value * scale).isEmpty())
+            return refuse(field, ruleBalloon(rule, value * scale));
+        return true;
     };
     const QString material = m_presenter.state().pipes.items.value(form.material);
     const bool ditch = isDitch(material);
     const bool trapezoid = isTrapezoidDitch(material);
     double length = 0, area = 0, runoff = 0, slope = 0, extra = 0, width = 0, roughness = 0, sideSlope = 0;
     double returnPeriod = 0, depth = 0;
-    // A number the calculation cannot use is refused where it is typed, as the data file refuses it.
-    enum Bound { Positive, NotNegative };
-    auto inRange = [&result](double value, Bound bound, SegmentField field, const char *label) {
-        if (bound == Positive ? value > 0 : value >= 0)
-            return true;
-        result.badField = field;
-        result.balloon =
-            QStringLiteral("出错：") + QString::fromUtf8(label) +
-            (bound == Positive ? QStringLiteral("应大于0，请检查！") : QStringLiteral("不能小于0，请检查！"));
-        return false;
-    };
-    auto checked = [&](QString &text, SegmentField field, const char *label, double &value, Bound bound) {
-        return check(text, field, label, value, true) && inRange(value, bound, field, label);
-    };
-    if (!checked(form.length, SegmentField::Length, "[管段长度]", length, Positive) ||
-        !checked(form.area, SegmentField::Area, "[汇水面积]", area, NotNegative) ||
-        !checked(form.runoff, SegmentField::Runoff, "[径流系数]", runoff, Positive) ||
-        !checked(form.slope, SegmentField::Slope, "[管段坡度]", slope, NotNegative) ||
-        !checked(form.extraFlow, SegmentField::ExtraFlow, "[附加流量]", extra, NotNegative))
+    if (!checked(form.length, SegmentField::Length, SegmentInput::Length, length, form.lengthInKm ? 1000 : 1) ||
+        !checked(form.area, SegmentField::Area, SegmentInput::Area, area, form.areaInHectares ? 1 : 1e-4) ||
+        !checked(form.runoff, SegmentField::Runoff, SegmentInput::Runoff, runoff) ||
+        !checked(form.slope, SegmentField::Slope, SegmentInput::Slope, slope) ||
+        !checked(form.extraFlow, SegmentField::ExtraFlow, SegmentInput::ExtraFlow, extra))
         return result;
-    if (ditch && (!checked(form.width, SegmentField::Width, "[明沟底宽]", width, Positive) ||
-                  !checked(form.roughness, SegmentField::Roughness, "[粗糙系数]", roughness, Positive)))
+    if (ditch && (!checked(form.width, SegmentField::Width, SegmentInput::DitchWidth, width) ||
+                  !checked(form.roughness, SegmentField::Roughness, SegmentInput::Roughness, roughness)))
         return result;
-    if (trapezoid && !checked(form.sideSlope, SegmentField::SideSlope, "[边坡系数]", sideSlope, NotNegative))
+    if (trapezoid && !checked(form.sideSlope, SegmentField::SideSlope, SegmentInput::SideSlope, sideSlope))
         return result;
-    // no field check of their own, but a text that is no number must not change the table
-    if (!check(form.returnPeriod, SegmentField::ReturnPeriod, "[重现期]", returnPeriod, false) ||
-        !inRange(returnPeriod, Positive, SegmentField::ReturnPeriod, "[重现期]"))
+    if (!checked(form.returnPeriod, SegmentField::ReturnPeriod, SegmentInput::ReturnPeriod, returnPeriod))
         return result;
     if (mode == SegmentDialogMode::Modify && ditch &&
-        !check(form.depth, SegmentField::Depth, "[有效水深]", depth, false))
+        !checked(form.depth, SegmentField::Depth, SegmentInput::DitchDepth, depth))
         return result;
     // the profile's numbers may stay empty: then the segment has none
     std::optional<double> upstreamGround, downstreamGround, startDepth;
-    auto optionalField = [&](QString &text, SegmentField field, const char *label, std::optional<double> &value,
-                             std::optional<Bound> bound) {
+    auto optionalField = [&](QString &text, SegmentField field, SegmentInput input, std::optional<double> &value) {
         text = text.trimmed();
         if (text.isEmpty())
             return true;
         double v = 0;
-        // an elevation beyond any number the columns can show is a typing fault too
-        if (!check(text, field, label, v, true) || !fitsGeneralNumberText(v) ||
-            (bound && !inRange(v, *bound, field, label))) {
-            result.badField = field;
-            if (result.balloon.isEmpty())
-                result.balloon =
-                    QStringLiteral("出错：") + QString::fromUtf8(label) + QStringLiteral("数值有误，请检查！");
+        if (!checked(text, field, input, v))
             return false;
-        }
         value = v;
         return true;
     };
-    if (!optionalField(form.upstreamGround, SegmentField::UpstreamGround, "[上游地面标高]", upstreamGround, {}) ||
-        !optionalField(form.downstreamGround, SegmentField::DownstreamGround, "[下游地面标高]", downstreamGround, {}) ||
-        !optionalField(form.startDepth, SegmentField::StartDepth, "[起点埋深]", startDepth, Positive))
+    if (!optionalField(form.upstreamGround, SegmentField::UpstreamGround, SegmentInput::UpstreamGround,
+                       upstreamGround) ||
+        !optionalField(form.downstreamGround, SegmentField::DownstreamGround, SegmentInput::DownstreamGround,
+                       downstreamGround) ||
+        !optionalField(form.startDepth, SegmentField::StartDepth, SegmentInput::StartDepth, startDepth))
         return result;
     form.upstreamNode = form.upstreamNode.trimmed();
     form.downstreamNode = form.downstreamNode.trimmed();
@@ -209,6 +198,10 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
         return result;
 
     const int rowsBefore = m_grid.rowCount();
+    rememberForUndo();
+    // what the form showed and the segment held, for the fields the user left as they were
+    const SegmentForm shown = mode == SegmentDialogMode::Modify ? modifyForm(row) : SegmentForm{};
+    const Segment before = mode == SegmentDialogMode::Modify ? m_segments[size_t(row - 1)] : Segment{};
     Segment *s = nullptr;
     int target = 0;
     switch (mode) {
@@ -246,16 +239,12 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
             s->ditchDepth = depth;
         } else if (form.size >= 0) {
             const SizeItems sizes = sizeItems(form.material);
-            if (form.size < sizes.items.size()) {
-                QString digits;
-                for (QChar ch : sizes.items[form.size])
-                    if (ch.isDigit())
-                        digits += ch;
-                double nominal = 0, inner = 0;
-                parseNumber(digits, nominal);
-                parseNumber(sizes.innerDiameters.value(form.size), inner);
-                s->nominalSize = nominal;
-                s->innerDiameter = inner;
+            // the size as the catalogue holds it, never read back from its label ("dn32.5")
+            if (form.size < sizes.items.size() &&
+                (before.material.trimmed() != material || before.nominalSize != sizes.nominalSizes[form.size])) {
+                s->sizePrefix = sizes.prefix;
+                s->nominalSize = sizes.nominalSizes[form.size];
+                s->innerDiameter = sizes.innerDiameters.value(form.size);
             }
         }
     } else if (ditch) {
@@ -270,6 +259,8 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     s->upstreamGround = upstreamGround;
     s->downstreamGround = downstreamGround;
     s->startDepth = startDepth;
+    if (mode == SegmentDialogMode::Modify)
+        keepUntouched(*s, before, form, shown);
     switch (mode) {
     case SegmentDialogMode::Add:
         fill(target, target);
@@ -286,10 +277,43 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     return result;
 }
 
+void DetailedLine::keepUntouched(Segment &s, const Segment &before, const SegmentForm &form, const SegmentForm &shown)
+{
+    // a text that reads as it was shown is the stored value, bit for bit: no trip through the
+    // number's text or a unit conversion may change it
+    auto keep = [](const QString &now, const QString &was, double &value, double stored) {
+        if (now == was)
+            value = stored;
+    };
+    if (!form.lengthInKm)
+        keep(form.length, shown.length, s.length, before.length);
+    if (!form.areaInHectares)
+        keep(form.area, shown.area, s.ownArea, before.ownArea);
+    keep(form.runoff, shown.runoff, s.runoffCoefficient, before.runoffCoefficient);
+    keep(form.returnPeriod, shown.returnPeriod, s.returnPeriod, before.returnPeriod);
+    keep(form.slope, shown.slope, s.slope, before.slope);
+    keep(form.extraFlow, shown.extraFlow, s.extraFlow, before.extraFlow);
+    if (s.material == before.material && form.material == shown.material) {
+        keep(form.roughness, shown.roughness, s.roughness, before.roughness);
+        keep(form.sideSlope, shown.sideSlope, s.sideSlope, before.sideSlope);
+        keep(form.width, shown.width, s.ditchWidth, before.ditchWidth);
+        keep(form.depth, shown.depth, s.ditchDepth, before.ditchDepth);
+    }
+    auto keepOptional = [](const QString &now, const QString &was, std::optional<double> &value,
+                           const std::optional<double> &stored) {
+        if (now == was)
+            value = stored;
+    };
+    keepOptional(form.upstreamGround, shown.upstreamGround, s.upstreamGround, before.upstreamGround);
+    keepOptional(form.downstreamGround, shown.downstreamGround, s.downstreamGround, before.downstreamGround);
+    keepOptional(form.startDepth, shown.startDepth, s.startDepth, before.startDepth);
+}
+
 void DetailedLine::deleteSegment(int row)
 {
     if (!canDelete(row))
         return;
+    rememberForUndo();
     m_segments.erase(m_segments.begin() + (row - 1));
     // the chosen branch keeps its segment, or goes with it
     if (m_drawnBranch == row - 1)
@@ -298,6 +322,8 @@ void DetailedLine::deleteSegment(int row)
         --m_drawnBranch;
     m_grid.removeRow(row);
     fill(row, m_grid.rowCount() - 1);
+    if (m_segments.empty())
+        clearTotals();
     tableChanged();
 }
 
@@ -314,6 +340,7 @@ int DetailedLine::moveSegmentUp(int row)
 {
     if (row < 2 || m_segments.empty() || row > int(m_segments.size()))
         return row;
+    rememberForUndo();
     swapSegments(row - 1, row - 2);
     fill(row - 1, row);
     tableChanged();
@@ -324,6 +351,7 @@ int DetailedLine::moveSegmentDown(int row)
 {
     if (row < 1 || row >= m_grid.rowCount() - 1 || m_segments.empty() || row >= int(m_segments.size()))
         return row;
+    rememberForUndo();
     swapSegments(row - 1, row);
     fill(row, row + 1);
     tableChanged();
@@ -332,10 +360,11 @@ int DetailedLine::moveSegmentDown(int row)
 
 void DetailedLine::clearAll()
 {
+    if (!m_segments.empty())
+        rememberForUndo();
     m_grid.clear();
     m_segments.clear();
-    m_totalArea = QStringLiteral("0.0000");
-    m_totalLength = QStringLiteral("0.00");
+    clearTotals();
     m_resultsValid = false;
     m_checks.clear();
     m_profile = {};
@@ -346,10 +375,72 @@ void DetailedLine::clearAll()
     m_fileEncoding = TextEncoding::Gbk;
 }
 
+DetailedLine::SheetState DetailedLine::sheetState() const
+{
+    return {m_segments, m_network, m_drawnBranch, m_totalLength, m_totalArea, m_modified, m_filePath, m_fileEncoding};
+}
+
+void DetailedLine::rememberForUndo()
+{
+    m_undo.push_back(sheetState());
+    if (m_undo.size() > kUndoSteps)
+        m_undo.erase(m_undo.begin());
+    m_redo.clear();
+}
+
+void DetailedLine::restore(SheetState state)
+{
+    m_segments = std::move(state.segments);
+    m_network = state.network;
+    m_drawnBranch = state.drawnBranch;
+    m_totalLength = state.totalLength;
+    m_totalArea = state.totalArea;
+    m_filePath = state.filePath;
+    m_fileEncoding = state.fileEncoding;
+    m_grid.clear();
+    fill(1, int(m_segments.size()));
+    // the restored rows may hold results of inputs that are no longer on screen
+    m_checks.clear();
+    tableChanged();
+    m_modified = state.modified;
+}
+
+bool DetailedLine::undo()
+{
+    if (m_undo.empty())
+        return false;
+    m_redo.push_back(sheetState());
+    SheetState state = std::move(m_undo.back());
+    m_undo.pop_back();
+    restore(std::move(state));
+    // what was saved or loaded is not what the table shows now
+    m_modified = true;
+    return true;
+}
+
+bool DetailedLine::redo()
+{
+    if (m_redo.empty())
+        return false;
+    m_undo.push_back(sheetState());
+    SheetState state = std::move(m_redo.back());
+    m_redo.pop_back();
+    restore(std::move(state));
+    m_modified = true;
+    return true;
+}
+
+void DetailedLine::clearTotals()
+{
+    m_totalLength = emptyTotal();
+    m_totalArea = emptyTotal();
+}
+
 void DetailedLine::setNetworkOptions(const NetworkOptions &options)
 {
     if (options == m_network)
         return;
+    rememberForUndo();
     m_network = options;
     tableChanged();
 }
@@ -426,7 +517,7 @@ QString DetailedLine::statusText() const
 
 bool DetailedLine::insertAddsAtEnd(int row) const
 {
-    return row < 1 || (m_grid.rowCount() == 2 && m_grid.cell(1, 0).trimmed().isEmpty());
+    return row < 1 || (m_grid.rowCount() == 2 && m_grid.cell(1, columnIndex(SheetColumn::Id)).trimmed().isEmpty());
 }
 
 void DetailedLine::runInitial() { runChain(false); }
@@ -452,8 +543,8 @@ void DetailedLine::runChain(bool recalculation)
         return;
     if (!recalculation)
         m_modified = true; // 初算 chose sizes and depths: they are part of the saved work
-    m_totalLength = formatDigits(2, out.totalLength);
-    m_totalArea = formatDigits(4, out.totalArea);
+    m_totalLength = columnText(SheetColumn::Length, out.totalLength);
+    m_totalArea = columnText(SheetColumn::OwnArea, out.totalArea);
     // redrawn after a stop of any kind, so the table shows what the segments now hold
     fill(1, int(m_segments.size()));
     if (out.stoppedAt >= 0) {
@@ -540,6 +631,9 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_network = in.network;
     m_grid.clear();
     fill(1, int(m_segments.size()));
+    clearTotals();
+    m_undo.clear(); // another sheet: its edits are not this one's
+    m_redo.clear();
     m_resultsValid = false;
     m_checks.clear();
     m_profile = {};
@@ -565,7 +659,7 @@ QString DetailedLine::exportBlocker() const
 {
     if (m_grid.rowCount() <= 1)
         return QStringLiteral("没有计算结果可以输出！");
-    if (m_grid.cell(m_grid.rowCount() - 1, 5).trimmed().isEmpty())
+    if (m_grid.cell(m_grid.rowCount() - 1, columnIndex(SheetColumn::ConcentrationTime)).trimmed().isEmpty())
         return QStringLiteral("请先计算，然后再输出结果！");
     // the sheet leaves the program only as the inputs on screen computed it
     if (!resultsCurrent())
@@ -655,13 +749,7 @@ BranchProfile DetailedLine::drawnBranch() const
     return branchProfile(m_segments, network, m_profile, drawnBranchStart(network));
 }
 
-QStringList DetailedLine::sheetHeaders() const
-{
-    QStringList headers = m_grid.row(0);
-    if (usesNetwork())
-        headers << profileHeaders();
-    return headers;
-}
+QStringList DetailedLine::sheetHeaders() const { return ::sheetHeaders(usesNetwork()); }
 
 QVector<QStringList> DetailedLine::sheetRows() const
 {
@@ -676,10 +764,47 @@ QString DetailedLine::copyText(const QList<int> &rows) const
 {
     if (!usesNetwork())
         return m_grid.tabSeparated(rows);
-    QVector<QStringList> profile{profileHeaders()};
+    QVector<QStringList> profile{::sheetHeaders(true).mid(kChainColumnCount)};
     for (int r = 1; r < m_grid.rowCount(); ++r)
         profile << profileRow(r);
     return m_grid.tabSeparated(rows, profile);
 }
 
 SegmentChecks DetailedLine::sheetChecks() const { return m_checks; }
+
+QString DetailedLine::copyHtml(QList<int> rows) const
+{
+    if (rows.isEmpty())
+        for (int r = 1; r < m_grid.rowCount(); ++r)
+            rows << r;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const QStringList headers = sheetHeaders();
+    const QVector<QStringList> cells = sheetRows();
+    const bool marked = resultsCurrent();
+    // texts stay texts ("1-2" is no date, "dn300" no number); numbers keep their shown decimals
+    auto cell = [](const QString &tag, const QString &text, bool asText, bool failing) {
+        QString style;
+        if (asText)
+            style += QStringLiteral("mso-number-format:'\\@';");
+        if (failing)
+            style += QStringLiteral("color:#9c0006;background:#ffc7ce;font-weight:bold;");
+        return QStringLiteral("<%1%2>%3</%1>")
+            .arg(tag, style.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(style), text.toHtmlEscaped());
+    };
+    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table border=\"1\">\n<tr>");
+    for (const QString &h : headers)
+        html += cell(QStringLiteral("th"), h, true, false);
+    html += QStringLiteral("</tr>\n");
+    for (int r : std::as_const(rows)) {
+        if (r < 1 || r > cells.size())
+            continue;
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < headers.size(); ++c) {
+            const bool asText = c >= kSheetColumnCount || sheetColumn(c).text != ColumnText::Number;
+            html += cell(QStringLiteral("td"), cells[r - 1].value(c), asText, marked && isMarked(m_checks, r - 1, c));
+        }
+        html += QStringLiteral("</tr>\n");
+    }
+    return html + QStringLiteral("</table></body></html>\n");
+}

@@ -9,6 +9,7 @@
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
 #include "detail/SegmentNetwork.h"
+#include "detail/SegmentRules.h"
 #include "detail/BranchProfile.h"
 
 #include <QString>
@@ -47,9 +48,9 @@ struct SegmentForm {
     int material = -1; // index in the main window's material list
     int size = -1;     // index in sizeItems(material); -1 for none
     QString depth = QStringLiteral("0.50");
-    QString width = QStringLiteral("0.40");
-    QString sideSlope = QStringLiteral("2.00");
-    QString roughness = QStringLiteral("0.013");
+    QString width = initialInput(InputBox::DitchWidth);
+    QString sideSlope = initialInput(InputBox::SideSlope);
+    QString roughness = initialInput(InputBox::DitchRoughness);
     QString slope = QStringLiteral("10");
     QString extraFlow = QStringLiteral("0");
     // the tree and the profile: empty node texts are the chain's numbers, empty numbers are unknown
@@ -65,9 +66,11 @@ struct NetworkForm {
     bool flowNotBelowUpstream = false; // 下游设计流量不小于上游
 };
 
-// A pipe material's sizes as the dialog lists them: prefix and nominal size, with the inner diameter.
+// A pipe material's sizes as the dialog lists them: prefix and nominal size, with the sizes as numbers.
 struct SizeItems {
-    QStringList items, innerDiameters;
+    QStringList items;
+    QString prefix;
+    QList<double> nominalSizes, innerDiameters; // mm
 };
 
 struct SegmentConfirmation {
@@ -114,7 +117,7 @@ public:
     // A fresh dialog's fields: defaults, with the main window's slope, return period, ditch width
     // and roughness, and its selected material.
     SegmentForm addForm() const;
-    // The fields of grid row r as shown (every value through its displayed rounding).
+    // The fields of the segment of grid row r, each value as stored (never the table's rounding).
     SegmentForm modifyForm(int row) const;
     SizeItems sizeItems(int material) const;
     // Checks the fields in order and writes one segment: appended, the segment of grid row r, or a
@@ -129,6 +132,12 @@ public:
     int moveSegmentUp(int row);
     int moveSegmentDown(int row);
     void clearAll();
+    // ---- undo and redo of the sheet's edits: add, modify, insert, delete, move, clear, network options.
+    // False when there is nothing to take back (or again). Results are out of date afterwards.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    bool undo();
+    bool redo();
     // Whether the insert command adds at the end (no current row, or no segment yet).
     bool insertAddsAtEnd(int row) const;
 
@@ -214,6 +223,9 @@ public:
     SegmentChecks sheetChecks() const;
     // Grid rows (1-based; every row when empty) under the header row, tab-separated.
     QString copyText(const QList<int> &rows) const;
+    // The same rows as an HTML table for spreadsheets: ids, materials and sizes as text cells, the
+    // cells failing a design check in the workbook's red.
+    QString copyHtml(QList<int> rows) const;
 
 private:
     void fill(int first, int last);
@@ -222,13 +234,31 @@ private:
     // A segment or the whole table changed: results are out of date and the work unsaved.
     void tableChanged();
     void swapSegments(int a, int b); // 0-based
+    // What an edit can change, kept before it for undo.
+    struct SheetState {
+        SegmentList segments;
+        NetworkOptions network;
+        int drawnBranch = -1;
+        QString totalLength, totalArea;
+        bool modified = false;
+        QString filePath;
+        TextEncoding fileEncoding = TextEncoding::Gbk;
+    };
+    static constexpr size_t kUndoSteps = 100;
+    SheetState sheetState() const;
+    void rememberForUndo();
+    void restore(SheetState state);
+    static void keepUntouched(Segment &s, const Segment &before, const SegmentForm &form, const SegmentForm &shown);
     int drawnBranchStart(const SegmentNetwork &network) const;
 
     CalculatorPresenter &m_presenter;
     CalculatorView *m_view;
     SegmentList m_segments;
     SegmentGrid m_grid;
-    QString m_totalLength = QStringLiteral("0.00"), m_totalArea = QStringLiteral("0.00");
+    // a sheet without segments shows its totals as a new one does
+    static QString emptyTotal() { return QStringLiteral("0.00"); }
+    void clearTotals();
+    QString m_totalLength = emptyTotal(), m_totalArea = emptyTotal();
     bool m_recalculation = false;
     QString m_lastStop;
     bool m_resultsValid = false;   // the table shows the results of a run that went through
@@ -242,4 +272,5 @@ private:
     bool m_modified = false;
     QString m_filePath;
     TextEncoding m_fileEncoding = TextEncoding::Gbk; // the loaded file's, kept when it is saved
+    std::vector<SheetState> m_undo, m_redo;
 };

@@ -1,5 +1,7 @@
 #include "presenter/SettingsFile.h"
 
+#include "presenter/CalculatorPresenter.h"
+
 #include "common/CalcError.h"
 #include "common/IniFile.h"
 
@@ -30,32 +32,32 @@ const QString kMaterialNameIndex = QStringLiteral("管材名称对应序号");
 struct TextKey {
     const char *key;
     InputBox box;
-    const char *missing; // value when the key is missing; none: the box keeps its text
+    bool initialWhenMissing; // a missing key gives the box's initial value; else the box keeps its text
 };
 // in the order they are written
 const TextKey kLeadingTexts[] = {
-    {"重现期", InputBox::ReturnPeriod, nullptr},
-    {"降雨历时", InputBox::StormTime, nullptr},
-    {"流量校正系数", InputBox::FlowFactor, nullptr},
-    {"汇水面积", InputBox::Area, nullptr},
-    {"综合径流系数", InputBox::RunoffCoefficient, nullptr},
+    {"重现期", InputBox::ReturnPeriod, false},
+    {"降雨历时", InputBox::StormTime, false},
+    {"流量校正系数", InputBox::FlowFactor, false},
+    {"汇水面积", InputBox::Area, false},
+    {"综合径流系数", InputBox::RunoffCoefficient, false},
 };
 const TextKey kTrailingSlopes[] = {
-    {"横管坡度", InputBox::Slope, nullptr},
-    {"悬吊管坡度", InputBox::SuspendedSlope, nullptr},
-    {"管道数量", InputBox::PipeCount, nullptr},
+    {"横管坡度", InputBox::Slope, false},
+    {"悬吊管坡度", InputBox::SuspendedSlope, false},
+    {"管道数量", InputBox::PipeCount, false},
 };
 const TextKey kDitchTexts[] = {
-    {"明沟宽", InputBox::DitchWidth, "0.40"},
-    {"明沟粗糙系数", InputBox::DitchRoughness, "0.013"},
+    {"明沟宽", InputBox::DitchWidth, true},
+    {"明沟粗糙系数", InputBox::DitchRoughness, true},
 };
 
 template <size_t N> void readTexts(const IniFile &ini, const TextKey (&keys)[N], LastSettings &s)
 {
     for (const TextKey &k : keys) {
         const QString key = QString::fromUtf8(k.key);
-        if (k.missing) {
-            s.inputs[int(k.box)] = ini.readString(kLast, key, QString::fromUtf8(k.missing));
+        if (k.initialWhenMissing) {
+            s.inputs[int(k.box)] = ini.readString(kLast, key, initialInput(k.box));
             continue;
         }
         // a blank value leaves the box as it is

@@ -5,7 +5,7 @@
 #include "print/BranchProfilePainter.h"
 #include "print/PageFrame.h"
 #include "common/NumberText.h"
-#include "detail/SegmentGrid.h"
+#include "detail/SheetSchema.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -19,7 +19,6 @@ namespace {
 constexpr double kTitlePoints = 15;
 constexpr double kHeadingPoints = 9.5;
 constexpr double kTablePoints = 7.5;
-constexpr int kMaterialColumn = 13;
 // the workbook's mark: dark red on light red
 const QColor kMarkFill(255, 199, 206);
 const QColor kMarkText(156, 0, 6);
@@ -27,7 +26,8 @@ const QColor kHeaderFill(232, 232, 232);
 
 int cellFlags(int column)
 {
-    return (column == kMaterialColumn ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+    const bool left = sheetColumn(column).align == ColumnAlign::Left;
+    return (left ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextWrapAnywhere;
 }
 
 // Where a piece goes: the header row, data row `index` or check line `index`, at height y.
@@ -70,21 +70,23 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     const double pad = 0.8 * mm;
     const WorkbookHeading &h = m_sheet.heading;
     const QString place = h.province + QStringLiteral(" - ") + h.city;
+    const int totalLengthDigits = columnDecimals(SheetColumn::Length);
+    const int totalAreaDigits = columnDecimals(SheetColumn::OwnArea);
 
     // heading of the first page
     const QFont body = printFont(kHeadingPoints);
     const PrintParagraph title =
         layoutParagraph(QStringLiteral("雨水管道计算表"), printFont(kTitlePoints, true), width, device);
     std::vector<PrintParagraph> heading;
-    for (const QString &text : {QStringLiteral("日　　期：%1　　　省　　市：%2")
-                                    .arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
-                                QStringLiteral("公　　式：") + h.formulaText,
-                                QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
-                                    .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
-                                QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
-                                    .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
-                                         formatDigits(segmentColumnDecimals(2), h.totalArea)),
-                                h.network})
+    for (const QString &text :
+         {QStringLiteral("日　　期：%1　　　省　　市：%2")
+              .arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
+          QStringLiteral("公　　式：") + h.formulaText,
+          QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
+              .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
+          QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
+              .arg(formatDigits(totalLengthDigits, h.totalLength), formatDigits(totalAreaDigits, h.totalArea)),
+          h.network})
         if (!text.isEmpty())
             heading.push_back(layoutParagraph(text, body, width, device));
     double headingHeight = title.height + 2 * mm;

@@ -235,12 +235,12 @@ TEST(DetailDataFile, ValuesOutOfRangeAreRefusedWithLineSegmentAndField)
     } refused[] = {
         {"negative length", file120({kDitchRow, rowWith(0, "-120")}), "第11行（管段“2-3”）有误：管段长度“-120”应大于0"},
         {"no length", file120({rowWith(0, "0")}), "第10行（管段“1-2”）有误：管段长度“0”应大于0"},
-        {"negative area", file120({rowWith(1, "-1")}), "本段面积“-1”不能小于0"},
+        {"negative area", file120({rowWith(1, "-1")}), "汇水面积“-1”不能小于0"},
         {"return period 0", file120({rowWith(3, "0")}), "重现期“0”应大于0"},
         {"runoff coefficient 0", file120({rowWith(7, "0")}), "径流系数“0”应大于0"},
         {"negative extra flow", file120({rowWith(10, "-5")}), "附加流量“-5”不能小于0"},
         {"ditch without roughness", file120({rowWith(13, "0")}), "粗糙系数“0”应大于0"},
-        {"ditch without width", file120({rowWith(14, "0")}), "沟底宽“0”应大于0"},
+        {"ditch without width", file120({rowWith(14, "0")}), "明沟底宽“0”应大于0"},
         {"negative water depth", file120({rowWith(15, "-0.1")}), "有效水深“-0.1”不能小于0"},
         {"rectangular ditch with a side slope", file120({rowWith(16, "1.5")}), "边坡系数“1.5”应为0（矩形沟没有边坡）"},
         {"negative trapezoid side slope", file120({rowWith(16, "-1", trapezoid)}), "边坡系数“-1”不能小于0"},
@@ -429,6 +429,13 @@ TEST(DetailDataFile, DamagedVersion130FilesAreRefusedNamingLineSegmentOrNode)
         {"ground beyond any number", file130({"1|2|1e999|9|"}),
          "数据文件第13行（管段“1-2”）有误：第27项“1e999”不是有效的数值"},
         {"start depth zero", file130({"1|2|10|9|0"}), "数据文件第13行（管段“1-2”）有误：起点埋深“0”应大于0"},
+        // absurd elevations and depths would print as -INF in 埋深 and 覆土
+        {"ground above any city", file130({"1|2|1e308|9|"}),
+         "数据文件第13行（管段“1-2”）有误：上游地面标高“1E308”应在-500～9000之间"},
+        {"ground below any land", file130({"1|2|10|-1e4|"}),
+         "数据文件第13行（管段“1-2”）有误：下游地面标高“-10000”应在-500～9000之间"},
+        {"start depth beyond any manhole", file130({"1|2|10|9|1e308"}),
+         "数据文件第13行（管段“1-2”）有误：起点埋深“1E308”不能大于100"},
         {"row without the network items", file130({"1|2"}),
          "数据文件第13行（管段“1-2”）有误：管段数据只有26项，应为29项"},
         {"unknown connection",
@@ -443,4 +450,28 @@ TEST(DetailDataFile, DamagedVersion130FilesAreRefusedNamingLineSegmentOrNode)
         {"no connection line", noConnection, "数据文件缺少“管道连接方式”一行"},
     };
     expectRefused(cases);
+}
+
+// A damaged file is refused naming the line, never read with part of its data left behind.
+TEST(DetailDataFile, DamageIsRefusedNamingTheLine)
+{
+    QStringList duplicated = file120({kDitchRow, kDitchRow});
+    duplicated << "2=" + kDitchRow;
+    QStringList junk = file120({kDitchRow});
+    junk.insert(5, "这一行不是数据");
+    QStringList blankLines = file120({kDitchRow});
+    blankLines << ""
+               << "  ";
+    const BadFile cases[] = {
+        {"count below the rows", file120({kDitchRow, kDitchRow, kDitchRow}, "1"),
+         "数据文件第11行有误：管段数为1，但这一行的管段编号不在1～1之间"},
+        {"a row twice", duplicated, "数据文件第12行有误：“2”一行与第11行重复"},
+        {"a line of no name", junk, "数据文件第6行有误：“这一行不是数据”不是“名称=数值”形式的一行"},
+        {"a 25th item", file120({kDitchRow + "|7"}), "数据文件第10行（管段“1-2”）有误：管段数据有25项，应为24项"},
+        {"header return period beyond any standard",
+         QStringList(file120({kDitchRow})).replaceInStrings("重现期=3", "重现期=1e300"),
+         "数据文件第4行有误：重现期“1e300”不能大于1000"},
+    };
+    expectRefused(cases);
+    EXPECT_EQ(parseDetailFile(blankLines).segments.size(), 1u); // blank lines are no damage
 }

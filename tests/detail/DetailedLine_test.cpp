@@ -4,9 +4,12 @@
 #include "common/TextFiles.h"
 #include "tests/presenter/PresenterFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
+#include <tuple>
 
 class DetailedLineTest : public PresenterTest {
 protected:
@@ -71,14 +74,14 @@ TEST_F(DetailedLineTest, DialogWritesOneSegmentPerConfirmation)
     } bad[] = {
         {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]数值有误，请检查！"},
         {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]数值有误，请检查！"},
-        {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]数值有误，请检查！"},
+        {SegmentField::Slope, &SegmentForm::slope, "出错：[管道坡度]数值有误，请检查！"},
         {SegmentField::Width, &SegmentForm::width, "出错：[明沟底宽]数值有误，请检查！"},
         {SegmentField::ReturnPeriod, &SegmentForm::returnPeriod, "出错：[重现期]数值有误，请检查！"},
         // numbers the chain cannot use are refused as the data file refuses them
         {SegmentField::Length, &SegmentForm::length, "出错：[管段长度]应大于0，请检查！", "0"},
         {SegmentField::Area, &SegmentForm::area, "出错：[汇水面积]不能小于0，请检查！", "-5"},
         {SegmentField::Runoff, &SegmentForm::runoff, "出错：[径流系数]应大于0，请检查！", "0"},
-        {SegmentField::Slope, &SegmentForm::slope, "出错：[管段坡度]不能小于0，请检查！", "-1"},
+        {SegmentField::Slope, &SegmentForm::slope, "出错：[管道坡度]不能小于0，请检查！", "-1"},
         {SegmentField::Width, &SegmentForm::width, "出错：[明沟底宽]应大于0，请检查！", "0"},
         {SegmentField::ReturnPeriod, &SegmentForm::returnPeriod, "出错：[重现期]应大于0，请检查！", "0"},
     };
@@ -101,10 +104,10 @@ TEST_F(DetailedLineTest, ModifyReadsTheRowAsShownAndInsertGoesBeforeTheRow)
     add(l, "梯形暗沟", "12.50");
     add(l, "管材2", "40");
     SegmentForm m = l.modifyForm(1);
-    EXPECT_EQ(m.length, "12.50");
+    EXPECT_EQ(m.length, "12.5");
     EXPECT_EQ(m.area, "10000");
     EXPECT_EQ(m.material, material("梯形暗沟"));
-    EXPECT_EQ(m.sideSlope, "2.00");
+    EXPECT_EQ(m.sideSlope, "2");
     EXPECT_EQ(m.roughness, "0.013");
     EXPECT_TRUE(m.depth.isEmpty());                                           // not calculated yet
     EXPECT_FALSE(l.confirmSegment(SegmentDialogMode::Modify, 1, m).accepted); // no depth typed
@@ -154,7 +157,7 @@ TEST_F(DetailedLineTest, InitialRecalculationSaveAndLoad)
     EXPECT_TRUE(QFile::exists(path + ".txt"));
     const SegmentList before = l.segments();
     l.clearAll();
-    EXPECT_EQ(l.totalAreaText(), "0.0000");
+    EXPECT_EQ(l.totalAreaText(), "0.00");
     ASSERT_TRUE(l.loadData(path + ".txt"));
     EXPECT_EQ(view.messages.last(), "提示: 计算数据载入成功！");
     ASSERT_EQ(l.segments().size(), 3u);
@@ -294,8 +297,8 @@ TEST_F(DetailedLineTest, ATreeSheetCarriesTheProfileColumnsAPlainLineDoesNot)
     ASSERT_TRUE(l.resultsCurrent());
     const QString plainCopy = l.copyText({});
     EXPECT_EQ(plainCopy, l.grid().tabSeparated({}));
-    EXPECT_EQ(l.sheetHeaders(), segmentHeaders());
-    EXPECT_EQ(l.sheetRows().first().size(), kSegmentColumns);
+    EXPECT_EQ(l.sheetHeaders(), sheetHeaders(false));
+    EXPECT_EQ(l.sheetRows().first().size(), kChainColumnCount);
     EXPECT_TRUE(l.sheetHeading().network.isEmpty());
 
     // two branches into one: A1-A2 and B1-A2, then A2-A3, entered out of flow order
@@ -317,17 +320,17 @@ TEST_F(DetailedLineTest, ATreeSheetCarriesTheProfileColumnsAPlainLineDoesNot)
     ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
     ASSERT_EQ(l.profile().segments.size(), 3u) << l.profile().note.toStdString();
     const QStringList headers = l.sheetHeaders();
-    ASSERT_EQ(headers.size(), kSegmentColumns + profileHeaders().size());
-    EXPECT_EQ(headers.mid(kSegmentColumns), profileHeaders());
+    ASSERT_EQ(headers.size(), kSheetColumnCount);
+    EXPECT_EQ(headers.mid(kChainColumnCount), sheetHeaders(true).mid(kChainColumnCount));
     const QVector<QStringList> rows = l.sheetRows();
     ASSERT_EQ(rows.size(), 3);
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(rows[r].mid(0, kSegmentColumns), l.grid().row(r + 1));
-        EXPECT_EQ(rows[r].mid(kSegmentColumns), l.profileRow(r + 1));
-        EXPECT_EQ(rows[r].mid(kSegmentColumns),
+        EXPECT_EQ(rows[r].mid(0, kChainColumnCount), l.grid().row(r + 1));
+        EXPECT_EQ(rows[r].mid(kChainColumnCount), l.profileRow(r + 1));
+        EXPECT_EQ(rows[r].mid(kChainColumnCount),
                   profileCells(l.segments()[size_t(r)], &l.profile().segments[size_t(r)]));
-        EXPECT_FALSE(rows[r][kSegmentColumns + 2].isEmpty()); // an invert for every segment
+        EXPECT_FALSE(rows[r][kChainColumnCount + 2].isEmpty()); // an invert for every segment
     }
     // the copy carries the same cells, tab-separated under the same headers
     const QStringList copied = l.copyText({2}).split('\n');
@@ -556,4 +559,225 @@ TEST_F(DetailedLineTest, AFileNamesACityTheCatalogueHolds)
         EXPECT_EQ(presenter->state().city.selectedText(), QString::fromUtf8(c.cityAfter));
         EXPECT_EQ(l.segments()[0].length, loaded ? 30 : 120);
     }
+}
+
+namespace {
+
+// Every stored value of two segments, compared bit for bit.
+void expectSameBits(const Segment &a, const Segment &b)
+{
+    const double Segment::*numbers[] = {&Segment::length,       &Segment::ownArea,           &Segment::transferredArea,
+                                        &Segment::returnPeriod, &Segment::concentrationTime, &Segment::flowTime,
+                                        &Segment::intensity,    &Segment::runoffCoefficient, &Segment::averageRunoff,
+                                        &Segment::unitFlow,     &Segment::extraFlow,         &Segment::designFlow,
+                                        &Segment::roughness,    &Segment::ditchWidth,        &Segment::ditchDepth,
+                                        &Segment::sideSlope,    &Segment::nominalSize,       &Segment::innerDiameter,
+                                        &Segment::slope,        &Segment::velocity,          &Segment::capacity,
+                                        &Segment::fall};
+    for (const auto field : numbers)
+        EXPECT_EQ(std::memcmp(&(a.*field), &(b.*field), sizeof(double)), 0) << a.*field << " / " << b.*field;
+    EXPECT_EQ(a.material, b.material);
+    EXPECT_EQ(a.sizePrefix, b.sizePrefix);
+    EXPECT_TRUE(a.upstreamGround == b.upstreamGround);
+    EXPECT_TRUE(a.downstreamGround == b.downstreamGround);
+    EXPECT_TRUE(a.startDepth == b.startDepth);
+}
+
+} // namespace
+
+// 修改 fills the form from the segment: confirming it untouched changes nothing, and a size is the
+// catalogue's number, never read back from its label.
+TEST_F(DetailedLineTest, ModifyWithoutChangeKeepsEveryStoredValue)
+{
+    QDir().mkpath(dir.filePath("program"));
+    QFile pipes(dir.filePath("program/自定义管道.ini"));
+    ASSERT_TRUE(pipes.open(QIODevice::WriteOnly));
+    pipes.write(gbkBytes("[小管]\r\nDiamter=32.5|50\r\nInnerDiamter=30.1|46\r\nPrefix=dn\r\nCrudeRadio=0.009\r\n"
+                         "PipeType=塑料管\r\n"));
+    pipes.close();
+    DetailedLine &l = line();
+    add(l, "小管", "12.345", "1234.5");
+    add(l, "梯形明沟", "40");
+    SegmentForm f = l.modifyForm(1);
+    f.runoff = "0.655";
+    f.size = 0;
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, f).accepted);
+    EXPECT_EQ(l.segments()[0].nominalSize, 32.5);
+    EXPECT_EQ(l.segments()[0].innerDiameter, 30.1);
+    EXPECT_EQ(l.segments()[0].sizePrefix, "dn");
+    EXPECT_EQ(l.grid().cell(1, columnIndex(SheetColumn::Size)), "dn32.5");
+    SegmentForm d = l.modifyForm(2);
+    d.roughness = "0.0125";
+    d.depth = "0.333";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 2, d).accepted);
+
+    for (bool calculated : {false, true}) {
+        SCOPED_TRACE(calculated);
+        if (calculated)
+            l.runRecalculation();
+        const SegmentList before = l.segments();
+        for (int row = 1; row <= 2; ++row) {
+            SegmentForm again = l.modifyForm(row);
+            ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, row, again).accepted) << row;
+        }
+        for (size_t i = 0; i < before.size(); ++i)
+            expectSameBits(l.segments()[i], before[i]);
+    }
+    EXPECT_EQ(l.segments()[0].length, 12.345);
+    EXPECT_EQ(l.segments()[0].runoffCoefficient, 0.655);
+    EXPECT_EQ(l.segments()[1].roughness, 0.0125);
+    EXPECT_EQ(l.modifyForm(2).roughness, "0.0125");
+    EXPECT_EQ(l.modifyForm(1).size, 0);
+}
+
+// A segment of slope 0 takes the default of every run, and the sheet shows the slope that run used.
+TEST_F(DetailedLineTest, SlopeZeroFollowsTheDefaultSlopeOfEachRun)
+{
+    DetailedLine &l = line();
+    SegmentForm f = l.addForm();
+    f.material = material("管材4");
+    f.length = "100";
+    f.slope = "0";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    const int slope = columnIndex(SheetColumn::Slope), fall = columnIndex(SheetColumn::Fall);
+    for (const auto &[typed, shown, drop] : {std::tuple{"5", "5.00", "0.50"}, std::tuple{"8", "8.00", "0.80"}}) {
+        const bool ranBefore = l.resultsCurrent();
+        presenter->setInput(InputBox::Slope, typed);
+        if (ranBefore)
+            EXPECT_TRUE(l.resultsOutOfDate()); // the results belong to the old default
+        l.runInitial();
+        ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+        EXPECT_EQ(l.segments()[0].slope, 0);
+        EXPECT_EQ(l.grid().cell(1, slope), shown);
+        EXPECT_EQ(l.grid().cell(1, fall), drop);
+        EXPECT_EQ(l.modifyForm(1).slope, "0");
+    }
+    const QString path = dir.filePath("slope.txt");
+    ASSERT_TRUE(l.saveData(path));
+    ASSERT_TRUE(l.readData(path));
+    EXPECT_EQ(l.segments()[0].slope, 0); // saved as "default"
+}
+
+// The saver checks the sheet's inputs as the reader does: a file the reader would refuse is never
+// written, and the message names the box.
+TEST_F(DetailedLineTest, ASaveTheReaderWouldRefuseWritesNothing)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    const QString path = dir.filePath("refused.txt");
+    for (const auto &[box, typed] : {std::pair{InputBox::ReturnPeriod, ""}, std::pair{InputBox::ReturnPeriod, "0"},
+                                     std::pair{InputBox::ReturnPeriod, "0.001"},
+                                     std::pair{InputBox::ReturnPeriod, "5000"}, std::pair{InputBox::StormTime, ""}}) {
+        SCOPED_TRACE(typed);
+        const QString kept = presenter->input(box);
+        presenter->setInput(box, typed);
+        view.messages.clear();
+        EXPECT_FALSE(l.saveData(path));
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(view.messages.size(), 1);
+        EXPECT_TRUE(view.messages[0].contains(box == InputBox::ReturnPeriod ? "重现期“" : "地面集水时间t1“"))
+            << view.messages[0].toStdString();
+        presenter->setInput(box, kept);
+    }
+    ASSERT_TRUE(l.saveData(path));
+    EXPECT_TRUE(l.readData(path));
+}
+
+TEST_F(DetailedLineTest, TotalsGoWithTheRows)
+{
+    DetailedLine &l = line();
+    EXPECT_EQ(l.totalLengthText(), "0.00");
+    EXPECT_EQ(l.totalAreaText(), "0.00");
+    add(l, "管材4", "120");
+    add(l, "管材4", "80");
+    l.runInitial();
+    EXPECT_EQ(l.totalLengthText(), "200.00");
+    l.deleteSegment(1);
+    l.deleteSegment(1);
+    EXPECT_EQ(l.totalLengthText(), "0.00");
+    EXPECT_EQ(l.totalAreaText(), "0.00");
+    add(l, "管材4", "120");
+    l.runInitial();
+    l.clearAll();
+    EXPECT_EQ(l.totalLengthText(), "0.00");
+    EXPECT_EQ(l.totalAreaText(), "0.00");
+}
+
+// Each kind of edit is taken back by undo and made again by redo.
+TEST_F(DetailedLineTest, UndoRestoresTheSheetAfterEachKindOfEdit)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    add(l, "管材4", "80");
+    add(l, "矩形明沟", "60");
+    auto rows = [&l] {
+        QVector<QStringList> r;
+        for (int i = 0; i < l.grid().rowCount(); ++i)
+            r << l.grid().row(i);
+        return r;
+    };
+    const std::pair<const char *, std::function<void()>> edits[] = {
+        {"add", [&] { add(l, "管材4", "33"); }},
+        {"modify",
+         [&] {
+             SegmentForm f = l.modifyForm(2);
+             f.length = "99";
+             ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 2, f).accepted);
+         }},
+        {"insert",
+         [&] {
+             SegmentForm f = l.addForm();
+             f.material = material("管材4");
+             ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Insert, 1, f).accepted);
+         }},
+        {"delete", [&] { l.deleteSegment(2); }},
+        {"move", [&] { EXPECT_EQ(l.moveSegmentDown(1), 2); }},
+        {"clear", [&] { l.clearAll(); }},
+        {"network options",
+         [&] {
+             NetworkForm n = l.networkForm();
+             n.minimumCover = "1.5";
+             ASSERT_TRUE(l.confirmNetworkOptions(n).isEmpty());
+         }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const QVector<QStringList> before = rows();
+        const NetworkOptions options = l.networkOptions();
+        edit();
+        const QVector<QStringList> after = rows();
+        const NetworkOptions changed = l.networkOptions();
+        EXPECT_TRUE(after != before || !(changed == options));
+        ASSERT_TRUE(l.undo());
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(l.networkOptions(), options);
+        EXPECT_TRUE(l.isModified());
+        ASSERT_TRUE(l.redo());
+        EXPECT_EQ(rows(), after);
+        EXPECT_EQ(l.networkOptions(), changed);
+        ASSERT_TRUE(l.undo());
+    }
+    EXPECT_EQ(l.segments().size(), 3u);
+    EXPECT_FALSE(l.redo() && l.redo()); // one step was redone; the next edit's were undone
+}
+
+// The copy for spreadsheets: ids and texts as text cells, failing cells marked.
+TEST_F(DetailedLineTest, CopyAsHtmlKeepsIdsAsTextAndMarksFailingCells)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    SegmentForm f = l.addForm();
+    f.material = material("管材4");
+    f.length = "80";
+    f.runoff = "1.5"; // above 1: the ψ rule marks it
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    l.runInitial();
+    ASSERT_TRUE(l.resultsCurrent());
+    const QString html = l.copyHtml({});
+    EXPECT_TRUE(html.contains("<table"));
+    EXPECT_TRUE(html.contains("<td style=\"mso-number-format:'\\@';\">1-2</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<td style=\"color:#9c0006;background:#ffc7ce;font-weight:bold;\">1.500</td>"))
+        << html.toStdString();
+    EXPECT_EQ(html.count("<tr>"), 3);
+    EXPECT_EQ(l.copyHtml({2}).count("<tr>"), 2);
 }

@@ -122,14 +122,14 @@ TEST(SegmentGrid, TabSeparatedRowsPasteAsCells)
         EXPECT_TRUE(text.endsWith('\n'));
         return text.chopped(1).split('\n');
     };
-    const QString header = segmentHeaders().join('\t');
+    const QString header = sheetHeaders(false).join('\t');
 
     const QStringList all = lines(g.tabSeparated({}));
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[0], header);
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(all[r], g.row(r).join('\t')) << r;
-    EXPECT_EQ(all[1].split('\t').size(), kSegmentColumns);
+    EXPECT_EQ(all[1].split('\t').size(), kChainColumnCount);
     EXPECT_EQ(all[1].split('\t')[3], "0.0000"); // the first-row rule, as the table shows it
     EXPECT_EQ(all[2].split('\t')[13], "矩形明沟 n=0.013");
 

@@ -89,7 +89,7 @@ TEST(SegmentNetwork, ProfileOfTheWorkedTreeFollowsTheCrownsDown)
     EXPECT_TRUE(p.drops.empty());
     const QStringList cells = profileCells(tree[3], &p.segments[3]);
     EXPECT_EQ(cells, (QStringList{"9.600", "9.200", "8.170", "8.090", "1.43", "1.11", "0.93", "0.61", "1.00"}));
-    EXPECT_EQ(cells.size(), profileHeaders().size());
+    EXPECT_EQ(cells.size(), kProfileColumnCount);
 
     // a lower minimum cover clears the check
     NetworkOptions shallow;
