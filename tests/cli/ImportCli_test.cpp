@@ -116,6 +116,28 @@ TEST_F(ImportCli, FitSaveAddsTheFittedFormulaWithTheTableRangeAsItsCondition)
         << lines[0].toStdString();
 }
 
+TEST_F(ImportCli, FormulasThatOverflowOrNeverApplyAreNotSaved)
+{
+    const QString table =
+        write(QStringLiteral("极端.csv"), QStringLiteral("省,市,标题,单位,A1,C,b,n,条件\n"
+                                                         "样表省,大,全市,mm/min,1e306,0.811,8,0.711,\n"
+                                                         "样表省,空,全市,mm/min,12,0.8,8,0.7,P≥10|P≤5\n"
+                                                         "样表省,负,全市,mm/min,12,0.8,8,0.7,T<0\n"
+                                                         "样表省,好,全市,mm/min,12,0.8,8,0.7,P≥5|P≤5\n")
+                                              .toUtf8());
+    const CliRun r = run({"formulas-import", table});
+    EXPECT_EQ(r.code, 3);
+    const QStringList errors = r.err.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(errors.size(), 3) << r.err.toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("第 2 行：重现期P=1年、降雨历时t=1分钟时暴雨强度超过 100 mm/min"
+                                        "（约为一分钟降雨世界纪录的三倍），请检查参数与单位"));
+    EXPECT_EQ(errors[1], QStringLiteral("第 3 行：条件“P≥10|P≤5”中P的范围为空，公式永远不会被选用"));
+    EXPECT_EQ(errors[2], QStringLiteral("第 4 行：条件“T<0”中t的范围为空，公式永远不会被选用"));
+    const QStringList lines = savedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("50001|样表省|好|"))) << lines[0].toStdString();
+}
+
 TEST_F(ImportCli, AnImportTheFormulaFileCouldNotBeReadBackFromIsRefusedBeforeWriting)
 {
     // twelve formulas with 100 000-character titles, 2.4 MB in GBK: the second import would take
