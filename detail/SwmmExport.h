@@ -33,13 +33,15 @@ struct SwmmModelRequest {
 };
 
 struct SwmmModel {
-    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments
+    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments;
+                     // no line longer than the 1 023 bytes SWMM reads (UTF-8)
     QString problem; // why no model was written, in Chinese; empty when text holds one
 };
 
-// The node ids of the model: a node text SWMM reads as one token is kept, any other becomes
-// "J1", "J2" … (the outfall "O1") in tree order, skipping ids already taken. SWMM compares ids
-// without letter case, so texts equal up to case get "_2", "_3" … in the same order.
+// The node ids of the model: a node text SWMM reads as one token, of at most 40 characters, is
+// kept; any other becomes "J1", "J2" … (the outfall "O1") in tree order, skipping ids already
+// taken. SWMM compares ids without letter case, so texts equal up to case get "_2", "_3" … in the
+// same order.
 struct SwmmNodeIds {
     QStringList texts, ids; // the node texts in tree order (outfall last) and their ids
 };
