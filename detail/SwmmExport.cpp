@@ -158,10 +158,13 @@ SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &netwo
         return out;
     for (int i : network.order)
         out.texts << upstreamNodeOf(segments[size_t(i)], i);
+    // every segment without a next one ends at the one outfall
     const std::vector<int> &next = network.next;
     for (int i : network.order)
-        if (next[size_t(i)] < 0)
+        if (next[size_t(i)] < 0) {
             out.texts << downstreamNodeOf(segments[size_t(i)], i);
+            break;
+        }
     out.ids.resize(out.texts.size());
     QSet<QString> taken;
     for (qsizetype k = 0; k < out.texts.size(); ++k)
@@ -193,6 +196,15 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     }
     if (!network.error.isEmpty() || network.order.size() != count) {
         model.problem = network.error + QStringLiteral("，不能导出 SWMM 模型");
+        return model;
+    }
+    // SWMM takes one link into an outfall: a node that joins several is no outfall there
+    if (const auto into = std::count(network.next.begin(), network.next.end(), -1); into > 1) {
+        const int last = network.order.back();
+        model.problem = QStringLiteral("出水口“%1”接有%2个管段，SWMM 的出水口只能接一个管段："
+                                       "请在出水口前加一段出水管后再导出")
+                            .arg(downstreamNodeOf(segments[size_t(last)], last))
+                            .arg(into);
         return model;
     }
     QStringList missing;

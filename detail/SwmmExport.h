@@ -49,6 +49,7 @@ SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &netwo
 
 // The model of segments computed by the chain, with their network and profile. Refused: a network
 // that is no tree, nodes without ground elevation (named), a profile that was not computed, a
-// segment without a section or a pipe material without Manning n.
+// segment without a section or a pipe material without Manning n, an outfall several segments end
+// at (SWMM takes one link into an outfall).
 SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
                     const SwmmModelRequest &request);

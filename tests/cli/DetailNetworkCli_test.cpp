@@ -1,5 +1,5 @@
-// `yusuan-cli detail FILE --swmm`: SWMM models of node names SWMM could misread, checked line by
-// line and run through the engine where it is at hand.
+// `yusuan-cli detail FILE`: an outfall that joins several segments, and SWMM models of node names
+// SWMM could misread, checked line by line and run through the engine where it is at hand.
 #include "tests/cli_runner.h"
 #include "tests/test_support.h"
 
@@ -54,6 +54,30 @@ QString swmmEngine()
 }
 
 } // namespace
+
+TEST(DetailNetworkCli, AnOutfallJoinsTheSegmentsEndingThere)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, QStringLiteral("两支.txt"),
+                                   dataFile({{"C", "A", 10.4, 10.2}, {"A", "OUT", 10.2, 10}, {"B", "OUT", 10.2, 10}}));
+    const CliRun r = cli({"detail", file}, 120000);
+    EXPECT_TRUE(r.code == 0 || r.code == 4) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("出水口"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("管(沟)总长度：120"))) << r.out.toStdString();
+
+    // SWMM takes one link into an outfall: the model is refused naming the node once
+    const CliRun swmm = cli({"detail", file, "--swmm", dir.filePath(QStringLiteral("两支.inp"))}, 120000);
+    EXPECT_EQ(swmm.code, 3);
+    EXPECT_TRUE(swmm.err.contains(QStringLiteral("出水口“OUT”接有2个管段，SWMM 的出水口只能接一个管段")))
+        << swmm.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("两支.inp"))));
+
+    // two outfall nodes are still refused, each named once
+    const CliRun two = cli({"detail", writeFile(dir, QStringLiteral("两口.txt"),
+                                                dataFile({{"A", "OUT", 10.2, 10}, {"B", "OUT2", 10.2, 10}}))});
+    EXPECT_EQ(two.code, 3);
+    EXPECT_TRUE(two.err.contains(QStringLiteral("管网有2个出水口（节点“OUT”、“OUT2”）"))) << two.err.toStdString();
+}
 
 TEST(DetailNetworkCli, SwmmModelsOfAnyNodeNamesStayWithinSwmmsLinesAndRun)
 {
