@@ -96,6 +96,30 @@ void BM_FitUsualTable(benchmark::State &state)
 }
 BENCHMARK(BM_FitUsualTable)->Unit(benchmark::kMillisecond);
 
+// The largest table a fit takes (kMaxFitTableValues values, as square as it gets): within 10 s CPU.
+void BM_FitLargestTable(benchmark::State &state)
+{
+    IntensityGrid grid;
+    const int side = int(std::sqrt(double(kMaxFitTableValues)));
+    for (int j = 0; j < side; ++j)
+        grid.returnPeriods << 1 + j;
+    for (int i = 0; i < side; ++i)
+        grid.durations << 1 + 2 * i;
+    for (double t : grid.durations) {
+        std::vector<double> row;
+        for (double p : grid.returnPeriods)
+            row.push_back(2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711) * (1 + 0.01 * std::sin(t * p)));
+        grid.values.push_back(row);
+    }
+    for (auto _ : state) {
+        const FitResult fit = fitIntensityGrid(grid, 60.0 / 10000, false);
+        if (!fit.general)
+            state.SkipWithError("no fit");
+        benchmark::DoNotOptimize(fit.general);
+    }
+}
+BENCHMARK(BM_FitLargestTable)->Unit(benchmark::kMillisecond);
+
 void BM_SolveDitchDepthDeep(benchmark::State &state)
 {
     // 50 m³/s in a 0.4 m rectangular ditch: thousands of 1 mm steps

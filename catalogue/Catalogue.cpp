@@ -180,3 +180,18 @@ std::optional<TabulatedIntensity> Catalogue::tabulatedIntensity(int autoCityId, 
     return TabulatedIntensity{int32_t(row.value(0, QStringLiteral("type")).toLongLong()),
                               row.value(0, QStringLiteral("storm")).toDouble()};
 }
+
+QList<double> Catalogue::excludedReturnPeriods(const QString &province, const QString &city) const
+{
+    const QueryResult table = m_db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
+                                         {QStringLiteral("excludedperiod")});
+    if (table.isEmpty())
+        return {};
+    const QueryResult rows =
+        m_db.query(QStringLiteral("SELECT period FROM excludedperiod WHERE city=? and province=? ORDER BY period"),
+                   {city, province});
+    QList<double> periods;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        periods << rows.value(r, QStringLiteral("period")).toDouble();
+    return periods;
+}

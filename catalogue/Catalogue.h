@@ -65,6 +65,9 @@ public:
                                             const QStringList &customLines, int userLinesStart = -1) const;
     std::optional<AutoCityRule> autoCityRule(const QString &province, const QString &city) const;
     std::optional<TabulatedIntensity> tabulatedIntensity(int autoCityId, int returnPeriod, int duration) const;
+    // The return periods the city's formulas must not be used at (table excludedperiod), in
+    // ascending order; none for a catalogue made before the table existed.
+    QList<double> excludedReturnPeriods(const QString &province, const QString &city) const;
 
 private:
     const FormulaDatabase &m_db;

@@ -58,7 +58,14 @@ CustomFormulaFile CustomFormulaFile::read(const QString &path)
 
 void CustomFormulaFile::write(const QString &path) const
 {
-    writeFileAtomically(path, encodeTextLines(lines, encoding));
+    const QByteArray bytes = encodeTextLines(lines, encoding);
+    // what read() would refuse is not written: every formula of the file would be lost with it
+    if (bytes.size() > kMaxTextFileBytes)
+        throw CalcError(QStringLiteral("自定义公式文件%1将超过%2 MB，读取时会被拒绝，没有写入")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(kMaxTextFileBytes / (1024 * 1024)),
+                        ErrorKind::FileWrite);
+    writeFileAtomically(path, bytes);
 }
 
 QString formulaLine(const CustomFormulaFields &f)

@@ -15,7 +15,8 @@ public:
     // Reads the file; a missing file is an empty GBK file. A file that exists but cannot be read
     // is a CalcError: writing over it would lose the user's formulas.
     static CustomFormulaFile read(const QString &path);
-    // Writes every line back atomically, in the encoding it was read in. CalcError on failure.
+    // Writes every line back atomically, in the encoding it was read in. CalcError on failure, and
+    // without writing when the file would be larger than read() accepts.
     void write(const QString &path) const;
 
     QStringList lines;

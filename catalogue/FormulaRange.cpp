@@ -250,20 +250,27 @@ FormulaRange rangeFromTitle(const QString &title)
     return range;
 }
 
-FormulaRange rangeFromConditions(const QString &condition)
+namespace {
+
+// The ranges the readable items of a condition bound, each narrowed by every item on it.
+struct ConditionRanges {
+    ValueRange p, t;
+    bool hasP = false, hasT = false;
+};
+
+std::optional<ConditionRanges> conditionRanges(const QString &condition)
 {
     const FormulaCondition c = FormulaCondition::parse(condition);
     if (!c.isReadable())
-        return {};
-    ValueRange p, t;
-    bool hasP = false, hasT = false;
+        return std::nullopt;
+    ConditionRanges out;
     for (const ConditionItem &item : c.items) {
         const double value = *item.bound;
         if (!std::isfinite(value))
-            return {};
+            return std::nullopt;
         const bool period = *item.variable == ConditionItem::Variable::ReturnPeriod;
-        ValueRange &r = period ? p : t;
-        (period ? hasP : hasT) = true;
+        ValueRange &r = period ? out.p : out.t;
+        (period ? out.hasP : out.hasT) = true;
         switch (*item.comparison) {
         case ConditionItem::Comparison::Equal:
             narrowLower(r, {value, true});
@@ -279,14 +286,37 @@ FormulaRange rangeFromConditions(const QString &condition)
             break;
         }
     }
-    if ((hasP && isEmptyRange(p)) || (hasT && isEmptyRange(t)))
+    return out;
+}
+
+} // namespace
+
+FormulaRange rangeFromConditions(const QString &condition)
+{
+    const std::optional<ConditionRanges> r = conditionRanges(condition);
+    if (!r || (r->hasP && isEmptyRange(r->p)) || (r->hasT && isEmptyRange(r->t)))
         return {};
     FormulaRange range;
-    if (hasP)
-        range.returnPeriod = p;
-    if (hasT)
-        range.duration = t;
+    if (r->hasP)
+        range.returnPeriod = r->p;
+    if (r->hasT)
+        range.duration = r->t;
     return range;
+}
+
+QString emptyConditionVariable(const QString &condition)
+{
+    std::optional<ConditionRanges> r = conditionRanges(condition);
+    if (!r)
+        return {};
+    // P and t are positive: "P≤0" holds for no storm either
+    for (ValueRange *range : {&r->p, &r->t})
+        narrowLower(*range, {0, false});
+    if (r->hasP && isEmptyRange(r->p))
+        return QStringLiteral("P");
+    if (r->hasT && isEmptyRange(r->t))
+        return QStringLiteral("t");
+    return {};
 }
 
 ApplicabilityRange applicabilityRange(const QString &title, const QString &condition)

@@ -40,6 +40,11 @@ FormulaRange rangeFromTitle(const QString &title);
 // contradict each other.
 FormulaRange rangeFromConditions(const QString &condition);
 
+// The variable, "P" or "t", whose condition items no positive value meets (P≥10|P≤5, T<0), so
+// that the formula would never be chosen; empty when each variable can meet its items or the
+// condition cannot be read.
+QString emptyConditionVariable(const QString &condition);
+
 // The range of a formula as the range warnings read it, worked out once when the record is made
 // (from the catalogue, the custom formula lines, or by interpolation), not on every calculation.
 struct ApplicabilityRange {

@@ -2,6 +2,7 @@
 
 #include "cli/CurveCommand.h"
 #include "presenter/StormDesign.h"
+#include "intensity/StormLimits.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/TextFiles.h"
@@ -70,8 +71,8 @@ ExitCode runStormCommand(CalculatorPresenter &presenter, const QStringList &mess
     StormShape shape;
     if (!readStormShape(options, QString(), shape))
         return ExitCode::Usage;
-    if (!(returnPeriod > 0)) {
-        err(QStringLiteral("重现期 P 应大于 0"));
+    if (const QString problem = returnPeriodProblem(returnPeriod); !problem.isEmpty()) {
+        err(QStringLiteral("--P ") + problem);
         return ExitCode::Usage;
     }
     if (const ExitCode chosen = chooseCityFormula(presenter, messages, options); chosen != ExitCode::Ok)

@@ -111,6 +111,27 @@ QString ditchVelocityTooHigh(double velocity)
         .arg(formatG(shown), formatG(kMaxNonMetalVelocity), kMaximumVelocitySource);
 }
 
+namespace {
+
+// A roof run left smaller than the run above it, because its series has no size as large.
+void checkRoofSizes(const CalculationRecord &d, QStringList &warnings)
+{
+    const RoofSizeRule &rule = d.roofRule;
+    const QString suspended = d.suspendedPipe.sizePrefix + formatG(d.suspendedPipe.nominalSize);
+    if (rule.riser == UpstreamFit::NoneLargeEnough)
+        warnings << QStringLiteral("警告：立管规格中没有不小于悬吊管%1的管径，立管%2比悬吊管小"
+                                   "（立管管径不应小于悬吊管管径，GB 50015）")
+                        .arg(suspended, d.riser.size);
+    if (rule.outlet == UpstreamFit::NoneLargeEnough && d.mainPipe.sized)
+        warnings << QStringLiteral("警告：%1没有不小于%2的管径，排出管%3比它小（排出管管径不应小于立管管径，GB 50015）")
+                        .arg(d.material,
+                             rule.outletHeldToSuspended ? QStringLiteral("悬吊管") + suspended
+                                                        : QStringLiteral("立管") + d.riser.size,
+                             d.mainPipe.sizePrefix + formatG(d.mainPipe.nominalSize));
+}
+
+} // namespace
+
 QStringList designWarnings(const DesignCheck &check)
 {
     QStringList warnings;
@@ -124,5 +145,7 @@ QStringList designWarnings(const DesignCheck &check)
                         .arg(formatG(d.runoffCoefficient));
     if (check.sized && check.mode != CalcMode::OutdoorDetailed)
         checkVelocities(check, warnings);
+    if (check.sized && (check.mode == CalcMode::RoofSingle || check.mode == CalcMode::RoofMulti))
+        checkRoofSizes(d, warnings);
     return warnings;
 }

@@ -36,6 +36,8 @@ const QString kIncrease = QStringLiteral("  × 请增加管道数量或减少汇
 // A rule of the standard whose clause is not at hand: named without a number.
 const QString kRiserRule = QStringLiteral("立管管径不应小于悬吊管管径，GB 50015");
 const QString kOutletRule = QStringLiteral("排出管管径不应小于立管管径，GB 50015");
+const QString kOutletToSuspendedRule =
+    QStringLiteral("排出管管径不应小于立管管径，立管管径不应小于悬吊管管径，GB 50015");
 
 // x with `digits` significant digits, trailing zeros kept: the precision of the value beside it.
 QString significant(double x, int digits)
@@ -212,10 +214,18 @@ void appendSizingReport(const SizingRequest &q, const SizingTargets &runs, QStri
     } else {
         const bool raised = rule.outlet == UpstreamFit::Raised;
         r += pipeLine(raised ? QStringLiteral("管径") : QStringLiteral("最小管径"), main);
+        // held to the suspended pipe where the riser table stops below it
+        const QString upstream = rule.outletHeldToSuspended
+                                     ? QStringLiteral("悬吊管") + suspended.sizePrefix + g(suspended.nominalSize)
+                                     : QStringLiteral("立管") + runs.riser.size;
+        const QString why = rule.outletHeldToSuspended ? kOutletToSuspendedRule : kOutletRule;
         if (raised)
-            r += fill(QStringLiteral("  按立管管径取（按流量为%s；%s）"), {rule.outletByFlow, kOutletRule}) + kCrLf;
+            r += fill(QStringLiteral("  按%s管径取（按流量为%s；%s）"),
+                      {rule.outletHeldToSuspended ? QStringLiteral("悬吊管") : QStringLiteral("立管"),
+                       rule.outletByFlow, why}) +
+                 kCrLf;
         else if (roof && rule.outlet == UpstreamFit::NoneLargeEnough)
-            r += fill(QStringLiteral("  × 该管材没有不小于立管%s的管径（%s）"), {runs.riser.size, kOutletRule}) + kCrLf;
+            r += fill(QStringLiteral("  × 该管材没有不小于%s的管径（%s）"), {upstream, why}) + kCrLf;
         r += kCrLf;
     }
 }

@@ -6,6 +6,7 @@
 #include "drainage/DitchKinds.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -102,10 +103,18 @@ SegmentNetwork buildNetwork(const SegmentList &segments)
         net.error = QStringLiteral("管段%1首尾相接成环，雨水无法排出").arg(quotedList(names));
         return net;
     }
+    // segments ending at the same node join there: that node is the one outfall
     QStringList outfalls;
-    for (int i = 0; i < count; ++i)
-        if (next[size_t(i)] < 0)
-            outfalls << downstreamNodeOf(segments[size_t(i)], i);
+    QSet<QString> outfallSet;
+    for (int i = 0; i < count; ++i) {
+        if (next[size_t(i)] >= 0)
+            continue;
+        const QString node = downstreamNodeOf(segments[size_t(i)], i);
+        if (!outfallSet.contains(node)) {
+            outfallSet.insert(node);
+            outfalls << node;
+        }
+    }
     if (outfalls.size() > 1) {
         net.error = QStringLiteral("管网有%1个出水口（节点%2），应只有一个：请检查各管段的下游井号")
                         .arg(outfalls.size())

@@ -29,7 +29,7 @@ struct NetworkOptions {
 struct SegmentNetwork {
     std::vector<int> order;                 // every segment, each after all that flow into it
     std::vector<std::vector<int>> incoming; // per segment: the segments ending at its upstream node
-    std::vector<int> next;                  // per segment: the one it flows into; -1 at the outfall
+    std::vector<int> next;                  // per segment: the one it flows into; -1 into the outfall
     QString error;                          // why the segments form no tree; then the rest is empty
 };
 
@@ -40,8 +40,9 @@ QString quotedList(const QStringList &items);
 double sectionHeight(const Segment &s);
 
 // The tree of the segments by their node texts. Refused, naming segments or nodes: a node two
-// segments leave, a cycle, more than one outfall. Segments that form a tree keep their row order
-// where the flow allows it, so a chain is computed row by row.
+// segments leave, a cycle, more than one outfall node (several segments may end at the outfall,
+// which joins them). Segments that form a tree keep their row order where the flow allows it, so a
+// chain is computed row by row.
 SegmentNetwork buildNetwork(const SegmentList &segments);
 
 // The profile of one segment; empty values where it could not be computed.

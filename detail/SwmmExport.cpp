@@ -17,10 +17,17 @@ const QString kGage = QStringLiteral("RG1"), kSeries = QStringLiteral("STORM");
 // ψ of roofs and paving, and of green land
 constexpr double kImperviousRunoff = 0.9, kPerviousRunoff = 0.15;
 
+// SWMM reads at most this many bytes of a line and takes the rest for a line of its own, where a
+// user's text could start a section or an object.
+constexpr qsizetype kMaxLineBytes = 1023;
+// Node texts longer than this get a generated id: links are named by two node ids, and SWMM's
+// report tables stay readable.
+constexpr qsizetype kMaxIdLength = 40;
+
 // SWMM splits a line at white space, ends it at ';' and reads '"' as a quote; '[' opens a section.
 bool isSwmmToken(const QString &text)
 {
-    if (text.isEmpty() || text.startsWith(QLatin1Char('[')))
+    if (text.isEmpty() || text.size() > kMaxIdLength || text.startsWith(QLatin1Char('[')))
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() > 0x20 && c.unicode() < 0x7F && c != QLatin1Char(';') && c != QLatin1Char('"');
@@ -38,6 +45,42 @@ QString uniqueId(const QString &wanted, QSet<QString> &taken)
 }
 
 QString number(double x, int decimals) { return formatMaxDecimals(x, decimals); }
+
+// A comment line of the user's text: control characters (a line break would end the comment)
+// become blanks, and the line is cut, between characters, within the bytes SWMM reads.
+QString commentLine(const QString &text)
+{
+    QString line = QStringLiteral(";");
+    qsizetype bytes = 1;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char32_t c = text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()
+                               ? QChar::surrogateToUcs4(text.at(k), text.at(k + 1))
+                               : text.at(k).unicode();
+        const qsizetype units = c > 0xFFFF ? 2 : 1;
+        const qsizetype size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + size > kMaxLineBytes)
+            break;
+        bytes += size;
+        if (c < 0x20 || c == 0x7F || QChar::isSurrogate(c))
+            line += QLatin1Char(' ');
+        else
+            line += text.mid(k, units);
+        k += units - 1;
+    }
+    return line + kCrLf;
+}
+
+// The first line (counted from 1) longer than SWMM reads; 0 when there is none.
+int firstLongLine(const QString &text)
+{
+    int number = 0;
+    for (const QStringView line : QStringView(text).split(kCrLf)) {
+        ++number;
+        if (line.size() * 3 > kMaxLineBytes && line.toUtf8().size() > kMaxLineBytes)
+            return number;
+    }
+    return 0;
+}
 
 // One data line: the first field padded so that the columns stay readable.
 QString row(const QStringList &fields)
@@ -115,10 +158,13 @@ SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &netwo
         return out;
     for (int i : network.order)
         out.texts << upstreamNodeOf(segments[size_t(i)], i);
+    // every segment without a next one ends at the one outfall
     const std::vector<int> &next = network.next;
     for (int i : network.order)
-        if (next[size_t(i)] < 0)
+        if (next[size_t(i)] < 0) {
             out.texts << downstreamNodeOf(segments[size_t(i)], i);
+            break;
+        }
     out.ids.resize(out.texts.size());
     QSet<QString> taken;
     for (qsizetype k = 0; k < out.texts.size(); ++k)
@@ -150,6 +196,15 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     }
     if (!network.error.isEmpty() || network.order.size() != count) {
         model.problem = network.error + QStringLiteral("，不能导出 SWMM 模型");
+        return model;
+    }
+    // SWMM takes one link into an outfall: a node that joins several is no outfall there
+    if (const auto into = std::count(network.next.begin(), network.next.end(), -1); into > 1) {
+        const int last = network.order.back();
+        model.problem = QStringLiteral("出水口“%1”接有%2个管段，SWMM 的出水口只能接一个管段："
+                                       "请在出水口前加一段出水管后再导出")
+                            .arg(downstreamNodeOf(segments[size_t(last)], last))
+                            .arg(into);
         return model;
     }
     QStringList missing;
@@ -236,9 +291,7 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     }
     auto renamed = [&idOf](const QString &text) { return idOf.value(text) != text; };
     // SWMM keeps a comment line right above an object as its description
-    auto described = [](bool shown, const QString &text) {
-        return shown ? QStringLiteral(";") + text + kCrLf : QString();
-    };
+    auto described = [](bool shown, const QString &text) { return shown ? commentLine(text) : QString(); };
 
     const Hyetograph &storm = request.storm;
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
@@ -350,5 +403,12 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         t += row({idOf.value(upstreamNodeOf(segments[size_t(i)], i)), number(at[size_t(i)].x, 2),
                   number(at[size_t(i)].y, 2)});
     t += row({ids.ids.last(), number(at[count].x, 2), number(at[count].y, 2)});
+    // names and comments are within the limit: only numbers beyond any design value get here
+    if (const int line = firstLongLine(t)) {
+        model.text.clear();
+        model.problem = QStringLiteral("模型第 %1 行超过 SWMM 能读的 %2 个字节（数值过大），不能导出 SWMM 模型")
+                            .arg(line)
+                            .arg(kMaxLineBytes);
+    }
     return model;
 }

@@ -33,13 +33,15 @@ struct SwmmModelRequest {
 };
 
 struct SwmmModel {
-    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments
+    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments;
+                     // no line longer than the 1 023 bytes SWMM reads (UTF-8)
     QString problem; // why no model was written, in Chinese; empty when text holds one
 };
 
-// The node ids of the model: a node text SWMM reads as one token is kept, any other becomes
-// "J1", "J2" … (the outfall "O1") in tree order, skipping ids already taken. SWMM compares ids
-// without letter case, so texts equal up to case get "_2", "_3" … in the same order.
+// The node ids of the model: a node text SWMM reads as one token, of at most 40 characters, is
+// kept; any other becomes "J1", "J2" … (the outfall "O1") in tree order, skipping ids already
+// taken. SWMM compares ids without letter case, so texts equal up to case get "_2", "_3" … in the
+// same order.
 struct SwmmNodeIds {
     QStringList texts, ids; // the node texts in tree order (outfall last) and their ids
 };
@@ -47,6 +49,7 @@ SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &netwo
 
 // The model of segments computed by the chain, with their network and profile. Refused: a network
 // that is no tree, nodes without ground elevation (named), a profile that was not computed, a
-// segment without a section or a pipe material without Manning n.
+// segment without a section or a pipe material without Manning n, an outfall several segments end
+// at (SWMM takes one link into an outfall).
 SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
                     const SwmmModelRequest &request);

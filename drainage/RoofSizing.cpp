@@ -37,14 +37,17 @@ std::optional<double> listedSizeKey(const PipeMaterial &m, double nominal)
 
 QString sizeText(const PipeRun &run) { return run.sizePrefix + formatG(run.nominalSize); }
 
+// Whether a size counts as not smaller than the upstream one, by class (kRoofSizeTolerance).
+bool notSmaller(double size, double upstream) { return size >= upstream * (1 - kRoofSizeTolerance); }
+
 // A riser not smaller than the suspended pipe.
 void fitRiserToSuspended(const SizingRequest &q, const PipeCatalogue &pipes, const PipeMaterial &m,
                          const SizingTargets &runs)
 {
     const std::optional<double> upstream = listedSizeKey(m, runs.suspendedPipe.nominalSize);
-    if (!upstream || runs.riser.sizeKey >= *upstream)
+    if (!upstream || notSmaller(runs.riser.sizeKey, *upstream))
         return;
-    const RiserRun larger = pipes.findRiser(q.material, q.flowPerPipe.ls, *upstream);
+    const RiserRun larger = pipes.findRiser(q.material, q.flowPerPipe.ls, *upstream * (1 - kRoofSizeTolerance));
     if (larger.size.trimmed().isEmpty()) {
         runs.roofRule.riser = UpstreamFit::NoneLargeEnough;
         return;
@@ -54,17 +57,25 @@ void fitRiserToSuspended(const SizingRequest &q, const PipeCatalogue &pipes, con
     runs.riser = larger;
 }
 
-// A discharge pipe not smaller than the riser: the smallest listed size that is, at the run's slope.
+// A discharge pipe not smaller than the riser, nor than the suspended pipe a riser table that tops
+// out left larger: the smallest listed size that is, at the run's slope.
 void fitOutletToRiser(const SizingRequest &q, const PipeCatalogue &pipes, const PipeMaterial &m,
                       const SizingTargets &runs)
 {
     PipeRun &main = runs.mainPipe;
     const std::optional<double> own = listedSizeKey(m, main.nominalSize);
-    const double upstream = runs.riser.sizeKey;
-    if (!own || *own >= upstream)
+    double upstream = runs.riser.sizeKey;
+    if (q.kind == SizingKind::RoofMulti && runs.suspendedPipe.sized) {
+        const std::optional<double> suspended = listedSizeKey(m, runs.suspendedPipe.nominalSize);
+        if (suspended && !notSmaller(upstream, *suspended)) {
+            upstream = *suspended;
+            runs.roofRule.outletHeldToSuspended = true;
+        }
+    }
+    if (!own || notSmaller(*own, upstream))
         return;
     for (qsizetype k = 0; k < m.diameters.size(); ++k) {
-        if (roofSizeKey(m.pipeClass, m.diameters[k], m.innerDiameters.value(k)) < upstream)
+        if (!notSmaller(roofSizeKey(m.pipeClass, m.diameters[k], m.innerDiameters.value(k)), upstream))
             continue;
         const PipeSizeResult r =
             pipeAtDiameter(pipes, q.material, q.byInnerDiameter, pipeSizeNumber(m.diameters[k]), 1.0, main.slope);

@@ -55,11 +55,20 @@ enum class UpstreamFit {
     NoneLargeEnough, // no size of the run is as large as upstream: the flow's own size stays
 };
 
+// Sizes of one class in two series differ by less than this share of the upstream size, and count
+// as equal: a welded DN300 (309.9 mm inside) and a D325×7 riser (311 mm) are one size; D245×6
+// (233 mm) after DN250 (259.1 mm), or dn110 after dn125, is smaller. Sizes are compared by class,
+// not by a millimetre of wall.
+constexpr double kRoofSizeTolerance = 0.08;
+
 struct RoofSizeRule {
     UpstreamFit riser = UpstreamFit::AsSized;
     UpstreamFit outlet = UpstreamFit::AsSized;
     QString riserByFlow;  // the riser the flow alone needs, when raised
     QString outletByFlow; // the discharge pipe the flow alone needs (prefix and size), when raised
+    // The discharge pipe is held to the riser, or to the suspended pipe when the riser table has
+    // nothing as large as that: whichever is larger.
+    bool outletHeldToSuspended = false;
 };
 
 // The runs the sizing writes into. What a sizing does not find keeps its last value.

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <Eigen/Dense>
 #include <unsupported/Eigen/NonLinearOptimization>
@@ -14,7 +15,11 @@ namespace {
 
 struct Point {
     double lgP, t, q;
+    int period; // the column of its return period, 0 … periods − 1
 };
+
+// Starting b values tried: at most this many, so that a table of long durations costs no more.
+constexpr int kStartingSteps = 300;
 
 // The residuals fitted − tabulated of q = A1(1 + C·lgP)/(t + b)^n (four parameters) or of
 // A/(t + b)^n (three), with their derivatives, as the solver asks for them.
@@ -70,47 +75,81 @@ struct Residuals {
 
 // Starting values: for each b of a grid, ln q = ln A_P − n·ln(t + b) is linear in ln A_P (one per
 // period) and n; the b with the least squared error wins, and A_P = A1 + A1·C·lgP gives A1, C.
+// With one common slope and an intercept per period the least squares have a closed form (the
+// slope from the deviations from each period's means), so each b costs one pass over the points.
 std::optional<FormulaCoefficients> startingValues(const std::vector<Point> &points, const QList<double> &lgPs)
 {
-    const Eigen::Index rows = Eigen::Index(points.size()), periods = lgPs.size();
-    double bestError = HUGE_VAL;
-    Eigen::VectorXd best;
-    double bestB = 0;
+    const size_t periods = size_t(lgPs.size());
     double minT = HUGE_VAL;
     for (const Point &p : points)
         minT = std::min(minT, p.t);
-    for (double b = -0.9 * minT; b <= 60; b += 0.25) {
-        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(rows, periods + 1);
-        Eigen::VectorXd y(rows);
-        for (Eigen::Index i = 0; i < rows; ++i) {
-            const Point &p = points[size_t(i)];
-            a(i, Eigen::Index(lgPs.indexOf(p.lgP))) = 1;
-            a(i, periods) = -std::log(p.t + b);
-            y[i] = std::log(p.q);
+    std::vector<double> x(points.size()), y(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        y[i] = std::log(points[i].q);
+    std::vector<double> meanX(periods), meanY(periods), count(periods);
+    double bestError = HUGE_VAL, bestB = 0, bestN = 0;
+    std::vector<double> bestIntercepts;
+    const double lowB = -0.9 * minT, highB = 60;
+    const double step = std::max(0.25, (highB - lowB) / kStartingSteps);
+    for (double b = lowB; b <= highB; b += step) {
+        std::fill(meanX.begin(), meanX.end(), 0.0);
+        std::fill(meanY.begin(), meanY.end(), 0.0);
+        std::fill(count.begin(), count.end(), 0.0);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Point &p = points[i];
+            x[i] = std::log(p.t + b);
+            meanX[size_t(p.period)] += x[i];
+            meanY[size_t(p.period)] += y[i];
+            ++count[size_t(p.period)];
         }
-        const Eigen::VectorXd x = a.colPivHouseholderQr().solve(y);
-        const double error = (a * x - y).squaredNorm();
-        if (std::isfinite(error) && error < bestError) {
+        for (size_t j = 0; j < periods; ++j) {
+            meanX[j] /= std::max(count[j], 1.0);
+            meanY[j] /= std::max(count[j], 1.0);
+        }
+        double sxy = 0, sxx = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const size_t j = size_t(points[i].period);
+            sxy += (x[i] - meanX[j]) * (y[i] - meanY[j]);
+            sxx += (x[i] - meanX[j]) * (x[i] - meanX[j]);
+        }
+        if (!(sxx > 0))
+            continue;
+        const double n = -sxy / sxx;
+        double error = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const size_t j = size_t(points[i].period);
+            const double r = y[i] - meanY[j] + n * (x[i] - meanX[j]);
+            error += r * r;
+        }
+        if (std::isfinite(error) && std::isfinite(n) && error < bestError) {
             bestError = error;
-            best = x;
             bestB = b;
+            bestN = n;
+            bestIntercepts.resize(periods);
+            for (size_t j = 0; j < periods; ++j)
+                bestIntercepts[j] = meanY[j] + n * meanX[j]; // ln A_P
         }
     }
-    if (best.size() == 0)
+    if (bestIntercepts.empty())
         return std::nullopt;
-    FormulaCoefficients k{std::exp(best[0]), 0, bestB, best[periods]};
+    FormulaCoefficients k{std::exp(bestIntercepts[0]), 0, bestB, bestN};
     if (periods > 1) {
         // A_P against lgP by least squares
-        Eigen::MatrixXd a(periods, 2);
-        Eigen::VectorXd y(periods);
-        for (Eigen::Index j = 0; j < periods; ++j) {
-            a(j, 0) = 1;
-            a(j, 1) = lgPs[j];
-            y[j] = std::exp(best[j]);
+        double sumL = 0, sumA = 0;
+        for (size_t j = 0; j < periods; ++j) {
+            sumL += lgPs[qsizetype(j)];
+            sumA += std::exp(bestIntercepts[j]);
         }
-        const Eigen::VectorXd line = a.colPivHouseholderQr().solve(y);
-        k.a1 = line[0];
-        k.c = line[0] != 0 ? line[1] / line[0] : 0;
+        const double meanL = sumL / double(periods), meanA = sumA / double(periods);
+        double sla = 0, sll = 0;
+        for (size_t j = 0; j < periods; ++j) {
+            const double dl = lgPs[qsizetype(j)] - meanL;
+            sla += dl * (std::exp(bestIntercepts[j]) - meanA);
+            sll += dl * dl;
+        }
+        const double slope = sll > 0 ? sla / sll : 0;
+        k.a1 = meanA - slope * meanL;
+        k.c = k.a1 != 0 ? slope / k.a1 : 0;
     }
     return k;
 }
@@ -189,16 +228,27 @@ std::optional<IntensityGrid> parseIntensityGrid(const QString &text, QString &pr
     };
     IntensityGrid grid;
     const QStringList header = cellsOf(lines[0]);
+    const qint64 values = qint64(std::max<qsizetype>(header.size() - 1, 0)) * (lines.size() - 1);
+    if (values > kMaxFitTableValues) {
+        problem = QStringLiteral("表中有 %1 个降雨历时 × %2 个重现期，共 %3 个强度值，多于可拟合的 %4 个")
+                      .arg(lines.size() - 1)
+                      .arg(header.size() - 1)
+                      .arg(values)
+                      .arg(kMaxFitTableValues);
+        return std::nullopt;
+    }
+    QSet<double> periodsSeen, durationsSeen;
     for (int c = 1; c < header.size(); ++c) {
         double p = 0;
         if (!parseNumber(header[c], p) || !(p > 0)) {
             problem = QStringLiteral("第 1 行第 %1 列“%2”不是大于 0 的重现期（年）").arg(c + 1).arg(header[c]);
             return std::nullopt;
         }
-        if (grid.returnPeriods.contains(p)) {
+        if (periodsSeen.contains(p)) {
             problem = QStringLiteral("第 1 行第 %1 列：重现期 %2 年出现了两次").arg(c + 1).arg(header[c]);
             return std::nullopt;
         }
+        periodsSeen.insert(p);
         grid.returnPeriods << p;
     }
     if (grid.returnPeriods.isEmpty()) {
@@ -212,7 +262,7 @@ std::optional<IntensityGrid> parseIntensityGrid(const QString &text, QString &pr
             problem = QStringLiteral("第 %1 行第 1 列“%2”不是大于 0 的降雨历时（分钟）").arg(r + 1).arg(cells.value(0));
             return std::nullopt;
         }
-        if (grid.durations.contains(t)) {
+        if (durationsSeen.contains(t)) {
             problem = QStringLiteral("第 %1 行：降雨历时 %2 分钟出现了两次").arg(r + 1).arg(cells.value(0));
             return std::nullopt;
         }
@@ -232,6 +282,7 @@ std::optional<IntensityGrid> parseIntensityGrid(const QString &text, QString &pr
             }
             row.push_back(q);
         }
+        durationsSeen.insert(t);
         grid.durations << t;
         grid.values.push_back(std::move(row));
     }
@@ -251,7 +302,7 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
         for (int j = 0; j < columns; ++j) {
             std::vector<Point> points;
             for (int i = 0; i < rows; ++i)
-                points.push_back({0, grid.durations[i], grid.values[size_t(i)][size_t(j)]});
+                points.push_back({0, grid.durations[i], grid.values[size_t(i)][size_t(j)], 0});
             const std::optional<FormulaCoefficients> start = startingValues(points, {0.0});
             const std::optional<FormulaCoefficients> k = start ? solve(points, false, *start) : std::nullopt;
             if (!k) {
@@ -282,7 +333,7 @@ FitResult fitIntensityGrid(const IntensityGrid &grid, double toMmPerMinute, bool
         lgPs << std::log10(grid.returnPeriods[j]);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j)
-            points.push_back({lgPs[j], grid.durations[i], grid.values[size_t(i)][size_t(j)]});
+            points.push_back({lgPs[j], grid.durations[i], grid.values[size_t(i)][size_t(j)], j});
     const std::optional<FormulaCoefficients> start = startingValues(points, lgPs);
     result.general = start ? solve(points, true, *start) : std::nullopt;
     if (!result.general) {

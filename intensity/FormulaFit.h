@@ -19,8 +19,14 @@ struct IntensityGrid {
     std::vector<std::vector<double>> values; // values[row of a duration][column of a P]
 };
 
+// The most intensity values a table may hold for a fit: a published table has 11 durations and up
+// to 10 return periods, a station's minute-by-minute analysis a few thousand values; every table
+// within this fits in seconds.
+constexpr int kMaxFitTableValues = 10000;
+
 // Reads a table pasted from a spreadsheet (tab-separated) or a CSV file (commas); empty lines are
-// skipped. On a fault returns none and sets `problem` naming the row and column (counted from 1).
+// skipped. On a fault returns none and sets `problem` naming the row and column (counted from 1);
+// a table of more than kMaxFitTableValues values is refused before its cells are read.
 std::optional<IntensityGrid> parseIntensityGrid(const QString &text, QString &problem);
 
 struct FormulaCoefficients {

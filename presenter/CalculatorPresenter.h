@@ -287,6 +287,7 @@ private:
     // The city the formula list was built for: calculations use it, never text being typed.
     QString m_chosenProvince, m_chosenCity;
     std::optional<AutoCityRule> m_cityRule; // the chosen city's P–t rule, looked up once per city
+    QList<double> m_excludedPeriods;        // the return periods the chosen city's formulas refuse
     // Reads both custom formula files into the lines in effect; a message names each file with
     // problems.
     void readCustomFormulaFiles();

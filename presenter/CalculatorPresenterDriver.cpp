@@ -101,9 +101,15 @@ CalculatorPresenter::DriverEnd CalculatorPresenter::runDriver()
     d.byInnerDiameter = m_state.byInnerDiameter;
     d.province = m_chosenProvince;
     d.city = m_chosenCity;
-    if (d.province == QStringLiteral("甘肃") && d.city == QStringLiteral("平凉") &&
-        (d.returnPeriod == 1 || d.returnPeriod == 4)) {
-        const QString text = QStringLiteral("出错：甘肃-平凉的重现期不能为1年或4年");
+    if (m_excludedPeriods.contains(d.returnPeriod)) {
+        QStringList periods;
+        for (double p : m_excludedPeriods)
+            periods << formatG(p) + QStringLiteral("年");
+        const QString last = periods.takeLast();
+        const QString text =
+            QStringLiteral("出错：%1-%2的重现期不能为%3")
+                .arg(d.province, d.city,
+                     periods.isEmpty() ? last : periods.join(QStringLiteral("、")) + QStringLiteral("或") + last);
         if (!collectInFullTest(ErrorKind::Input, text))
             m_view->showMessage(text, QStringLiteral("错误"), MessageIcon::Error);
         return stopped;

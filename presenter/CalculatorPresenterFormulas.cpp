@@ -6,6 +6,7 @@
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "intensity/FormulaExpression.h"
+#include "intensity/StormLimits.h"
 
 #include <QDir>
 #include <algorithm>
@@ -99,6 +100,8 @@ QString CalculatorPresenter::deleteQuestion() const
 
 QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) const
 {
+    if (const QString variable = emptyConditionVariable(formula.condition); !variable.isEmpty())
+        return QStringLiteral("条件“%1”中%2的范围为空，公式永远不会被选用").arg(formula.condition.trimmed(), variable);
     const ApplicabilityRange &range = formula.range;
     const std::vector<double> periods =
         periodGrid(spanOf(range.title, range.conditions, true, {kDefaultLowestPeriod, kDefaultHighestPeriod}));
@@ -121,8 +124,13 @@ QString CalculatorPresenter::trialCalculation(const FormulaRecord &formula) cons
             request.listFormula = &formulas.front();
             request.withReport = false;
             const DesignOutcome outcome = trial.calculate(request, record);
-            if (!outcome.error && outcome.intensityComputed)
-                continue;
+            if (!outcome.error && outcome.intensityComputed) {
+                if (record.intensity.mmMin <= kMaxPlausibleIntensityMmPerMinute)
+                    continue;
+                return QStringLiteral("重现期P=%1年、降雨历时t=%2分钟时暴雨强度超过 %3 mm/min"
+                                      "（约为一分钟降雨世界纪录的三倍），请检查参数与单位")
+                    .arg(formatG(p), formatG(t), formatG(kMaxPlausibleIntensityMmPerMinute));
+            }
             const QString problem = outcome.error ? outcome.error->message() : QStringLiteral("公式无法计算");
             // a non-positive intensity, an operator left without its operand and a math fault of
             // the formula are reported with their P and t already

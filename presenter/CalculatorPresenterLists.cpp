@@ -224,6 +224,7 @@ void CalculatorPresenter::rebuildCityFormulas()
     m_chosenProvince = m_currentProvince;
     m_chosenCity = m_currentCity;
     m_cityRule.reset();
+    m_excludedPeriods.clear();
     if (m_currentCity.isEmpty() || m_currentProvince.isEmpty()) {
         m_chosenProvince.clear();
         m_chosenCity.clear();
@@ -246,6 +247,7 @@ void CalculatorPresenter::rebuildCityFormulas()
         QStringLiteral("[%1-%2] 共包括%3个公式").arg(m_currentProvince, m_currentCity).arg(m_cityFormulas.size());
 
     m_cityRule = m_catalogue.autoCityRule(m_currentProvince, m_currentCity);
+    m_excludedPeriods = m_catalogue.excludedReturnPeriods(m_currentProvince, m_currentCity);
     const std::optional<AutoCityRule> &rule = m_cityRule;
     if (rule) {
         st.notice += QStringLiteral(" [按P-t自动选择]");

@@ -4,6 +4,7 @@
 #include "presenter/IntensityCurves.h"
 #include "design/DesignWarnings.h"
 #include "intensity/FormulaExpression.h"
+#include "intensity/StormLimits.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 
@@ -13,8 +14,8 @@ StormOutcome designStorm(CalculatorPresenter &presenter, double returnPeriod, co
 {
     StormOutcome outcome;
     outcome.problem = stormShapeProblem(shape);
-    if (!(returnPeriod > 0))
-        outcome.problem = QStringLiteral("重现期 P 应大于 0");
+    if (const QString problem = returnPeriodProblem(returnPeriod); !problem.isEmpty())
+        outcome.problem = problem;
     if (!outcome.problem.isEmpty())
         return outcome;
     const double duration = shape.duration;
@@ -34,6 +35,10 @@ StormOutcome designStorm(CalculatorPresenter &presenter, double returnPeriod, co
         FormulaRecord evaluated = formula;
         Intensity q;
         setIntensityFromValue(q, evaluated.type, evaluateFormula(evaluated, returnPeriod, t));
+        // a storm of a mistyped formula would be printed as if it could fall
+        if (q.mmMin > kMaxPlausibleIntensityMmPerMinute)
+            throw CalcError(QStringLiteral("公式在重现期P=%1年、降雨历时t=%2分钟时暴雨强度超过 %3 mm/min，不能生成雨型")
+                                .arg(formatG(returnPeriod), formatG(t), formatG(kMaxPlausibleIntensityMmPerMinute)));
         return q.mmMin;
     };
     try {

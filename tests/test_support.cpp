@@ -55,7 +55,8 @@ QString catalogueSchemaSql()
         "CREATE TABLE substorm(autocityid INTEGER, repeatyear INTEGER, stormtime INTEGER, type INTEGER, storm REAL);"
         "CREATE TABLE pipe(PipeName TEXT, PipeType TEXT, Diamter TEXT, InnerDiamter TEXT, Prefix TEXT, CrudeRadio "
         "REAL);"
-        "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);");
+        "CREATE TABLE Table_G(pipename TEXT, flow REAL, diameter TEXT, pre TEXT);"
+        "CREATE TABLE excludedperiod(province TEXT, city TEXT, period REAL, reason TEXT);");
 }
 
 void startPresenter(CalculatorPresenter &presenter, const QTemporaryDir &dir, const QString &cataloguePath)

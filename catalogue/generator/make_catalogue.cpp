@@ -82,7 +82,7 @@ QList<QStringList> readCsv(const QString &path)
 QString declaredType(const QString &column)
 {
     static const QStringList integers = {"id", "prior", "type", "calc_type", "autocityid", "repeatyear", "stormtime"};
-    static const QStringList reals = {"storm", "flow", "CrudeRadio"};
+    static const QStringList reals = {"storm", "flow", "CrudeRadio", "period"};
     if (integers.contains(column))
         return QStringLiteral("INTEGER");
     if (reals.contains(column))

@@ -66,3 +66,47 @@ TEST(FitCli, RefusesUnreadableTablesAndUnits)
         EXPECT_TRUE(r.out.isEmpty()) << c.message;
     }
 }
+
+TEST(FitCli, TablesAboveTheSizeLimitAreRefusedAtOnce)
+{
+    // a wide row of periods and a square table each one value over the limit, and 300 000
+    // periods repeating one value: refused by their size before any cell is compared
+    QTemporaryDir dir;
+    auto table = [](int durations, int periods, bool samePeriod) {
+        QByteArray text = "t";
+        for (int j = 0; j < periods; ++j)
+            text += ',' + QByteArray::number(samePeriod ? 1 : j + 1);
+        for (int i = 0; i < durations; ++i) {
+            const double t = 1 + 2 * i;
+            text += '\n' + QByteArray::number(t);
+            for (int j = 0; j < periods; ++j) {
+                const double p = 1 + j;
+                const double q =
+                    2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711) * (1 + 0.01 * std::sin(t * p));
+                text += ',' + QByteArray::number(q, 'g', 6);
+            }
+        }
+        return text + '\n';
+    };
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *message;
+    } cases[] = {
+        {"101x100", table(101, 100, false),
+         "表中有 101 个降雨历时 × 100 个重现期，共 10100 个强度值，多于可拟合的 10000 个"},
+        {"2x5001", table(2, 5001, false), "共 10002 个强度值，多于可拟合的 10000 个"},
+        {"1x300000", table(1, 300000, true), "共 300000 个强度值，多于可拟合的 10000 个"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = cli({"fit", writeTable(dir, QString::fromLatin1(c.name) + ".csv", c.text)}, 60000);
+        EXPECT_EQ(r.code, 3) << c.name;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+    }
+    // at the limit the table is fitted
+    const CliRun atLimit = cli({"fit", writeTable(dir, QStringLiteral("100x100.csv"), table(100, 100, false))}, 600000);
+    EXPECT_EQ(atLimit.code, 0) << atLimit.err.toStdString();
+    EXPECT_TRUE(atLimit.out.startsWith(QStringLiteral("q = A1(1 + C·lgP)/(t + b)^n")))
+        << atLimit.out.left(200).toStdString();
+}

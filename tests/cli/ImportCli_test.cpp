@@ -115,3 +115,57 @@ TEST_F(ImportCli, FitSaveAddsTheFittedFormulaWithTheTableRangeAsItsCondition)
                                                    "180min)|\"P≥1|P≤50|T≥5|T≤180\"|拟合（强度表.csv；")))
         << lines[0].toStdString();
 }
+
+TEST_F(ImportCli, FormulasThatOverflowOrNeverApplyAreNotSaved)
+{
+    const QString table =
+        write(QStringLiteral("极端.csv"), QStringLiteral("省,市,标题,单位,A1,C,b,n,条件\n"
+                                                         "样表省,大,全市,mm/min,1e306,0.811,8,0.711,\n"
+                                                         "样表省,空,全市,mm/min,12,0.8,8,0.7,P≥10|P≤5\n"
+                                                         "样表省,负,全市,mm/min,12,0.8,8,0.7,T<0\n"
+                                                         "样表省,好,全市,mm/min,12,0.8,8,0.7,P≥5|P≤5\n")
+                                              .toUtf8());
+    const CliRun r = run({"formulas-import", table});
+    EXPECT_EQ(r.code, 3);
+    const QStringList errors = r.err.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(errors.size(), 3) << r.err.toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("第 2 行：重现期P=1年、降雨历时t=1分钟时暴雨强度超过 100 mm/min"
+                                        "（约为一分钟降雨世界纪录的三倍），请检查参数与单位"));
+    EXPECT_EQ(errors[1], QStringLiteral("第 3 行：条件“P≥10|P≤5”中P的范围为空，公式永远不会被选用"));
+    EXPECT_EQ(errors[2], QStringLiteral("第 4 行：条件“T<0”中t的范围为空，公式永远不会被选用"));
+    const QStringList lines = savedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("50001|样表省|好|"))) << lines[0].toStdString();
+}
+
+TEST_F(ImportCli, AnImportTheFormulaFileCouldNotBeReadBackFromIsRefusedBeforeWriting)
+{
+    // twelve formulas with 100 000-character titles, 2.4 MB in GBK: the second import would take
+    // the file past the 4 MB its reader accepts
+    QString text = QStringLiteral("省,市,标题,单位,A1,C,b,n\n");
+    for (int k = 0; k < 12; ++k)
+        text +=
+            QStringLiteral("样表省,长%1,%2,L/(s·hm²),2001,0.811,8,0.711\n").arg(k).arg(QString(100000, QChar(0x957F)));
+    const QString table = write(QStringLiteral("长标题.csv"), text.toUtf8());
+    const CliRun first = run({"formulas-import", table});
+    ASSERT_EQ(first.code, 0) << first.err.left(300).toStdString();
+    const QByteArray before = [this] {
+        QFile f(dir.filePath(QStringLiteral("program/自定义暴雨强度公式.txt")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    const CliRun second = run({"formulas-import", table});
+    EXPECT_EQ(second.code, 3);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("将超过4 MB，读取时会被拒绝，没有写入")))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains(QStringLiteral("已保存"))) << second.out.left(300).toStdString();
+    QFile f(dir.filePath(QStringLiteral("program/自定义暴雨强度公式.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // the formulas saved first are still listed
+    const CliRun listed = run({"formulas", "样表省", "长0"});
+    EXPECT_EQ(listed.code, 0) << listed.err.left(300).toStdString();
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("[样表省-长0] 共包括1个公式")))
+        << listed.out.left(300).toStdString();
+}

@@ -51,6 +51,15 @@ TEST(SegmentNetwork, RefusesWhatIsNoTreeNamingTheNodesOrSegments)
     }
 }
 
+TEST(SegmentNetwork, AnOutfallJoinsTheSegmentsEndingThere)
+{
+    const SegmentList segments{between("1", "5"), between("2", "5"), between("3", "1")};
+    const SegmentNetwork net = buildNetwork(segments);
+    ASSERT_TRUE(net.error.isEmpty()) << net.error.toStdString();
+    EXPECT_EQ(net.order, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(net.next, (std::vector<int>{-1, -1, 0}));
+}
+
 // The worked example, by hand (m): a 1-2 d300 starts at the default depth 0.7 + 0.3 below ground
 // 10.00, invert 9.00 → 8.75. b 2-3 d400, crown to crown: 8.75 + 0.3 − 0.4 = 8.65 → 8.53. c 4-3
 // d300 from its own start depth 1.2 below 9.90: 8.70 → 8.55. d 3-5 d500 takes the lower of

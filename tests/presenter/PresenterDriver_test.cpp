@@ -71,6 +71,37 @@ TEST_F(PresenterTest, ReturnPeriodChecksOfSpecialCities)
     EXPECT_FALSE(c.state().report.isEmpty());
 }
 
+TEST_F(PresenterTest, ReturnPeriodsACityRefusesComeFromTheCatalogue)
+{
+    // the catalogue's rows name the periods: 武汉 refuses 0.5, 3 and 10; 平凉 refuses none here
+    catalogue = makeTestCatalogue(dir,
+                                  fixtureCatalogueSql() +
+                                      "DELETE FROM excludedperiod;"
+                                      "INSERT INTO excludedperiod VALUES('湖北','武汉',10,NULL),('湖北','武汉',3,NULL),"
+                                      "('湖北','武汉',0.5,NULL);",
+                                  QStringLiteral("rules.db"));
+    CalculatorPresenter &c = start();
+    c.setInput(InputBox::ReturnPeriod, "3");
+    select("湖北", "武汉");
+    ASSERT_FALSE(view.messages.isEmpty());
+    EXPECT_EQ(view.messages.last(), "错误: 出错：湖北-武汉的重现期不能为0.5年、3年或10年");
+    EXPECT_TRUE(c.state().report.isEmpty());
+    view.messages.clear();
+    c.setInput(InputBox::ReturnPeriod, "4");
+    select("甘肃", "平凉");
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+    EXPECT_FALSE(c.state().report.isEmpty());
+
+    // a catalogue made before the table existed refuses no period
+    catalogue = makeTestCatalogue(dir, fixtureCatalogueSql() + "DROP TABLE excludedperiod;", QStringLiteral("old.db"));
+    CalculatorPresenter &old = start();
+    view.messages.clear();
+    old.setInput(InputBox::ReturnPeriod, "3");
+    select("湖北", "武汉");
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+    EXPECT_FALSE(old.state().report.isEmpty());
+}
+
 TEST_F(PresenterTest, EvaluatorErrorShowsTheReportSoFar)
 {
     writeCustomFormulas(gbkBytes("50001|湖北|黄石|4369|2001X|0.811||8|0.711\r\n"));

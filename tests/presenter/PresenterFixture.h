@@ -32,7 +32,8 @@ inline QString fixtureCatalogueSql(const QString &version = QStringLiteral("2.30
         "INSERT INTO autocity VALUES('重庆','条件市',NULL,5,1),('甘肃','插值市',NULL,1,2),"
         "('广东','查表市',NULL,3,7),('江苏','无公式市',NULL,2,4),('山西','列表市',NULL,4,5),"
         "('河北','石家庄','x',5,6);"
-        "INSERT INTO substorm VALUES(7,5,10,32,2.5);";
+        "INSERT INTO substorm VALUES(7,5,10,32,2.5);"
+        "INSERT INTO excludedperiod VALUES('甘肃','平凉',4,NULL),('甘肃','平凉',1,NULL);";
     sql += QString::fromUtf8(rows);
     for (int i = 0; i < 8; ++i)
         sql += QStringLiteral("INSERT INTO pipe VALUES('管材%1','塑料管','50|75|100|150|200|300|400|600',"
