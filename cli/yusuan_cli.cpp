@@ -74,15 +74,39 @@ struct Options {
 
 bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 bool isVersionOption(const QString &a) { return a == QLatin1String("--version"); }
-// the options without a value
-// an option without a value in any command's table
-bool isFlag(const QString &a)
+// Whether `--name` takes no value. Options are per command: `--save` is a flag of fit and names a
+// file in detail. Before the command is known (options written ahead of any command), an option is a
+// flag only when every command that has it takes it so.
+bool isFlag(const QString &a, const CommandHelp *command)
 {
-    for (const CommandHelp &command : commandHelps())
-        for (const OptionHelp &option : command.options)
-            if (option.kind == OptionKind::Flag && a == QStringLiteral("--") + option.name)
-                return true;
-    return false;
+    if (!a.startsWith(QStringLiteral("--")))
+        return false;
+    const QString name = a.mid(2);
+    const QList<CommandHelp> all = command ? QList<CommandHelp>{*command} : commandHelps();
+    bool flag = false;
+    for (const CommandHelp &c : all)
+        for (const OptionHelp &option : c.options)
+            if (option.name == name) {
+                if (option.kind != OptionKind::Flag)
+                    return false;
+                flag = true;
+            }
+    return flag;
+}
+
+// The command a line names: the first word, not an option, that names a command. Which words are
+// the values of options depends on it, so it is found before the line is parsed.
+const CommandHelp *namedCommand(const QStringList &args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1Char('-')))
+            continue;
+        if (args[i] == QLatin1String("help"))
+            return nullptr;
+        if (const CommandHelp *command = findCommand(args[i]))
+            return command;
+    }
+    return nullptr;
 }
 
 bool parseArgs(const QStringList &args, Options &o, QString &error)
@@ -90,11 +114,12 @@ bool parseArgs(const QStringList &args, Options &o, QString &error)
     // asking for help wins over any mistake elsewhere on the line
     o.help = std::any_of(args.begin() + 1, args.end(), isHelpOption);
     o.version = std::any_of(args.begin() + 1, args.end(), isVersionOption);
+    const CommandHelp *command = namedCommand(args);
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         if (isHelpOption(a) || isVersionOption(a))
             continue;
-        if (isFlag(a)) {
+        if (isFlag(a, command)) {
             o.named[a.mid(2)] = QStringLiteral("1");
             continue;
         }
