@@ -1,4 +1,5 @@
 #include "cli/DetailCommand.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "presenter/DetailedLine.h"
@@ -13,11 +14,11 @@
 
 namespace {
 
-void print(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
+void print(const QString &s) { printText(stdout, s); }
 void printError(const QString &s)
 {
     std::fflush(stdout); // after what was printed before it
-    std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    printText(stderr, s + QLatin1Char('\n'));
 }
 
 // A province or city selection's notes not printed yet, then its problem; true when there was none.

@@ -1,4 +1,5 @@
 #include "cli/ReportPdf.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "print/ReportDocument.h"
@@ -10,7 +11,7 @@ ExitCode writeReportPdf(const CalculatorPresenter &presenter, const QString &pat
     const ReportDocument document(reportHeaderOf(presenter), presenter.state().report);
     QString error;
     if (!document.writePdf(path, &error)) {
-        std::fputs((QStringLiteral("无法写入 %1：%2\n").arg(path, error)).toUtf8().constData(), stderr);
+        printText(stderr, QStringLiteral("无法写入 %1：%2\n").arg(path, error));
         return ExitCode::NoResult;
     }
     return ExitCode::Ok;

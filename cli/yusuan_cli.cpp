@@ -8,6 +8,7 @@
 #include "cli/ArgumentRules.h"
 #include "cli/CommandHelp.h"
 #include "cli/CommandLineWords.h"
+#include "cli/Console.h"
 #include "cli/DetailCommand.h"
 #include "cli/ExitCode.h"
 #include "cli/PlaceNames.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 class CliView : public CalculatorView {
 public:
@@ -498,7 +499,7 @@ ExitCode runScript(const Options &o)
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + line + QLatin1Char('\n');
+        const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + consoleText(line) + QLatin1Char('\n');
         putRaw(mark, stdout);
         putRaw(mark, stderr);
         const ExitCode code = runScriptLine(line, o);
