@@ -19,6 +19,7 @@
 #include "common/CalcError.h"
 #include "common/FileErrors.h"
 #include "common/NumberText.h"
+#include "common/TextFiles.h"
 #include "drainage/DitchKinds.h"
 
 #include <QCoreApplication>
@@ -493,7 +494,8 @@ ExitCode runScript(const Options &o)
         err(QStringLiteral("无法读取脚本 %1：%2").arg(path, fileErrorReason(file)));
         return ExitCode::NoResult;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // as every other file of the user's: UTF-8 or GBK by content, UTF-16 by its mark
+    const QStringList lines = decodeTextFile(file.readAll()).split(QLatin1Char('\n'));
     ExitCode worst = ExitCode::Ok;
     for (QString line : lines) {
         line = line.trimmed();
