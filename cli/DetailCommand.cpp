@@ -108,9 +108,10 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         const QString path = named.value(QStringLiteral("pdf"));
         QString error;
         if (!SegmentSheetDocument(segmentSheetOf(line)).writePdf(path, &error)) {
-            printError(QStringLiteral("无法写入 %1：%2").arg(path, error));
+            printError(cannotWrite(path, error));
             return ExitCode::NoResult;
         }
+        printLinkNote(path);
     }
     if (swmm) {
         const SwmmFileOutcome model = swmmModelFile(line, c, c.pipeCatalogue(), storm);
@@ -124,9 +125,10 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         try {
             writeFileAtomically(path, model.file);
         } catch (const CalcError &e) {
-            printError(QStringLiteral("无法写入 %1：%2").arg(path, e.message()));
+            printError(cannotWrite(path, e.message()));
             return ExitCode::NoResult;
         }
+        printLinkNote(path);
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)

@@ -11,8 +11,9 @@ ExitCode writeReportPdf(const CalculatorPresenter &presenter, const QString &pat
     const ReportDocument document(reportHeaderOf(presenter), presenter.state().report);
     QString error;
     if (!document.writePdf(path, &error)) {
-        printText(stderr, QStringLiteral("无法写入 %1：%2\n").arg(path, error));
+        printText(stderr, cannotWrite(path, error) + QLatin1Char('\n'));
         return ExitCode::NoResult;
     }
+    printLinkNote(path);
     return ExitCode::Ok;
 }

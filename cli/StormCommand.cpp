@@ -19,9 +19,10 @@ bool writeOutput(const QString &path, const QByteArray &bytes)
 {
     try {
         writeFileAtomically(path, bytes);
+        printLinkNote(path);
         return true;
     } catch (const CalcError &e) {
-        err(QStringLiteral("无法写入文件 %1：%2").arg(path, e.message()));
+        err(cannotWrite(path, e.message()));
         return false;
     }
 }

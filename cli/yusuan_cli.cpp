@@ -58,6 +58,7 @@ public:
         failed = true;
     }
     int reportTextWidth(const QString &text) override { return m_widths.width(text); }
+    void showFileNote(const QString &text) override { err(text); }
 
     QStringList messages;
     QString calculationError; // also the report's last line; stderr says it once
