@@ -106,8 +106,8 @@ FormulaTable parseFormulaTable(const QString &text)
     }
     // a spreadsheet's paste is tab-separated; a CSV file uses commas
     const QChar separator = lines[headerLine].contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(',');
-    const auto cellsOf = [separator](const QString &line) {
-        QStringList cells = splitQuotedFields(line, separator);
+    const auto cellsOf = [separator](const QString &line, bool *unclosed = nullptr) {
+        QStringList cells = splitQuotedFields(line, separator, unclosed);
         for (QString &c : cells)
             c = c.trimmed();
         return cells;
@@ -136,8 +136,31 @@ FormulaTable parseFormulaTable(const QString &text)
     for (qsizetype k = headerLine + 1; k < lines.size(); ++k) {
         if (lines[k].trimmed().isEmpty())
             continue;
-        FormulaTableRow row = readRow(columns, cellsOf(lines[k]));
-        row.line = int(k + 1);
+        const qsizetype first = k;
+        // a spreadsheet writes a cell with a line break in quotes over several lines: the row is
+        // read whole, so the break is told as it is and its tail is not taken for a row
+        QString record = lines[k];
+        bool unclosed = false;
+        QStringList cells = cellsOf(record, &unclosed);
+        while (unclosed && k + 1 < lines.size()) {
+            record += QLatin1Char('\n') + lines[++k];
+            cells = cellsOf(record, &unclosed);
+        }
+        FormulaTableRow row = readRow(columns, cells);
+        if (unclosed) {
+            row.column.clear();
+            row.reason = QStringLiteral("引号没有结束（从第 %1 行到表尾）").arg(first + 1);
+        } else {
+            for (int c = 0; c < cells.size(); ++c)
+                if (const QString name = columns.key(c); !name.isEmpty() && cells[c].contains(QLatin1Char('\n'))) {
+                    row.column = name;
+                    row.reason = QStringLiteral("单元格中有换行（第 %1 至 %2 行），公式表的单元格只能写一行")
+                                     .arg(first + 1)
+                                     .arg(k + 1);
+                    break;
+                }
+        }
+        row.line = int(first + 1);
         table.rows << row;
     }
     if (table.rows.isEmpty())

@@ -1,4 +1,5 @@
 #include "cli/CurveCommand.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "presenter/IntensityCurves.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 } // namespace
 

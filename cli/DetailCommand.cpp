@@ -1,4 +1,5 @@
 #include "cli/DetailCommand.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "presenter/DetailedLine.h"
@@ -13,11 +14,11 @@
 
 namespace {
 
-void print(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
+void print(const QString &s) { printText(stdout, s); }
 void printError(const QString &s)
 {
     std::fflush(stdout); // after what was printed before it
-    std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    printText(stderr, s + QLatin1Char('\n'));
 }
 
 // A province or city selection's notes not printed yet, then its problem; true when there was none.
@@ -107,9 +108,10 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         const QString path = named.value(QStringLiteral("pdf"));
         QString error;
         if (!SegmentSheetDocument(segmentSheetOf(line)).writePdf(path, &error)) {
-            printError(QStringLiteral("无法写入 %1：%2").arg(path, error));
+            printError(cannotWrite(path, error));
             return ExitCode::NoResult;
         }
+        printLinkNote(path);
     }
     if (swmm) {
         const SwmmFileOutcome model = swmmModelFile(line, c, c.pipeCatalogue(), storm);
@@ -123,9 +125,10 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         try {
             writeFileAtomically(path, model.file);
         } catch (const CalcError &e) {
-            printError(QStringLiteral("无法写入 %1：%2").arg(path, e.message()));
+            printError(cannotWrite(path, e.message()));
             return ExitCode::NoResult;
         }
+        printLinkNote(path);
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)

@@ -1,4 +1,5 @@
 #include "cli/FitCommand.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "intensity/FormulaFit.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 // Checks the fitted formula as the formula dialog would and adds it to the custom formula file.
 ExitCode saveFit(CalculatorPresenter &presenter, const FitResult &fit, const IntensityGrid &grid, bool perMinute,

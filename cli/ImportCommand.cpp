@@ -1,4 +1,5 @@
 #include "cli/ImportCommand.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "common/CalcError.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s + QLatin1Char('\n')); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 QString formulaText(const CustomFormulaFields &f, const std::optional<double> &sample)
 {

@@ -1,4 +1,5 @@
 #include "cli/ReportPdf.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "print/ReportDocument.h"
@@ -10,8 +11,9 @@ ExitCode writeReportPdf(const CalculatorPresenter &presenter, const QString &pat
     const ReportDocument document(reportHeaderOf(presenter), presenter.state().report);
     QString error;
     if (!document.writePdf(path, &error)) {
-        std::fputs((QStringLiteral("无法写入 %1：%2\n").arg(path, error)).toUtf8().constData(), stderr);
+        printText(stderr, cannotWrite(path, error) + QLatin1Char('\n'));
         return ExitCode::NoResult;
     }
+    printLinkNote(path);
     return ExitCode::Ok;
 }

@@ -1,4 +1,5 @@
 #include "cli/StormCommand.h"
+#include "cli/Console.h"
 
 #include "cli/CurveCommand.h"
 #include "presenter/StormDesign.h"
@@ -12,16 +13,17 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {
     try {
         writeFileAtomically(path, bytes);
+        printLinkNote(path);
         return true;
     } catch (const CalcError &e) {
-        err(QStringLiteral("无法写入文件 %1：%2").arg(path, e.message()));
+        err(cannotWrite(path, e.message()));
         return false;
     }
 }

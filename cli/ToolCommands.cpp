@@ -1,4 +1,5 @@
 #include "cli/ToolCommands.h"
+#include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
 #include "common/NumberText.h"
@@ -16,8 +17,8 @@ namespace {
 const QString kPipeTool = QStringLiteral("pipe-tool");
 const QString kDitchTool = QStringLiteral("ditch-tool");
 
-void printOut(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void printErr(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void printOut(const QString &s) { printText(stdout, s + QLatin1Char('\n')); }
+void printErr(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 bool requireOptions(const QMap<QString, QString> &options, const QStringList &required)
 {

@@ -8,6 +8,7 @@
 #include "cli/ArgumentRules.h"
 #include "cli/CommandHelp.h"
 #include "cli/CommandLineWords.h"
+#include "cli/Console.h"
 #include "cli/DetailCommand.h"
 #include "cli/ExitCode.h"
 #include "cli/PlaceNames.h"
@@ -18,6 +19,7 @@
 #include "common/CalcError.h"
 #include "common/FileErrors.h"
 #include "common/NumberText.h"
+#include "common/TextFiles.h"
 #include "drainage/DitchKinds.h"
 
 #include <QCoreApplication>
@@ -34,8 +36,8 @@
 
 namespace {
 
-void out(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void err(const QString &s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void out(const QString &s) { printText(stdout, s); }
+void err(const QString &s) { printText(stderr, s + QLatin1Char('\n')); }
 
 class CliView : public CalculatorView {
 public:
@@ -56,6 +58,7 @@ public:
         failed = true;
     }
     int reportTextWidth(const QString &text) override { return m_widths.width(text); }
+    void showFileNote(const QString &text) override { err(text); }
 
     QStringList messages;
     QString calculationError; // also the report's last line; stderr says it once
@@ -74,15 +77,39 @@ struct Options {
 
 bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 bool isVersionOption(const QString &a) { return a == QLatin1String("--version"); }
-// the options without a value
-// an option without a value in any command's table
-bool isFlag(const QString &a)
+// Whether `--name` takes no value. Options are per command: `--save` is a flag of fit and names a
+// file in detail. Before the command is known (options written ahead of any command), an option is a
+// flag only when every command that has it takes it so.
+bool isFlag(const QString &a, const CommandHelp *command)
 {
-    for (const CommandHelp &command : commandHelps())
-        for (const OptionHelp &option : command.options)
-            if (option.kind == OptionKind::Flag && a == QStringLiteral("--") + option.name)
-                return true;
-    return false;
+    if (!a.startsWith(QStringLiteral("--")))
+        return false;
+    const QString name = a.mid(2);
+    const QList<CommandHelp> all = command ? QList<CommandHelp>{*command} : commandHelps();
+    bool flag = false;
+    for (const CommandHelp &c : all)
+        for (const OptionHelp &option : c.options)
+            if (option.name == name) {
+                if (option.kind != OptionKind::Flag)
+                    return false;
+                flag = true;
+            }
+    return flag;
+}
+
+// The command a line names: the first word, not an option, that names a command. Which words are
+// the values of options depends on it, so it is found before the line is parsed.
+const CommandHelp *namedCommand(const QStringList &args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1Char('-')))
+            continue;
+        if (args[i] == QLatin1String("help"))
+            return nullptr;
+        if (const CommandHelp *command = findCommand(args[i]))
+            return command;
+    }
+    return nullptr;
 }
 
 bool parseArgs(const QStringList &args, Options &o, QString &error)
@@ -90,11 +117,12 @@ bool parseArgs(const QStringList &args, Options &o, QString &error)
     // asking for help wins over any mistake elsewhere on the line
     o.help = std::any_of(args.begin() + 1, args.end(), isHelpOption);
     o.version = std::any_of(args.begin() + 1, args.end(), isVersionOption);
+    const CommandHelp *command = namedCommand(args);
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         if (isHelpOption(a) || isVersionOption(a))
             continue;
-        if (isFlag(a)) {
+        if (isFlag(a, command)) {
             o.named[a.mid(2)] = QStringLiteral("1");
             continue;
         }
@@ -467,13 +495,14 @@ ExitCode runScript(const Options &o)
         err(QStringLiteral("无法读取脚本 %1：%2").arg(path, fileErrorReason(file)));
         return ExitCode::NoResult;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // as every other file of the user's: UTF-8 or GBK by content, UTF-16 by its mark
+    const QStringList lines = decodeTextFile(file.readAll()).split(QLatin1Char('\n'));
     ExitCode worst = ExitCode::Ok;
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + line + QLatin1Char('\n');
+        const QString mark = QLatin1Char(kMarker) + QStringLiteral("$ ") + consoleText(line) + QLatin1Char('\n');
         putRaw(mark, stdout);
         putRaw(mark, stderr);
         const ExitCode code = runScriptLine(line, o);

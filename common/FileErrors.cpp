@@ -91,3 +91,13 @@ QString fileErrorReason(const QFileDevice &file)
     const int errorNumber = errno;
     return fileErrorReason(file.fileName(), file.error(), errorNumber);
 }
+
+QString fileWriteErrorReason(const QFileDevice &file)
+{
+    const int errorNumber = errno;
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    if (errorNumber == ENOENT && QFileInfo(folder).isDir())
+        return QStringLiteral("文件夹%1不能新建文件（系统的文件夹），%2无法写入")
+            .arg(quoted(folder), quoted(file.fileName()));
+    return fileErrorReason(file.fileName(), file.error(), errorNumber);
+}

@@ -12,3 +12,8 @@ QString fileErrorReason(const QString &path, QFileDevice::FileError error, int e
 // The same for a device whose last call has just failed; call it before anything else can
 // change errno.
 QString fileErrorReason(const QFileDevice &file);
+
+// The same for a file being written through a temporary file beside it (QSaveFile): the file need
+// not exist, so "no such file" there means the folder takes no new file (a system folder such
+// as /proc).
+QString fileWriteErrorReason(const QFileDevice &file);

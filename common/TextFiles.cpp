@@ -2,6 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/FileErrors.h"
+#include "common/OutputPath.h"
 
 #include <QFile>
 #include <QDir>
@@ -181,15 +182,20 @@ bool readTextLines(const QString &path, QStringList &lines, QString *problem, qi
     return true;
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+QString writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    // a user's folder is made on the first save
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
+    const OutputPath output = outputPath(path);
+    if (!output.problem.isEmpty())
+        throw CalcError(output.problem, ErrorKind::FileCreate);
+    // a user's folder is made on the first save; a link's target folder is the user's to make
+    if (!output.throughLink())
+        QDir().mkpath(QFileInfo(output.path).absolutePath());
+    QSaveFile f(output.path);
     if (!f.open(QIODevice::WriteOnly))
-        throw CalcError(fileErrorReason(f), ErrorKind::FileCreate);
+        throw CalcError(fileWriteErrorReason(f), ErrorKind::FileCreate);
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw CalcError(fileErrorReason(f), ErrorKind::FileWrite);
+        throw CalcError(fileWriteErrorReason(f), ErrorKind::FileWrite);
+    return output.path;
 }
 
 QByteArray joinGbkLines(const QStringList &lines)

@@ -38,9 +38,10 @@ constexpr qint64 kMaxDataFileBytes = 64 * 1024 * 1024;
 bool readTextLines(const QString &path, QStringList &lines, QString *problem = nullptr,
                    qint64 maxBytes = kMaxTextFileBytes, TextEncoding *encoding = nullptr);
 
-// Writes through a temporary file and a rename, so a failed write never leaves half a file.
-// Throws CalcError with the platform's reason when the file cannot be written.
-void writeFileAtomically(const QString &path, const QByteArray &bytes);
+// Writes through a temporary file and a rename, so a failed write never leaves half a file; through
+// a symbolic link the file it leads to (outputPath). Returns the path written. Throws CalcError with
+// the platform's reason when the file cannot be written.
+QString writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // GBK lines joined with CR LF, each line ended.
 QByteArray joinGbkLines(const QStringList &lines);

@@ -2,6 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
+#include "common/OutputPath.h"
 #include "detail/SheetSchema.h"
 
 #include <QByteArray>
@@ -276,9 +277,13 @@ void putInPlace(const QString &written, const QString &target)
 
 } // namespace
 
-void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
-                         const SegmentChecks &checks)
+QString writeDetailWorkbook(const QString &named, const WorkbookHeading &heading, const QVector<QStringList> &rows,
+                            const SegmentChecks &checks)
 {
+    const OutputPath output = outputPath(named);
+    if (!output.problem.isEmpty() && !QFileInfo(output.path).isDir())
+        throw CalcError(output.problem + QStringLiteral("，计算表没有写入"));
+    const QString path = output.path;
     const QFileInfo target(path);
     if (target.isDir())
         throw CalcError(QStringLiteral("“%1”是一个文件夹，计算表没有写入").arg(QDir::toNativeSeparators(path)));
@@ -368,4 +373,5 @@ void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, co
     QFile::setPermissions(temp.fileName(), target.exists() ? QFile::permissions(path) : shared);
     temp.setAutoRemove(false);
     putInPlace(temp.fileName(), path);
+    return path;
 }

@@ -27,8 +27,9 @@ struct WorkbookHeading {
 // profile columns, when the heading names network options); `checks` mark
 // their cells and are listed under the table.
 // The workbook is written completely beside the target first; only then does an existing file
-// at `path` go to the trash (or, when that fails, get replaced in one rename). An existing
-// directory at `path` is never touched. Throws CalcError with a Chinese message when nothing
-// was written; the old file then stays as it was.
-void writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
-                         const SegmentChecks &checks = {});
+// at `path` go to the trash (or, when that fails, get replaced in one rename). Through a symbolic
+// link the file it leads to is replaced, and the link stays (outputPath); returns the file written.
+// An existing directory at `path` is never touched. Throws CalcError with a Chinese message when
+// nothing was written; the old file then stays as it was.
+QString writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
+                            const SegmentChecks &checks = {});

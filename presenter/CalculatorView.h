@@ -43,6 +43,16 @@ public:
     virtual void focusMainFormulaOption() {}
     // A short confirmation that needs no answer (the window's status bar).
     virtual void showStatus(const QString &) {}
+    // A file went elsewhere than its name says (written through a symbolic link): the path written.
+    virtual void showFileNote(const QString &text) { showStatus(text); }
+    // Whether to replace `path`, a file the user did not name (the program completed the name).
+    // A view that cannot ask refuses, with `refusal` as the reason.
+    virtual bool askToReplace(const QString &path, const QString &refusal)
+    {
+        (void)path;
+        showMessage(QStringLiteral("出错：") + refusal, QStringLiteral("错误"), MessageIcon::Error);
+        return false;
+    }
     // Lets the window paint while a long run goes on; the caption shows its progress.
     virtual void processEvents() {}
 };

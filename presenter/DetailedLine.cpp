@@ -2,6 +2,7 @@
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
+#include "common/OutputPath.h"
 #include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
 #include "detail/SegmentChecks.h"
@@ -35,13 +36,6 @@ public:
 private:
     CalculatorPresenter &m_presenter;
 };
-
-QString withSuffix(const QString &path, const QString &suffix)
-{
-    const QFileInfo info(path);
-    const QString base = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
-    return base + QLatin1Char('.') + suffix;
-}
 
 } // namespace
 
@@ -582,16 +576,26 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.network = m_network;
     file.segments = m_segments;
     file.encoding = m_fileEncoding;
-    const QString target = withSuffix(path, QStringLiteral("txt"));
+    const OutputPath target = outputPath(path, QStringLiteral("txt"));
+    if (!target.problem.isEmpty()) {
+        m_view->showMessage(QStringLiteral("出错：数据没有保存，") + target.problem, kError, MessageIcon::Error);
+        return false;
+    }
+    if (replacesUnnamedFile(target) && !m_view->askToReplace(target.named, unnamedFileRefusal(target)))
+        return false;
     try {
-        writeDetailFile(target, file);
+        writeDetailFile(target.path, file);
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：数据没有保存，") + e.message(), kError, MessageIcon::Error);
         return false;
     }
     m_modified = false;
-    m_filePath = QFileInfo(target).absoluteFilePath();
-    m_view->showStatus(QStringLiteral("室外详算数据已保存到 %1").arg(QDir::toNativeSeparators(m_filePath)));
+    // the name the user chose, a link staying a link; the status names the file written
+    m_filePath = QFileInfo(target.named).absoluteFilePath();
+    m_view->showStatus(QStringLiteral("室外详算数据已保存到 %1")
+                           .arg(QDir::toNativeSeparators(QFileInfo(target.path).absoluteFilePath())));
+    if (target.throughLink())
+        m_view->showFileNote(linkNote(target));
     return true;
 }
 
@@ -673,19 +677,32 @@ QString DetailedLine::defaultWorkbookName() const
     return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(st.province.selectedText(), st.city.selectedText());
 }
 
-bool DetailedLine::exportWorkbook(const QString &path)
+bool DetailedLine::exportWorkbook(const QString &path, QString *written)
 {
     const QString blocker = exportBlocker();
     if (!blocker.isEmpty()) {
         m_view->showMessage(blocker, kNotice, MessageIcon::Information);
         return false;
     }
+    const OutputPath target = outputPath(path, QStringLiteral("xlsx"));
+    if (!target.problem.isEmpty()) {
+        m_view->showMessage(QStringLiteral("出错：") + target.problem + QStringLiteral("，计算表没有写入"), kError,
+                            MessageIcon::Error);
+        return false;
+    }
+    if (replacesUnnamedFile(target) && !m_view->askToReplace(target.named, unnamedFileRefusal(target)))
+        return false;
+    QString file;
     try {
-        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks());
+        file = writeDetailWorkbook(target.named, sheetHeading(), sheetRows(), sheetChecks());
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
         return false;
     }
+    if (target.throughLink())
+        m_view->showFileNote(linkNote(target));
+    if (written)
+        *written = QFileInfo(file).absoluteFilePath();
     return true;
 }
 

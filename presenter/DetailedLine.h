@@ -196,7 +196,8 @@ public:
 
     // ---- data file
     // Writes version 1.30, or 1.20 when the sheet uses nothing newer; false after a message (nothing to save, or the
-    // write failed).
+    // write failed). A name without a suffix gets ".txt", and the view is asked before that
+    // replaces a file the user did not name.
     bool saveData(const QString &path);
     // Reads a data file and takes over its table and inputs, without calculating. On any fault a
     // message names it and nothing changes, also when the file names a city the catalogue does
@@ -210,8 +211,10 @@ public:
     // The information message that keeps an export from starting; empty when it can.
     QString exportBlocker() const;
     QString defaultWorkbookName() const;
-    // Writes the workbook, then moves an existing target to the trash; false after a message.
-    bool exportWorkbook(const QString &path);
+    // Writes the workbook, then moves an existing target to the trash; false after a message. A
+    // name without a suffix gets ".xlsx" (asking before that replaces a file the user did not
+    // name). `written` receives the file written: through a link, the file it leads to.
+    bool exportWorkbook(const QString &path, QString *written = nullptr);
 
     // ---- the sheet as it leaves the program: workbook, print, clipboard
     // The heading of the calculation behind the table's rows.

@@ -2,6 +2,7 @@
 
 #include "font/ReportFont.h"
 #include "common/FileErrors.h"
+#include "common/OutputPath.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -103,10 +104,16 @@ QByteArray pdfMetadata(const QString &creator, const QString &title, const QStri
 bool writePdfFile(const QString &path, const QPageLayout &layout, const QString &creator, const QString &title,
                   const std::function<int(QPagedPaintDevice *)> &paint, QString *error, const QString &subject)
 {
-    QSaveFile file(path);
+    const OutputPath output = outputPath(path);
+    if (!output.problem.isEmpty()) {
+        if (error)
+            *error = output.problem;
+        return false;
+    }
+    QSaveFile file(output.path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = fileErrorReason(file);
+            *error = fileWriteErrorReason(file);
         return false;
     }
     {
@@ -125,7 +132,7 @@ bool writePdfFile(const QString &path, const QPageLayout &layout, const QString 
     }
     if (!file.commit()) {
         if (error)
-            *error = fileErrorReason(file);
+            *error = fileWriteErrorReason(file);
         return false;
     }
     return true;

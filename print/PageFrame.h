@@ -33,8 +33,9 @@ void drawRunningLine(QPainter &painter, double width, const QString &left, const
 double pageLineHeight(QPagedPaintDevice *device);
 
 // Writes the pages `paint` lays out as a PDF, atomically: a failed write leaves an existing file
-// as it was. `paint` returns the number of pages, 0 when it could not paint. The PDF names the
-// creator (the program) as its author, and its title, subject (the title when empty) and language.
+// as it was; through a symbolic link, the file it leads to (outputPath). `paint` returns the number of pages, 0 when it
+// could not paint. The PDF names the creator (the program) as its author, and its title, subject (the title when empty)
+// and language.
 bool writePdfFile(const QString &path, const QPageLayout &layout, const QString &creator, const QString &title,
                   const std::function<int(QPagedPaintDevice *)> &paint, QString *error,
                   const QString &subject = QString());

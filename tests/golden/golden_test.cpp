@@ -45,10 +45,12 @@ QByteArray stream(const QByteArray &bytes)
     return bytes + "\n[no line end]\n";
 }
 
-// The part of a golden command line that a script line holds.
-QByteArray scriptLine(const QByteArray &commandLine)
+// The part of a golden command line that a script line holds. {tmp} is a folder for the files
+// the commands write, new for each golden file; outputs name it {tmp} again.
+QByteArray scriptLine(const QByteArray &commandLine, const QByteArray &tmp = {})
 {
     QByteArray line = commandLine.mid(kCommandMark.size()).trimmed();
+    line.replace("{tmp}", tmp);
     return line.replace("{program}", (goldenFolder() + QStringLiteral("/program")).toUtf8());
 }
 
@@ -95,10 +97,12 @@ CaseOutput runAlone()
 // The commands through one yusuan-cli --script process, each rebuilt as the text a separate run gave.
 QByteArray runCases(const QList<QByteArray> &commandLines)
 {
+    QTemporaryDir written;
+    const QByteArray tmp = QFile::encodeName(written.path());
     QByteArray script;
     for (const QByteArray &line : commandLines)
         if (!scriptLine(line).isEmpty())
-            script += scriptLine(line) + '\n';
+            script += scriptLine(line, tmp) + '\n';
     QProcess p;
     p.start(QStringLiteral(YUSUAN_CLI), {QStringLiteral("--script"), QStringLiteral("-")});
     p.write(script);
@@ -106,8 +110,8 @@ QByteArray runCases(const QList<QByteArray> &commandLines)
     if (!p.waitForFinished(900000))
         return "[did not finish]\n";
     QMap<int, int> exits;
-    const QMap<int, QByteArray> outs = outputsByCommand(p.readAllStandardOutput(), &exits);
-    const QMap<int, QByteArray> errs = outputsByCommand(p.readAllStandardError(), nullptr);
+    const QMap<int, QByteArray> outs = outputsByCommand(p.readAllStandardOutput().replace(tmp, "{tmp}"), &exits);
+    const QMap<int, QByteArray> errs = outputsByCommand(p.readAllStandardError().replace(tmp, "{tmp}"), nullptr);
     QByteArray all;
     if (outs.contains(-1))
         all += "[outside any command]\n" + stream(outs[-1]);
