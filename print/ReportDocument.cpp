@@ -17,6 +17,14 @@ constexpr double kBodyPoints = 10;
 constexpr double kTitlePoints = 16;
 constexpr double kSmallPoints = 8.5;
 
+// The document title of a PDF: the report's title and its place, when it has one.
+QString pdfTitle(const ReportHeader &h)
+{
+    if (h.province.isEmpty() && h.city.isEmpty())
+        return h.title;
+    return QStringLiteral("%1 %2 - %3").arg(h.title, h.province, h.city);
+}
+
 } // namespace
 
 ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &date)
@@ -63,7 +71,9 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     const QFont title = printFont(kTitlePoints, true);
     const QFont small = printFont(kSmallPoints);
     const QFontMetricsF smallMetrics(small, device);
-    const QString place = m_header.province + QStringLiteral(" - ") + m_header.city;
+    const QString place = m_header.province.isEmpty() && m_header.city.isEmpty()
+                              ? QString()
+                              : m_header.province + QStringLiteral(" - ") + m_header.city;
 
     // the first page carries the whole header, later pages a running line
     std::vector<PrintParagraph> headerLines;
@@ -82,7 +92,7 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     field(QStringLiteral("公　　式："), m_header.formula);
     field(QStringLiteral("公式出处："), m_header.formulaSource);
     field(QStringLiteral("适用地区："), m_header.formulaArea);
-    const PrintParagraph titleLine = layoutParagraph(QStringLiteral("雨水计算书"), title, width, device);
+    const PrintParagraph titleLine = layoutParagraph(m_header.title, title, width, device);
 
     double firstHeaderHeight = titleLine.height + 2 * mm;
     for (const PrintParagraph &p : headerLines)
@@ -128,7 +138,7 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
             }
             y += 1.5 * mm;
         } else {
-            drawRunningLine(painter, width, QStringLiteral("雨水计算书　") + place, program);
+            drawRunningLine(painter, width, m_header.title + QStringLiteral("　") + place, program);
             y = smallMetrics.lineSpacing() + 1.5 * mm;
         }
         painter.setPen(rule);
@@ -151,7 +161,6 @@ bool ReportDocument::writePdf(const QString &path, QString *error) const
         path,
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                     QPageLayout::Millimeter),
-        m_header.programName + QLatin1Char(' ') + m_header.version,
-        QStringLiteral("雨水计算书 %1 - %2").arg(m_header.province, m_header.city),
+        m_header.programName + QLatin1Char(' ') + m_header.version, pdfTitle(m_header),
         [this](QPagedPaintDevice *device) { return paint(device); }, error);
 }

@@ -11,10 +11,11 @@ class CalculatorPresenter;
 class QPagedPaintDevice;
 
 struct ReportHeader {
+    QString title = QStringLiteral("雨水计算书");
     QString programName;
     QString version;
     QDate date;
-    QString province, city;
+    QString province, city; // both empty: no place line
     QString formula;        // the formula as people read it
     QString formulaSource;  // 公式出处
     QString formulaArea;    // 适用地区

@@ -287,6 +287,9 @@ void MainWindow::buildMenus()
     QAction *fit = tools->addAction(QStringLiteral("暴雨强度公式拟合"));
     fit->setObjectName(QStringLiteral("menu_FormulaFit"));
     connect(fit, &QAction::triggered, this, &MainWindow::openFit);
+    QAction *sponge = tools->addAction(QStringLiteral("海绵城市与调蓄计算"));
+    sponge->setObjectName(QStringLiteral("menu_SpongeTool"));
+    connect(sponge, &QAction::triggered, this, &MainWindow::openSpongeTool);
 
     buildHelpMenu();
 }

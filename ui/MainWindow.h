@@ -33,6 +33,7 @@ class PipeEditorWindow;
 class CurveWindow;
 class StormWindow;
 class FitWindow;
+class SpongeWindow;
 struct CurveSelection;
 struct StormShape;
 class AreaPictureWindow;
@@ -142,6 +143,8 @@ private:
     void openCurves();
     void openStorm();
     void openFit();
+    // 海绵城市与调蓄计算 (MainWindowSponge.cpp)
+    void openSpongeTool();
     // the city, formula, P and t of the window, for the curve and storm windows
     CurveSelection curveSelection() const;
 
@@ -247,6 +250,7 @@ private:
     CurveWindow *m_curveWindow = nullptr;       // 暴雨强度曲线, kept from its first use
     StormWindow *m_stormWindow = nullptr;       // 设计暴雨雨型, kept from its first use
     FitWindow *m_fitWindow = nullptr;           // 暴雨强度公式拟合, kept with its table
+    SpongeWindow *m_spongeWindow = nullptr;     // 海绵城市与调蓄计算, kept with its tabs
     AreaPictureWindow *m_areaPicture = nullptr; // 显示适用范围图示: from its first use until unticked
     QString m_unreadablePicture;                // the picture file last reported unreadable, as it was
 };
