@@ -3,6 +3,8 @@
 #include "common/TextFiles.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -16,13 +18,31 @@ QByteArray escaped(char32_t c)
     return QByteArray("\\U+") + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
 }
 
-// Fixed decimals, so that the same drawing gives the same file: 0.1 mm at 1:1 in metres.
+// Fixed decimals, so that the same drawing gives the same file: 0.1 mm at 1:1 in metres. Appended in
+// place, as a large drawing writes some hundred thousand of them.
+void appendCoordinate(QByteArray &out, double x)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 4).ptr;
+    const std::string_view written(text, size_t(end - text));
+    out += written == "-0.0000" ? QByteArrayView("0.0000") : QByteArrayView(text, end - text);
+}
+
 QByteArray coordinate(double x)
 {
-    QByteArray t = QByteArray::number(x, 'f', 4);
-    if (t == "-0.0000")
-        t = "0.0000";
+    QByteArray t;
+    appendCoordinate(t, x);
     return t;
+}
+
+void appendCode(QByteArray &out, int code)
+{
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, code).ptr;
+    for (auto pad = 3 - (end - text); pad > 0; --pad)
+        out += ' ';
+    out += QByteArrayView(text, end - text);
+    out += "\r\n";
 }
 
 } // namespace
@@ -30,6 +50,17 @@ QByteArray coordinate(double x)
 QByteArray dxfTextValue(const QString &text)
 {
     const bool percentCodes = text.contains(QStringLiteral("%%"));
+    const bool plain = !percentCodes && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QLatin1Char('\\') || c.unicode() == 0x7F || c.isSurrogate();
+    });
+    if (plain && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1(); // numbers, most texts of the band
+    if (plain) {
+        // names are mostly GBK as they stand: one conversion for the whole text
+        const QByteArray gbk = toGbk(text);
+        if (fromGbk(gbk) == text)
+            return gbk;
+    }
     QByteArray out;
     for (qsizetype k = 0; k < text.size(); ++k) {
         const QChar c = text[k];
@@ -51,7 +82,10 @@ QByteArray dxfTextValue(const QString &text)
     return out;
 }
 
-DxfDrawing::DxfDrawing(std::vector<DxfLayer> layers) : m_layers(std::move(layers)) {}
+DxfDrawing::DxfDrawing(std::vector<DxfLayer> layers)
+    : m_layers(std::move(layers)), m_styleValue(dxfTextValue(kTextStyle))
+{
+}
 
 void DxfDrawing::grow(QPointF p)
 {
@@ -66,10 +100,17 @@ void DxfDrawing::grow(QPointF p)
 
 void DxfDrawing::group(int code, const QByteArray &value)
 {
-    m_entities += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+    appendCode(m_entities, code);
+    m_entities += value;
+    m_entities += "\r\n";
 }
 
-void DxfDrawing::group(int code, double value) { group(code, coordinate(value)); }
+void DxfDrawing::group(int code, double value)
+{
+    appendCode(m_entities, code);
+    appendCoordinate(m_entities, value);
+    m_entities += "\r\n";
+}
 
 void DxfDrawing::point(int code, QPointF p)
 {
@@ -79,10 +120,18 @@ void DxfDrawing::point(int code, QPointF p)
     grow(p);
 }
 
+const QByteArray &DxfDrawing::layerValue(const QString &layer)
+{
+    auto it = m_layerValues.find(layer);
+    if (it == m_layerValues.end())
+        it = m_layerValues.insert(layer, dxfTextValue(layer));
+    return *it;
+}
+
 void DxfDrawing::line(const QString &layer, QPointF a, QPointF b)
 {
     group(0, "LINE");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
     point(10, a);
     point(11, b);
 }
@@ -90,17 +139,17 @@ void DxfDrawing::line(const QString &layer, QPointF a, QPointF b)
 void DxfDrawing::polyline(const QString &layer, const QVector<QPointF> &points, bool closed)
 {
     group(0, "POLYLINE");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
     group(66, "1");
     point(10, QPointF(0, 0));
     group(70, closed ? "1" : "0");
     for (const QPointF &p : points) {
         group(0, "VERTEX");
-        group(8, dxfTextValue(layer));
+        group(8, layerValue(layer));
         point(10, p);
     }
     group(0, "SEQEND");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
 }
 
 void DxfDrawing::rectangle(const QString &layer, QPointF corner, QPointF opposite)
@@ -111,7 +160,7 @@ void DxfDrawing::rectangle(const QString &layer, QPointF corner, QPointF opposit
 void DxfDrawing::circle(const QString &layer, QPointF centre, double radius)
 {
     group(0, "CIRCLE");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
     point(10, centre);
     group(40, radius);
     grow(centre - QPointF(radius, radius));
@@ -122,7 +171,7 @@ void DxfDrawing::triangle(const QString &layer, QPointF a, QPointF b, QPointF c)
 {
     // a SOLID's fourth corner repeats its third for a triangle
     group(0, "SOLID");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
     point(10, a);
     point(11, b);
     point(12, c);
@@ -133,13 +182,13 @@ void DxfDrawing::text(const QString &layer, QPointF at, double height, const QSt
                       double degrees)
 {
     group(0, "TEXT");
-    group(8, dxfTextValue(layer));
+    group(8, layerValue(layer));
     point(10, at);
     group(40, height);
     group(1, dxfTextValue(text));
     if (degrees != 0)
         group(50, degrees);
-    group(7, dxfTextValue(kTextStyle));
+    group(7, m_styleValue);
     if (align != DxfAlign::Left) {
         group(72, align == DxfAlign::Centre ? "1" : "2");
         point(11, at);

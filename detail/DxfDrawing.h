@@ -8,6 +8,7 @@
 // (AC1009), the version every CAD program and viewer reads, with $DWGCODEPAGE ANSI_936: text is
 // GBK, as Chinese CAD programs expect, and any character GBK lacks goes as a \U+XXXX escape.
 #include <QByteArray>
+#include <QHash>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -44,9 +45,12 @@ private:
     void grow(QPointF p);
     void group(int code, const QByteArray &value);
     void group(int code, double value);
-    void point(int code, QPointF p); // code, code + 10, and a zero z at code + 20
+    void point(int code, QPointF p);                    // code, code + 10, and a zero z at code + 20
+    const QByteArray &layerValue(const QString &layer); // converted once per layer
 
     std::vector<DxfLayer> m_layers;
+    QHash<QString, QByteArray> m_layerValues;
+    QByteArray m_styleValue;
     QByteArray m_entities;
     QPointF m_min, m_max;
     bool m_empty = true;
