@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 
 #include "common/NumberText.h"
+#include "detail/NetworkDrawing.h"
 #include "intensity/DesignStorm.h"
 #include "presenter/CalculatorPresenter.h"
 
@@ -42,6 +43,12 @@ OptionHelp minutesWithDefault(const char *name, const char *meaning, int value)
 {
     return {QString::fromUtf8(name), QStringLiteral("分钟"), OptionKind::Text,
             QString::fromUtf8(meaning) + QStringLiteral("；默认 ") + QString::number(value)};
+}
+
+OptionHelp scaleWithDefault(const char *name, const char *meaning, int denominator)
+{
+    return {QString::fromUtf8(name), QStringLiteral("分母"), OptionKind::Text,
+            QString::fromUtf8(meaning) + QStringLiteral("；默认 ") + QString::number(denominator)};
 }
 
 OptionHelp onOff(const char *name, const char *meaning)
@@ -282,8 +289,10 @@ QList<CommandHelp> buildCommands()
         {QStringLiteral("detail"),
          QStringLiteral("文件"),
          1,
-         QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
-                        "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]]"),
+         QStringLiteral(
+             "detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
+             "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]] "
+             "[--dxf 文件 [--branch 管段 | --all-branches] [--horizontal-scale 分母] [--vertical-scale 分母]]"),
          QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
          QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
                         "输出管段表、管(沟)总长度与区域总面积；数据文件（1.30 版）写有检查井号、地面标高、"
@@ -300,10 +309,25 @@ QList<CommandHelp> buildCommands()
                "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
           numberWithDefault("storm-r", "雨峰位置系数 r，大于 0 且小于 1", kSwmmStorm.peakRatio),
           minutesWithDefault("storm-duration", "降雨历时（整数分钟）", kSwmmStorm.duration),
-          minutesWithDefault("storm-step", "时段（整数分钟，须整除降雨历时）", kSwmmStorm.step)},
-         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"), kPlaceNote},
+          minutesWithDefault("storm-step", "时段（整数分钟，须整除降雨历时）", kSwmmStorm.step),
+          text("dxf", "文件",
+               "计算后把纵断面图与平面示意写成 DXF（与“文件 > 导出纵断面图 DXF…”相同）；"
+               "没有地面标高时只绘平面示意"),
+          text("branch", "管段", "纵断面从这个管段（表中第一列的编号，或行号）画到出水口；默认最长的一条"),
+          {QStringLiteral("all-branches"),
+           {},
+           OptionKind::Flag,
+           QStringLiteral("每条支线各画一张纵断面，画到它汇入的检查井")},
+          scaleWithDefault("horizontal-scale", "纵断面横向比例 1:分母，也是平面示意的比例", kDefaultHorizontalScale),
+          scaleWithDefault("vertical-scale", "纵断面竖向比例 1:分母", kDefaultVerticalScale)},
+         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"),
+          QStringLiteral("--branch、--all-branches、--horizontal-scale 与 --vertical-scale 只与 --dxf 一起使用；"
+                         "--branch 与 --all-branches 只能给出一个。"),
+          kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
-          QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1")}});
+          QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
+          QStringLiteral(
+              "detail 管网.txt --initial --dxf 管网.dxf --all-branches --horizontal-scale 500 --vertical-scale 50")}});
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/PlaceNames.h"
 #include "cli/StormCommand.h"
 #include "presenter/SwmmModelFile.h"
+#include "presenter/DrawingFile.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
 #include "print/SegmentSheetDocument.h"
@@ -29,6 +30,44 @@ bool reported(const QString &problem, const QStringList &notes, qsizetype &print
     if (!problem.isEmpty())
         printError(problem);
     return problem.isEmpty();
+}
+
+// A scale's denominator as typed: a whole number in range, or a message and false.
+bool readScale(const QMap<QString, QString> &named, const char *option, const QString &name, int &denominator)
+{
+    const QString key = QString::fromLatin1(option);
+    if (!named.contains(key))
+        return true;
+    bool ok = false;
+    const QString text = named.value(key).trimmed();
+    denominator = text.toInt(&ok);
+    if (!ok) {
+        printError(QStringLiteral("--%1 应为整数：“%2”").arg(key, text));
+        return false;
+    }
+    if (const QString problem = drawingScaleProblem(name, denominator); !problem.isEmpty()) {
+        printError(problem);
+        return false;
+    }
+    return true;
+}
+
+// The drawing options of the command line: the usage rules, then the scales.
+bool readDrawingRequest(const QMap<QString, QString> &named, DrawingRequest &request)
+{
+    const bool dxf = named.contains(QStringLiteral("dxf"));
+    for (const char *option : {"branch", "all-branches", "horizontal-scale", "vertical-scale"})
+        if (!dxf && named.contains(QString::fromLatin1(option))) {
+            printError(QStringLiteral("--%1 只与 --dxf 一起使用").arg(QString::fromLatin1(option)));
+            return false;
+        }
+    if (named.contains(QStringLiteral("branch")) && named.contains(QStringLiteral("all-branches"))) {
+        printError(QStringLiteral("--branch 与 --all-branches 只能给出一个"));
+        return false;
+    }
+    request.allBranches = named.contains(QStringLiteral("all-branches"));
+    return readScale(named, "horizontal-scale", QStringLiteral("横向比例"), request.horizontalScale) &&
+           readScale(named, "vertical-scale", QStringLiteral("竖向比例"), request.verticalScale);
 }
 
 // Messages shown since `from`, one per line.
@@ -56,6 +95,9 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
             printError(QStringLiteral("--%1 只与 --swmm 一起使用").arg(QString::fromLatin1(option)));
             return ExitCode::Usage;
         }
+    DrawingRequest drawing;
+    if (!readDrawingRequest(named, drawing))
+        return ExitCode::Usage;
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     DetailedLine line(c, &view);
@@ -74,6 +116,14 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         if (named.contains(QStringLiteral("city")) &&
             !reported(selectCity(c, named.value(QStringLiteral("city")), notes), notes, printed))
             return ExitCode::Usage;
+    }
+    if (named.contains(QStringLiteral("branch"))) {
+        const QString branch = named.value(QStringLiteral("branch"));
+        drawing.branch = segmentNamed(line.segments(), branch);
+        if (drawing.branch < 0) {
+            printError(QStringLiteral("没有管段“%1”").arg(branch));
+            return ExitCode::Usage;
+        }
     }
     c.resumeCalculations();
     if (named.contains(QStringLiteral("initial")))
@@ -129,6 +179,22 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
             return ExitCode::NoResult;
         }
         printLinkNote(path);
+    }
+    if (named.contains(QStringLiteral("dxf"))) {
+        const NetworkDrawing dxf = drawingOf(line, drawing);
+        for (const QString &note : dxf.notes)
+            printError(note);
+        if (!dxf.problem.isEmpty()) {
+            printError(dxf.problem);
+            return ExitCode::NoResult;
+        }
+        const QString path = named.value(QStringLiteral("dxf"));
+        try {
+            writeFileAtomically(path, dxf.file);
+        } catch (const CalcError &e) {
+            printError(QStringLiteral("无法写入 %1：%2").arg(path, e.message()));
+            return ExitCode::NoResult;
+        }
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)

@@ -6,36 +6,36 @@
 
 #include <algorithm>
 
-namespace {
-
-// The segment each one flows into; -1 at the outfall.
-QString sizeText(const Segment &s)
+QString segmentDrawingLabel(const Segment &s)
 {
-    if (isDitch(s.material.trimmed()))
-        return QStringLiteral("B×H=%1×%2").arg(formatDigits(2, s.ditchWidth), formatDigits(2, s.ditchDepth));
-    return s.sizePrefix + generalNumberText(s.nominalSize);
+    const QString size =
+        isDitch(s.material.trimmed())
+            ? QStringLiteral("B×H=%1×%2").arg(formatDigits(2, s.ditchWidth), formatDigits(2, s.ditchDepth))
+            : s.sizePrefix + generalNumberText(s.nominalSize);
+    return QStringLiteral("L=%1 m  i=%2‰  %3")
+        .arg(generalNumberText(s.length), columnText(SheetColumn::Slope, appliedSlope(s)), size);
 }
 
-} // namespace
+namespace {
 
-BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
-                            int first)
+// Why no branch can be drawn; empty when it can.
+QString missingProfile(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile)
+{
+    const int count = int(segments.size());
+    if (!network.error.isEmpty() || int(network.incoming.size()) != count)
+        return network.error.isEmpty() ? QStringLiteral("管段不构成管网") : network.error;
+    if (int(profile.segments.size()) != count)
+        return profile.note.isEmpty() ? QStringLiteral("没有纵断面：请输入各管段两端的地面标高并计算") : profile.note;
+    return {};
+}
+
+// The branch from `first` downstream, ending at the outfall or after the first segment whose
+// downstream end is `drawn` (then that manhole closes the branch).
+BranchProfile walkBranch(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
+                         int first, std::vector<bool> *drawn)
 {
     BranchProfile out;
     const int count = int(segments.size());
-    if (first < 0 || first >= count) {
-        out.missing = QStringLiteral("没有选择管段");
-        return out;
-    }
-    if (!network.error.isEmpty() || int(network.incoming.size()) != count) {
-        out.missing = network.error.isEmpty() ? QStringLiteral("管段不构成管网") : network.error;
-        return out;
-    }
-    if (int(profile.segments.size()) != count) {
-        out.missing =
-            profile.note.isEmpty() ? QStringLiteral("没有纵断面：请输入各管段两端的地面标高并计算") : profile.note;
-        return out;
-    }
     const std::vector<int> &next = network.next;
     double distance = 0;
     int last = first;
@@ -53,19 +53,72 @@ BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &n
         span.upstreamInvert = *p.upstreamInvert;
         span.downstreamInvert = *p.downstreamInvert;
         span.height = sectionHeight(s);
-        span.label =
-            QStringLiteral("L=%1 m  i=%2‰  %3")
-                .arg(generalNumberText(s.length), columnText(SheetColumn::Slope, appliedSlope(s)), sizeText(s));
+        span.ditch = isDitch(s.material.trimmed());
+        span.upstreamDepth = p.upstreamDepth;
+        span.downstreamDepth = p.downstreamDepth;
+        span.upstreamCover = p.upstreamCover;
+        span.downstreamCover = p.downstreamCover;
+        span.label = segmentDrawingLabel(s);
         out.lowest = std::min({out.lowest, span.upstreamInvert, span.downstreamInvert});
         out.highest = std::max({out.highest, *s.downstreamGround, span.upstreamInvert + span.height});
         out.spans.push_back(span);
         out.manholes.push_back({downstreamNodeOf(s, i), distance, *s.downstreamGround});
         last = i;
+        if (drawn) {
+            const bool joins = next[size_t(i)] >= 0 && (*drawn)[size_t(next[size_t(i)])];
+            (*drawn)[size_t(i)] = true;
+            if (joins)
+                break;
+        }
     }
-    // an outfall the user already named "出水口…" is not called 出水口 twice
-    const QString outfall = downstreamNodeOf(segments[size_t(last)], last);
-    const QString to = outfall.startsWith(QStringLiteral("出水口")) ? outfall : QStringLiteral("出水口 ") + outfall;
-    out.title = QStringLiteral("纵断面示意：%1 至%2").arg(segmentLabel(segments[size_t(first)], first), to);
+    const QString end = downstreamNodeOf(segments[size_t(last)], last);
+    QString to = QStringLiteral("至 ") + end;
+    if (next[size_t(last)] < 0) // an outfall the user already named "出水口…" is not called 出水口 twice
+        to = end.startsWith(QStringLiteral("出水口")) ? QStringLiteral("至") + end : QStringLiteral("至出水口 ") + end;
+    out.title = QStringLiteral("纵断面示意：%1 %2").arg(segmentLabel(segments[size_t(first)], first), to);
+    return out;
+}
+
+} // namespace
+
+BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
+                            int first)
+{
+    BranchProfile out;
+    if (first < 0 || first >= int(segments.size())) {
+        out.missing = QStringLiteral("没有选择管段");
+        return out;
+    }
+    out.missing = missingProfile(segments, network, profile);
+    if (!out.missing.isEmpty())
+        return out;
+    return walkBranch(segments, network, profile, first, nullptr);
+}
+
+std::vector<BranchProfile> allBranchProfiles(const SegmentList &segments, const SegmentNetwork &network,
+                                             const LineProfile &profile)
+{
+    std::vector<BranchProfile> out;
+    const int main = longestBranchStart(segments, network);
+    if (main < 0 || !missingProfile(segments, network, profile).isEmpty())
+        return out;
+    const size_t count = segments.size();
+    // the way from each segment's upstream end to the outfall, to take the heads longest first
+    std::vector<double> way(count, 0);
+    for (auto it = network.order.rbegin(); it != network.order.rend(); ++it) {
+        const int i = *it;
+        const int j = network.next[size_t(i)];
+        way[size_t(i)] = segments[size_t(i)].length + (j >= 0 ? way[size_t(j)] : 0);
+    }
+    std::vector<int> heads;
+    for (size_t i = 0; i < count; ++i)
+        if (int(i) != main && network.incoming[i].empty())
+            heads.push_back(int(i));
+    std::stable_sort(heads.begin(), heads.end(), [&way](int a, int b) { return way[size_t(a)] > way[size_t(b)]; });
+    std::vector<bool> drawn(count, false);
+    out.push_back(walkBranch(segments, network, profile, main, &drawn));
+    for (int head : heads)
+        out.push_back(walkBranch(segments, network, profile, head, &drawn));
     return out;
 }
 

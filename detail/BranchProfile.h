@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 struct ProfileManhole {
@@ -19,8 +20,11 @@ struct ProfileSpan {
     int segment = 0;         // index in the segment list
     double from = 0, to = 0; // distances of its ends, m
     double upstreamInvert = 0, downstreamInvert = 0;
-    double height = 0; // pipe diameter or ditch water depth: crown = invert + height
-    QString label;     // "L=60 m  i=3‰  d500"
+    double height = 0;                                    // pipe diameter or ditch water depth: crown = invert + height
+    bool ditch = false;                                   // drawn by its bed and top, not invert and crown
+    std::optional<double> upstreamDepth, downstreamDepth; // 埋深, m
+    std::optional<double> upstreamCover, downstreamCover; // 覆土, m (pipes only)
+    QString label;                                        // "L=60 m  i=3‰  d500"
 };
 
 struct BranchProfile {
@@ -31,10 +35,18 @@ struct BranchProfile {
     QString missing;                // why nothing can be drawn; empty when spans are there
 };
 
+// A segment's length, slope and size as the drawings label it: "L=60 m  i=3.00‰  d500".
+QString segmentDrawingLabel(const Segment &s);
+
 // The branch from segment `first` to the outfall. Needs the profile of a complete run of a valid
 // tree; otherwise only `missing` is set.
 BranchProfile branchProfile(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
                             int first);
+
+// Every branch once: the main line to the outfall first, then each other branch head, the longest
+// way first, down to the manhole where it joins a branch already listed. Empty without a profile.
+std::vector<BranchProfile> allBranchProfiles(const SegmentList &segments, const SegmentNetwork &network,
+                                             const LineProfile &profile);
 
 // The segment where the branch with the longest way to the outfall begins (the main line), or
 // -1 when the segments form no tree.

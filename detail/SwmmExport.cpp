@@ -96,16 +96,14 @@ QString section(const QString &name, const QString &columns)
     return kCrLf + QLatin1Char('[') + name + QLatin1Char(']') + kCrLf + QStringLiteral(";;") + columns + kCrLf;
 }
 
-// The segment each segment flows into; -1 at the outfall.
-struct Point {
-    double x = 0, y = 0;
-};
+QString dateText(const QDateTime &t) { return t.toString(QStringLiteral("MM/dd/yyyy")); }
+QString timeText(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
-// Map positions of the segments' upstream nodes and of the outfall (last): x runs downstream by the
-// segments' lengths; the branch draining most area stays on the line of the segment it enters,
-// every other branch gets a line of its own, alternately above and below.
-std::vector<Point> mapLayout(const SegmentList &segments, const SegmentNetwork &network, const std::vector<int> &next)
+} // namespace
+
+std::vector<MapPoint> schematicLayout(const SegmentList &segments, const SegmentNetwork &network)
 {
+    const std::vector<int> &next = network.next;
     const size_t count = segments.size();
     double spacing = 0;
     for (const Segment &s : segments)
@@ -113,13 +111,13 @@ std::vector<Point> mapLayout(const SegmentList &segments, const SegmentNetwork &
     if (!(spacing > 0))
         spacing = 1;
     auto drained = [&segments](int i) { return segments[size_t(i)].transferredArea + segments[size_t(i)].ownArea; };
-    std::vector<Point> at(count + 1);
+    std::vector<MapPoint> at(count + 1);
     std::vector<int> lane(count, 0);
     int lanes = 0;
     for (auto it = network.order.rbegin(); it != network.order.rend(); ++it) {
         const int i = *it;
         const int j = next[size_t(i)];
-        Point down = at[count];
+        MapPoint down = at[count];
         if (j >= 0) {
             down = at[size_t(j)];
             const std::vector<int> &siblings = network.incoming[size_t(j)];
@@ -134,16 +132,11 @@ std::vector<Point> mapLayout(const SegmentList &segments, const SegmentNetwork &
         }
         at[size_t(i)] = {down.x - segments[size_t(i)].length, lane[size_t(i)] * spacing};
     }
-    const double left = std::min_element(at.begin(), at.end(), [](Point a, Point b) { return a.x < b.x; })->x;
-    for (Point &p : at)
+    const double left = std::min_element(at.begin(), at.end(), [](MapPoint a, MapPoint b) { return a.x < b.x; })->x;
+    for (MapPoint &p : at)
         p.x -= left;
     return at;
 }
-
-QString dateText(const QDateTime &t) { return t.toString(QStringLiteral("MM/dd/yyyy")); }
-QString timeText(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
-
-} // namespace
 
 double imperviousPercent(double runoffCoefficient)
 {
@@ -386,9 +379,9 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
          {"INPUT NO", "CONTINUITY YES", "FLOWSTATS YES", "CONTROLS NO", "SUBCATCHMENTS ALL", "NODES ALL", "LINKS ALL"})
         t += QString::fromLatin1(line) + kCrLf;
 
-    const std::vector<Point> at = mapLayout(segments, network, next);
+    const std::vector<MapPoint> at = schematicLayout(segments, network);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (const Point &p : at) {
+    for (const MapPoint &p : at) {
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }

@@ -47,6 +47,15 @@ struct SwmmNodeIds {
 };
 SwmmNodeIds swmmNodeIds(const SegmentList &segments, const SegmentNetwork &network);
 
+// Map positions, m, of the segments' upstream nodes (by segment) and of the outfall (last), for a
+// tree without surveyed coordinates: x runs downstream by the segments' lengths; the branch draining
+// most area stays on the line of the segment it enters, every other branch gets a line of its own,
+// alternately above and below.
+struct MapPoint {
+    double x = 0, y = 0;
+};
+std::vector<MapPoint> schematicLayout(const SegmentList &segments, const SegmentNetwork &network);
+
 // The model of segments computed by the chain, with their network and profile. Refused: a network
 // that is no tree, nodes without ground elevation (named), a profile that was not computed, a
 // segment without a section or a pipe material without Manning n, an outfall several segments end

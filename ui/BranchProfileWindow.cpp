@@ -1,11 +1,13 @@
 #include "ui/BranchProfileWindow.h"
 
+#include "ui/DrawingExportDialog.h"
 #include "presenter/DetailedLine.h"
 #include "print/BranchProfilePainter.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -45,6 +47,11 @@ BranchProfileWindow::BranchProfileWindow(DetailedLine &line, QWidget *parent)
     top->addWidget(new QLabel(QStringLiteral("起点管段："), this));
     top->addWidget(m_branches, 1);
     auto *v = new QVBoxLayout(this);
+    auto *menus = new QMenuBar(this);
+    QAction *dxf = menus->addMenu(QStringLiteral("文件"))->addAction(QStringLiteral("导出纵断面图 DXF…"));
+    dxf->setObjectName(QStringLiteral("menu_ExportProfileDxf"));
+    connect(dxf, &QAction::triggered, this, [this] { exportDrawing(this, m_line); });
+    v->setMenuBar(menus);
     v->addLayout(top);
     v->addWidget(m_view, 1);
     resize(820, 420);

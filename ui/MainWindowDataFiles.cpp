@@ -1,8 +1,9 @@
 // The 室外详算 data file in the 文件 menu: save and load with their shortcuts, recent files, the
 // window title naming the file, the question before unsaved work would be lost, and the network
-// exported as a SWMM model.
+// exported as a SWMM model and as drawings for CAD.
 #include "ui/DetailPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/DrawingExportDialog.h"
 #include "ui/SwmmExportDialog.h"
 #include "presenter/IntensityCurves.h"
 #include "presenter/SwmmModelFile.h"
@@ -37,6 +38,13 @@ void MainWindow::buildDataFileMenu(QMenu *file)
     QAction *swmm = file->addAction(QStringLiteral("导出 SWMM 模型…"));
     swmm->setObjectName(QStringLiteral("menu_ExportSwmmModel"));
     connect(swmm, &QAction::triggered, this, [this] { exportSwmmModel(); });
+    QAction *dxf = file->addAction(QStringLiteral("导出纵断面图 DXF…"));
+    dxf->setObjectName(QStringLiteral("menu_ExportProfileDxf"));
+    connect(dxf, &QAction::triggered, this, [this] {
+        const QString path = exportDrawing(this, detailPanel().line());
+        if (!path.isEmpty())
+            showStatus(QStringLiteral("已导出纵断面图：%1").arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 void MainWindow::exportSwmmModel()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The worked tree with lengths and slopes, its network and profile (管顶平接, cover 0.7 m).
@@ -94,4 +96,33 @@ TEST(BranchProfile, SaysWhyNothingCanBeDrawn)
     const SegmentNetwork broken = buildNetwork(cycle);
     EXPECT_EQ(branchProfile(cycle, broken, LineProfile{}, 0).missing, broken.error);
     EXPECT_EQ(longestBranchStart(cycle, broken), -1);
+}
+
+// Every branch once: the main line to the outfall, then 4-3 ending at manhole 3 where it joins
+// it, with its own depths and covers; no segment twice.
+TEST(BranchProfile, AllBranchesEndWhereTheyJoinOneDrawnBefore)
+{
+    const Tree tree;
+    const std::vector<BranchProfile> all = allBranchProfiles(tree.segments, tree.network, tree.profile);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].title, "纵断面示意：1-2 至出水口 6");
+    EXPECT_EQ(all[1].title, "纵断面示意：4-3 至 3");
+    ASSERT_EQ(all[1].spans.size(), 1u);
+    EXPECT_EQ(all[1].manholes.back().node, "3");
+    EXPECT_DOUBLE_EQ(all[1].manholes.back().distance, 30);
+    const ProfileSpan &c = all[1].spans[0];
+    const SegmentProfile &p = tree.profile.segments[2];
+    EXPECT_EQ(c.segment, 2);
+    EXPECT_EQ(c.upstreamDepth, p.upstreamDepth);
+    EXPECT_EQ(c.downstreamCover, p.downstreamCover);
+    EXPECT_FALSE(c.ditch);
+    std::vector<int> drawn;
+    for (const BranchProfile &b : all)
+        for (const ProfileSpan &s : b.spans)
+            drawn.push_back(s.segment);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    // without a profile there is nothing to draw
+    EXPECT_TRUE(allBranchProfiles(tree.segments, tree.network, LineProfile{}).empty());
 }

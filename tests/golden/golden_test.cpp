@@ -263,12 +263,28 @@ TEST(GoldenFiles, WrittenAsRecorded)
     const struct {
         QStringList arguments;
         const char *expected;
-        int exit; // the tree's cover check fails: the model is written all the same
+        int exit; // the tree's cover check fails: the model and the drawings are written all the same
     } cases[] = {
         {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-named.txt"), QStringLiteral("--swmm"),
           QStringLiteral("{out}"), QStringLiteral("--storm-duration"), QStringLiteral("60"),
           QStringLiteral("--storm-step"), QStringLiteral("5")},
          "detail/tree-named.inp",
+         4},
+        // the drawings: the main line, one branch at other scales, and every branch; names with a
+        // backslash and a letter GBK lacks
+        {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-drawing.txt"),
+          QStringLiteral("--dxf"), QStringLiteral("{out}")},
+         "detail/tree-drawing.dxf",
+         4},
+        {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-drawing.txt"),
+          QStringLiteral("--dxf"), QStringLiteral("{out}"), QStringLiteral("--branch"), QStringLiteral("雨1-雨2"),
+          QStringLiteral("--horizontal-scale"), QStringLiteral("500"), QStringLiteral("--vertical-scale"),
+          QStringLiteral("50")},
+         "detail/tree-drawing-branch.dxf",
+         4},
+        {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-drawing.txt"),
+          QStringLiteral("--dxf"), QStringLiteral("{out}"), QStringLiteral("--all-branches")},
+         "detail/tree-drawing-all.dxf",
          4},
     };
     QTemporaryDir folder;
