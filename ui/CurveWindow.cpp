@@ -1,4 +1,5 @@
 #include "ui/CurveWindow.h"
+#include "ui/FileFilters.h"
 
 #include "common/NumberText.h"
 
@@ -253,7 +254,7 @@ void CurveWindow::saveClicked()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("保存曲线图片"),
         QStringLiteral("%1-%2暴雨强度曲线.png").arg(m_selection.province, m_selection.city),
-        QStringLiteral("PNG图片 (*.png)"));
+        fileFilter(FileKind::CurvePicture));
     if (!path.isEmpty() && !savePng(path))
         QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("出错：无法保存图片 ") + path);
 }

@@ -1,4 +1,5 @@
 #include "ui/DetailPanel.h"
+#include "ui/FileFilters.h"
 
 #include "print/SegmentSheetDocument.h"
 #include "ui/BranchProfileWindow.h"
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QGuiApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,7 +30,6 @@
 #include <QToolTip>
 #include <QSet>
 #include <QTableWidget>
-#include <QUrl>
 
 namespace {
 
@@ -220,21 +219,14 @@ void DetailPanel::toolbar(int tag)
             m_view->showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
             return;
         }
-        const QString path =
-            QFileDialog::getSaveFileName(m_window, QString(), QDir::home().filePath(m_line.defaultWorkbookName()),
-                                         QStringLiteral("EXCEL表格文件（*.xlsx）;;所有文件（*.*）"));
+        const QString path = m_fileCommands.askWorkbookPath(QDir::home().filePath(m_line.defaultWorkbookName()));
         if (path.trimmed().isEmpty())
             return;
-        bool written = false;
-        m_run([this, path, &written] { written = m_line.exportWorkbook(path); });
-        if (written) {
-            const QFileInfo info(path);
-            const QString target =
-                info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-                    ? path
-                    : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
-            QDesktopServices::openUrl(QUrl::fromLocalFile(target));
-        }
+        QString written;
+        bool exported = false;
+        m_run([this, path, &written, &exported] { exported = m_line.exportWorkbook(path, &written); });
+        if (exported && m_fileCommands.open)
+            m_fileCommands.open(written);
         break;
     }
     default:
@@ -406,7 +398,7 @@ void DetailPanel::exportSheetPdf()
     }
     const QString name = QFileInfo(m_line.defaultWorkbookName()).completeBaseName() + QStringLiteral(".pdf");
     const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出PDF"), QDir::home().filePath(name),
-                                                      QStringLiteral("PDF文件 (*.pdf)"));
+                                                      fileFilter(FileKind::Pdf));
     if (path.isEmpty())
         return;
     QString error;

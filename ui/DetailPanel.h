@@ -28,8 +28,10 @@ struct DetailPanelWidgets {
 // What the window does with the data file (save, load) and unsaved work.
 struct DetailFileCommands {
     std::function<void()> save, load;
-    std::function<bool()> keepUnsavedWork; // false when the user cancels
-    std::function<void()> tableShown;      // after every redraw: the title shows unsaved work
+    std::function<bool()> keepUnsavedWork;                   // false when the user cancels
+    std::function<void()> tableShown;                        // after every redraw: the title shows unsaved work
+    std::function<void(const QString &)> open;               // a written file, in the desktop's program
+    std::function<QString(const QString &)> askWorkbookPath; // 输出结果's file, from a proposed one
 };
 
 class DetailPanel : public QObject {

@@ -562,7 +562,9 @@ void MainWindow::buildSegmentPanel()
          bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum")), m_segmentStatus},
         [this](const std::function<void()> &step) { run(step); }, [this] { layoutSegmentPanel(); }, this);
     m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
-                                    [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); }});
+                                    [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); },
+                                    [this](const QString &path) { openWithDefaultProgram(path); },
+                                    [this](const QString &proposed) { return askWorkbookPath(proposed); }});
 }
 
 // ---------------------------------------------------------------- start and end

@@ -65,6 +65,10 @@ public:
     void focusMainFormulaOption() override;
     void processEvents() override;
     void showStatus(const QString &text) override;
+    bool askToReplace(const QString &path, const QString &refusal) override;
+    // Opens a file (the manual, a written workbook or picture) in the desktop's program; without
+    // one the user is told where the file is, to open it themselves.
+    void openWithDefaultProgram(const QString &path);
     // the applicability picture beside the window (MainWindowAreaPicture.cpp)
     void showAreaPicture(const QString &province, const QString &city) override;
 
@@ -90,7 +94,8 @@ protected:
     virtual bool confirm(const QString &text, const QString &caption);
     // The path the user saves the picture as, or empty; filterIndex in: proposed, out: chosen.
     virtual QString askPicturePath(const QString &proposedName, int &filterIndex);
-    virtual void openWithDefaultProgram(const QString &path);
+    // Hands a file to the desktop's program for it; false when no launcher took it.
+    virtual bool launchDefaultProgram(const QString &path);
     virtual void openWebAddress(const QUrl &url);
     virtual ShareSettings shareSettings() const;
     // The updater's check address (options.ini) and this program's folder, file, version and key.
@@ -104,6 +109,8 @@ protected:
     // The design storm of a SWMM model export (false when cancelled), then the file to write.
     virtual bool askSwmmStorm(StormShape &shape);
     virtual QString askSwmmModelPath(const QString &proposed);
+    // The workbook 输出结果 writes (empty when cancelled).
+    virtual QString askWorkbookPath(const QString &proposed);
 
 private:
     void deferredStartup();

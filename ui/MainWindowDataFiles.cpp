@@ -2,6 +2,7 @@
 // window title naming the file, the question before unsaved work would be lost, and the network
 // exported as a SWMM model and as drawings for CAD.
 #include "ui/DetailPanel.h"
+#include "ui/FileFilters.h"
 #include "ui/MainWindow.h"
 #include "ui/DrawingExportDialog.h"
 #include "ui/SwmmExportDialog.h"
@@ -75,18 +76,26 @@ void MainWindow::exportSwmmModel()
     const QString path = askSwmmModelPath(base + QStringLiteral(".inp"));
     if (path.isEmpty())
         return;
+    QString written;
     try {
-        writeFileAtomically(path, model.file);
+        written = writeFileAtomically(path, model.file);
     } catch (const CalcError &e) {
         showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
         return;
     }
-    showStatus(QStringLiteral("已导出 SWMM 模型：%1").arg(QDir::toNativeSeparators(path)));
+    // through a link, the file it leads to
+    showStatus(QStringLiteral("已导出 SWMM 模型：%1").arg(QDir::toNativeSeparators(written)));
     if (!model.warnings.isEmpty())
         showMessage(model.warnings.join(QLatin1Char('\n')), QStringLiteral("提示"), MessageIcon::Warning);
 }
 
 void MainWindow::showStatus(const QString &text) { statusBar()->showMessage(text, 10000); }
+
+bool MainWindow::askToReplace(const QString &path, const QString &)
+{
+    return confirm(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                   QStringLiteral("确认另存为"));
+}
 
 void MainWindow::showRecentDataFiles()
 {
@@ -140,8 +149,7 @@ MainWindow::SaveAnswer MainWindow::askSaveChanges()
 
 QString MainWindow::askDataSavePath(const QString &proposed)
 {
-    return QFileDialog::getSaveFileName(this, QString(), proposed,
-                                        QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+    return QFileDialog::getSaveFileName(this, QString(), proposed, fileFilter(FileKind::DataFile));
 }
 
 bool MainWindow::askSwmmStorm(StormShape &shape)
@@ -156,13 +164,17 @@ bool MainWindow::askSwmmStorm(StormShape &shape)
 QString MainWindow::askSwmmModelPath(const QString &proposed)
 {
     return QFileDialog::getSaveFileName(this, QStringLiteral("导出 SWMM 模型"), proposed,
-                                        QStringLiteral("SWMM输入文件 (*.inp)"));
+                                        fileFilter(FileKind::SwmmModel));
+}
+
+QString MainWindow::askWorkbookPath(const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(this, QString(), proposed, fileFilter(FileKind::Workbook));
 }
 
 QString MainWindow::askDataOpenPath()
 {
-    return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                        QStringLiteral("文本文件（*.txt）;;  所有文件（*.*）"));
+    return QFileDialog::getOpenFileName(this, QString(), QString(), fileFilter(FileKind::DataFile));
 }
 
 bool MainWindow::keepUnsavedWork()

@@ -219,7 +219,19 @@ QString MainWindow::askPicturePath(const QString &proposedName, int &filterIndex
     return dialog.selectedFiles().first();
 }
 
-void MainWindow::openWithDefaultProgram(const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool MainWindow::launchDefaultProgram(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::openWithDefaultProgram(const QString &path)
+{
+    // without a desktop launcher Qt only writes to stderr, which a window's user never sees
+    if (!launchDefaultProgram(path))
+        showMessage(QStringLiteral("没有找到打开该文件的程序（系统没有设置默认程序），请自行打开：\n%1")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QStringLiteral("提示"), MessageIcon::Information);
+}
 
 ShareSettings MainWindow::shareSettings() const
 {

@@ -2,6 +2,7 @@
 // 暴雨强度公式拟合.
 #include "print/ReportDocument.h"
 #include "ui/CurveWindow.h"
+#include "ui/FileFilters.h"
 #include "ui/StormWindow.h"
 #include "ui/FitWindow.h"
 #include "ui/DetailPanel.h"
@@ -56,7 +57,7 @@ void MainWindow::exportReportPdf()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("导出PDF"),
         QStringLiteral("计算书-%1-%2.pdf").arg(st.province.selectedText(), st.city.selectedText()),
-        QStringLiteral("PDF文件 (*.pdf)"));
+        fileFilter(FileKind::Pdf));
     if (path.isEmpty())
         return;
     const ReportDocument document(reportHeaderOf(m_presenter), st.report);

@@ -1,4 +1,5 @@
 #include "ui/StormWindow.h"
+#include "ui/FileFilters.h"
 
 #include "common/CalcError.h"
 #include "common/NumberText.h"
@@ -103,11 +104,11 @@ StormWindow::StormWindow(const QString &programFolder, QWidget *parent) : ToolWi
     connect(m_csvButton, &QPushButton::clicked, this, [this, chooseAndSave] {
         chooseAndSave(QStringLiteral("保存雨型表"),
                       QStringLiteral("%1-%2设计暴雨雨型.csv").arg(m_selection.province, m_selection.city),
-                      QStringLiteral("CSV文件 (*.csv)"), &StormWindow::saveCsv);
+                      fileFilter(FileKind::StormTable), &StormWindow::saveCsv);
     });
     connect(m_swmmButton, &QPushButton::clicked, this, [this, chooseAndSave] {
-        chooseAndSave(QStringLiteral("保存SWMM雨量"), QStringLiteral("storm.inp"),
-                      QStringLiteral("SWMM输入文件 (*.inp);;文本文件 (*.txt)"), &StormWindow::saveSwmm);
+        chooseAndSave(QStringLiteral("保存SWMM雨量"), QStringLiteral("storm.inp"), fileFilter(FileKind::StormSwmm),
+                      &StormWindow::saveSwmm);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ui/TableFile.h"
+#include "ui/FileFilters.h"
 
 #include "common/TextFiles.h"
 
@@ -9,7 +10,7 @@ OpenedTable openTableFile(QWidget *parent, const QString &what)
 {
     OpenedTable table;
     table.path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开") + what, QString(),
-                                              QStringLiteral("CSV文件 (*.csv *.txt)"));
+                                              fileFilter(FileKind::IntensityTable));
     if (table.path.isEmpty())
         return table;
     QStringList lines;

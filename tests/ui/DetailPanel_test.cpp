@@ -337,3 +337,56 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     ASSERT_TRUE(panel->line().exportWorkbook(QDir(folder).filePath("tree.xlsx")));
     EXPECT_TRUE(SegmentSheetDocument(segmentSheetOf(panel->line())).writePdf(QDir(folder).filePath("tree.pdf")));
 }
+
+// 另存为 writes the file named in the dialog; only a name without a suffix gets ".txt", and then a
+// file of that name, which the dialog never checked, is replaced only when the user says so.
+TEST(DetailPanelWindow, SaveAsWritesTheNamedFileAndAsksBeforeACompletedNameReplacesOne)
+{
+    CalculatedLine w;
+    ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
+    QAction *saveAs = w.window.findChild<QAction *>("menu_SaveDetailDataAs");
+    ASSERT_TRUE(saveAs);
+    w.window.dataSavePath = w.home.filePath("工程.v2");
+    saveAs->trigger();
+    EXPECT_TRUE(QFile::exists(w.home.filePath("工程.v2")));
+    EXPECT_FALSE(QFile::exists(w.home.filePath("工程.txt")));
+    EXPECT_TRUE(w.window.questions.isEmpty()); // the dialog asked about the name it showed
+
+    QFile old(w.home.filePath("管网.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    w.window.dataSavePath = w.home.filePath("管网");
+    w.window.confirmAnswer = false;
+    saveAs->trigger();
+    ASSERT_EQ(w.window.questions.size(), 1);
+    EXPECT_EQ(w.window.questions[0],
+              "文件“" + QDir::toNativeSeparators(w.home.filePath("管网.txt")) + "”已存在，要替换它吗？");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    old.close();
+    EXPECT_TRUE(w.window.messages.isEmpty()) << w.window.messages.join("|").toStdString();
+
+    w.window.confirmAnswer = true;
+    saveAs->trigger();
+    EXPECT_EQ(w.window.questions.size(), 2);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_GT(old.readAll().size(), 100) << "replaced once the user agreed";
+}
+
+// 输出结果 writes the workbook named and opens it; a desktop without a launcher for it is told in
+// the window, with the file's path, instead of a line on stderr nobody sees.
+TEST(DetailPanelWindow, AWrittenWorkbookWithoutALauncherIsNamedInTheWindow)
+{
+    CalculatedLine w;
+    ASSERT_TRUE(w.start()) << w.window.messages.join("|").toStdString();
+    w.window.workbookPath = w.home.filePath("结果.v2");
+    w.window.hasLauncher = false;
+    w.panel->toolbar(5);
+    const QString written = QFileInfo(w.home.filePath("结果.v2")).absoluteFilePath();
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(w.window.launched, QStringList{written});
+    ASSERT_EQ(w.window.messages.size(), 1);
+    EXPECT_EQ(w.window.messages[0], "提示: 没有找到打开该文件的程序（系统没有设置默认程序），请自行打开：\n" +
+                                        QDir::toNativeSeparators(written));
+}

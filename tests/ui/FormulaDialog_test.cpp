@@ -61,7 +61,11 @@ public:
         filterIndex = chosenFilter;
         return chosenPath;
     }
-    void openWithDefaultProgram(const QString &path) override { opened << path; }
+    bool launchDefaultProgram(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
     ShareSettings shareSettings() const override { return share; }
 
     std::function<void(FormulaDialog &)> fillDialog;

@@ -37,10 +37,15 @@ public:
     {
         messages << caption + QStringLiteral(": ") + text;
     }
-    void openWithDefaultProgram(const QString &path) override { openedFiles << path; }
+    bool launchDefaultProgram(const QString &path) override
+    {
+        openedFiles << path;
+        return hasLauncher;
+    }
     void openWebAddress(const QUrl &url) override { openedAddresses << url.toString(); }
 
     QStringList messages, openedFiles, openedAddresses;
+    bool hasLauncher = true;
 };
 
 class HelpTest : public WindowFixture<HelpWindow> {
@@ -141,6 +146,21 @@ TEST_F(HelpTest, HelpOpensTheFirstManualInTheProgramFolderAndNothingWithoutOne)
     EXPECT_EQ(QFileInfo(window->openedFiles[0]).fileName(), "软件说明书.docx");
     EXPECT_TRUE(QFileInfo(window->openedFiles[0]).isAbsolute());
     EXPECT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+}
+
+// Without a desktop launcher Qt only writes to stderr: the window says so, naming the file.
+TEST_F(HelpTest, WithoutALauncherTheManualsPathIsShown)
+{
+    touch(QStringLiteral("软件说明书.pdf"));
+    start();
+    ASSERT_TRUE(started);
+    window->hasLauncher = false;
+    get<QAction>("Menu_help1")->trigger();
+    ASSERT_EQ(window->openedFiles.size(), 1);
+    ASSERT_EQ(window->messages.size(), 1);
+    EXPECT_TRUE(window->messages[0].startsWith("提示: 没有找到打开该文件的程序")) << window->messages[0].toStdString();
+    EXPECT_TRUE(window->messages[0].contains(QDir::toNativeSeparators(window->openedFiles[0])))
+        << window->messages[0].toStdString();
 }
 
 // An installed program (/usr/lib/yusuan) finds the manual with the package's documents

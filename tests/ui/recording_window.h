@@ -28,13 +28,27 @@ public:
         return true;
     }
     QString askSwmmModelPath(const QString &) override { return swmmModelPath; }
+    QString askWorkbookPath(const QString &) override { return workbookPath; }
+    bool confirm(const QString &text, const QString &) override
+    {
+        questions << text;
+        return confirmAnswer;
+    }
+    // files handed to the desktop are recorded; hasLauncher false is a desktop without one
+    bool launchDefaultProgram(const QString &path) override
+    {
+        launched << path;
+        return hasLauncher;
+    }
 
     QStringList messages;
     SaveAnswer saveAnswer = SaveAnswer::Discard;
     int saveQuestions = 0;
     QString dataSavePath, dataOpenPath;
     StormShape swmmStorm{120, 1, 0.4};
-    QString swmmModelPath;
+    QString swmmModelPath, workbookPath;
+    QStringList questions, launched;
+    bool confirmAnswer = true, hasLauncher = true;
 };
 
 inline QStringList itemsOf(const QComboBox *box)
