@@ -32,7 +32,7 @@ const OptionHelp *findOption(const CommandHelp &command, const QString &name)
 QString argumentProblem(const QString &command, const QStringList &positional, const QMap<QString, QString> &named)
 {
     for (const QString &p : positional)
-        if (p.startsWith(QLatin1Char('-')))
+        if (p.startsWith(QLatin1Char('-')) && p != QLatin1String("-")) // "-" alone: standard input
             return QStringLiteral("未知选项：%1（选项以 -- 开头）").arg(p);
     const CommandHelp *help = findCommand(command);
     if (!help)

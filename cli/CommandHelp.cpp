@@ -1,11 +1,11 @@
 #include "cli/CommandHelp.h"
 
 #include "cli/ExitCode.h"
-
 #include "common/NumberText.h"
 #include "detail/NetworkDrawing.h"
 #include "intensity/DesignStorm.h"
 #include "presenter/CalculatorPresenter.h"
+#include "sponge/SpongeVolumes.h"
 
 #include <QPair>
 
@@ -61,6 +61,8 @@ const OptionHelp kCity = text("city", "市", "市/地：全名或拼音首字母
 const OptionHelp kFormula = text("formula", "K", "公式列表的序号，从 0 起（见 formulas）；默认 0");
 const OptionHelp kMainOnly = onOff("main-only", "1 = 总公式优先，取消自动选择；默认 0");
 const QString kPlaceNote = QStringLiteral("拼音首字母对应多个名称时，请写全名；写全名总是按全名选取。");
+
+void appendSpongeCommands(QList<CommandHelp> &c);
 
 QList<CommandHelp> buildCommands()
 {
@@ -328,7 +330,84 @@ QList<CommandHelp> buildCommands()
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
           QStringLiteral(
               "detail 管网.txt --initial --dxf 管网.dxf --all-branches --horizontal-scale 500 --vertical-scale 50")}});
+    appendSpongeCommands(c);
     return c;
+}
+
+// The options of a volume command, from the inputs its tab reads.
+QList<OptionHelp> volumeOptions(VolumeKind kind)
+{
+    QList<OptionHelp> options;
+    for (const VolumeInput &in : volumeInputs(kind))
+        options << OptionHelp{in.key, QStringLiteral("数值"), OptionKind::Number,
+                              in.label + (in.unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(in.unit)) +
+                                  (in.optional ? QStringLiteral("；可选") : QStringLiteral("；必需"))};
+    return options;
+}
+
+void appendSpongeCommands(QList<CommandHelp> &c)
+{
+    c.append({QStringLiteral("runoff-coefficient"),
+              QStringLiteral("文件"),
+              1,
+              QStringLiteral("runoff-coefficient 文件|- [--table 文件]"),
+              QStringLiteral("综合径流系数：各下垫面按面积加权"),
+              QStringLiteral("与“工具 > 海绵城市与调蓄计算”的“综合径流系数”页相同：读入场地的下垫面表（“-”为标准输入；"
+                             "每行“下垫面,面积m²”，系数取径流系数表，或“下垫面,面积m²,ψc,ψm”，写明本行的系数；"
+                             "可有表头行；UTF-8 或 GBK），按面积加权求综合雨量径流系数 ψc 与综合流量径流系数 ψm。"),
+              {text("table", "文件",
+                    "径流系数表（每行“名称|雨量径流系数|流量径流系数|出处”）；默认为用户数据目录或程序目录中的"
+                    "“下垫面径流系数.txt”，都没有时用程序自带的表")},
+              {QStringLiteral("系数不在 0～1 之间、面积为负的行被拒绝，并写明行号。")},
+              {QStringLiteral("runoff-coefficient 场地.csv")}});
+    c.append(
+        {QStringLiteral("capture-depth"),
+         QStringLiteral("文件"),
+         1,
+         QStringLiteral("capture-depth 文件|- [--rate 数值] [--depth 数值] [--pairs]"),
+         QStringLiteral("年径流总量控制率对应的设计降雨量"),
+         QStringLiteral("读入日降雨资料（每行“日期,降雨量mm”，可加第三列“雪”标出降雪日；可有表头行；UTF-8 或 GBK；"
+                        "宜有 30 年以上），不计日降雨量不大于 2 mm 的日子与降雪日，求 α(X) = (不大于 X 的日雨量之和 + "
+                        "X × 大于 X 的天数) / 全部日雨量之和，输出常用控制率的设计降雨量，及所给控制率的设计降雨量"
+                        "（在资料的日雨量之间线性插值，保留 1 位小数）。"),
+         {number("rate", "年径流总量控制率（%），大于 0 且小于 100"),
+          number("depth", "设计降雨量（mm）：反求其控制率"),
+          {QStringLiteral("pairs"),
+           {},
+           OptionKind::Flag,
+           QStringLiteral("文件是当地公布的“控制率%,设计降雨量mm”表，在表中线性插值")}},
+         {QStringLiteral("无法读取的行、负的或不可信的日雨量、重复的日期：拒绝计算并写明行号；资料不足一年时警告；"
+                         "大于 2 mm 的雨天少于 10 天时拒绝。")},
+         {QStringLiteral("capture-depth 日降雨.csv --rate 75"),
+          QStringLiteral("capture-depth 控制率表.csv --pairs --rate 80")}});
+    c.append({QStringLiteral("capture-volume"),
+              {},
+              0,
+              QStringLiteral("capture-volume --H 数值 --psi-c 数值 --F 数值"),
+              QStringLiteral("容积法：V = 10·H·ψc·F"),
+              QStringLiteral("容积法求调蓄设施的设计调蓄容积 V（m³，保留 2 位小数）。"),
+              volumeOptions(VolumeKind::Capture),
+              {},
+              {QStringLiteral("capture-volume --H 25.3 --psi-c 0.75 --F 2")}});
+    c.append({QStringLiteral("storage-tank"),
+              {},
+              0,
+              QStringLiteral("storage-tank --D 数值 --F 数值 --psi 数值 --beta 数值 [--outflow 数值 --eta 数值]"),
+              QStringLiteral("调蓄池：V = 10·D·F·Ψ·β 与放空时间 t = V / (3.6·Q′·η)"),
+              QStringLiteral("分流制初期雨水调蓄池的有效容积 V（m³）；给出下游排水能力与排放效率时另求放空时间 t（h），"
+                             "都保留 2 位小数。D、β、η 超出常用范围（4～8 mm、1.1～1.5、0.3～0.9）时照常计算并警告。"),
+              volumeOptions(VolumeKind::StorageTank),
+              {QStringLiteral("--outflow 与 --eta 须同时给出。")},
+              {QStringLiteral("storage-tank --D 6 --F 2 --psi 0.9 --beta 1.2 --outflow 20 --eta 0.5")}});
+    c.append({QStringLiteral("runoff-control"),
+              {},
+              0,
+              QStringLiteral("runoff-control --psi-c 数值 --psi-0 数值 --h 数值 --F 数值"),
+              QStringLiteral("径流控制容积：W = 10·(ψc − ψ0)·h·F"),
+              QStringLiteral("场地开发后径流不超过开发前径流系数 ψ0 所需的控制容积 W（m³，保留 1 位小数）。"),
+              volumeOptions(VolumeKind::RunoffControl),
+              {},
+              {QStringLiteral("runoff-control --psi-c 0.75 --psi-0 0.45 --h 30 --F 2")}});
 }
 
 // Columns a terminal gives a character: two for Chinese characters and full-width punctuation.

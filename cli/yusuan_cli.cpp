@@ -13,6 +13,7 @@
 #include "cli/ExitCode.h"
 #include "cli/PlaceNames.h"
 #include "cli/ReportPdf.h"
+#include "cli/SpongeCommands.h"
 #include "cli/ToolCommands.h"
 #include "font/ReportFont.h"
 #include "catalogue/InitialLetters.h"
@@ -325,6 +326,8 @@ ExitCode run(const Options &o)
         out(initialLetters(o.positional[1]) + QLatin1Char('\n'));
         return ExitCode::Ok;
     }
+    if (isSpongeCommand(command))
+        return runSpongeCommand(command, o.positional, o.named, folder, standardUserFolders().data);
     if (!findCommand(command)) {
         err(command.isEmpty() ? usageText() : QStringLiteral("未知命令：%1\n%2").arg(command, usageText()));
         return ExitCode::Usage;
