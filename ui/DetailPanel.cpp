@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,6 +34,17 @@
 
 namespace {
 
+constexpr int kButtonHeight = 26, kTotalsHeight = 26, kSpacing = 4;
+constexpr int kMaterialColumnWidth = 120;
+
+// The toolbar, left to right: tag, caption, hint.
+const struct {
+    int tag;
+    const char *caption, *hint;
+} kButtons[6] = {{1, "输入数据", "输入原始数据"},         {2, "保存数据", "保存数据"},
+                 {3, "载入数据", "载入保存的数据"},       {4, "初  算", "锁定坡度自动计算"},
+                 {6, "复  算", "锁定管径、坡度自动计算"}, {5, "输出结果", "输入计算书到excel表格"}};
+
 bool confirmed(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
@@ -42,25 +54,22 @@ bool confirmed(QWidget *parent, const QString &text, const QString &title, QMess
 
 } // namespace
 
-DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, const DetailPanelWidgets &widgets,
-                         std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
-                         QWidget *window)
+DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, QWidget *home,
+                         std::function<void(const std::function<void()> &)> run, QWidget *window)
     : QObject(window),
       m_presenter(presenter),
       m_view(view),
       m_line(presenter, view),
-      m_widgets(widgets),
       m_run(std::move(run)),
-      m_relayout(std::move(relayout)),
       m_window(window)
 {
     setObjectName(QStringLiteral("DetailPanel"));
+    buildPanel(home);
     for (int tag = 1; tag <= 6; ++tag) {
-        QPushButton *b = m_widgets.buttons[tag - 1];
-        b->setEnabled(true);
+        QPushButton *b = m_buttons[tag - 1];
         connect(b, &QPushButton::clicked, this, [this, tag] { toolbar(tag); });
     }
-    QTableWidget *grid = m_widgets.grid;
+    QTableWidget *grid = m_grid;
     m_menu = new QMenu(grid);
     m_menu->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
     auto item = [this, grid](const char *name, const QString &caption, const QKeySequence &key,
@@ -87,6 +96,9 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, c
     item("mni_moveUp", QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U), &DetailPanel::moveUp);
     item("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D), &DetailPanel::moveDown);
     m_menu->addSeparator();
+    item("mni_Undo", QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z), &DetailPanel::undo);
+    item("mni_Redo", QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y), &DetailPanel::redo);
+    m_menu->addSeparator();
     item("mni_Copy", QStringLiteral("复制"), QKeySequence::Copy, &DetailPanel::copyRows);
     m_menu->addSeparator();
     item("mni_NetworkOptions", QStringLiteral("管网设置 ..."), {}, &DetailPanel::editNetworkOptions);
@@ -104,26 +116,111 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, c
     refresh();
 }
 
+void DetailPanel::buildPanel(QWidget *home)
+{
+    m_panel = new QWidget(home);
+    m_panel->setObjectName(QStringLiteral("Panel_CalcDetail"));
+    m_panel->hide();
+    m_panel->installEventFilter(this);
+    for (const auto &b : kButtons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.caption), m_panel);
+        button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setProperty("Tag", b.tag);
+        m_buttons[b.tag - 1] = button;
+    }
+    // every column of the schema; the profile's shown once the sheet uses the network
+    m_grid = new QTableWidget(1, kSheetColumnCount, m_panel);
+    m_grid->setObjectName(QStringLiteral("SG_DetailCalc"));
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false); // the arrows move in the table; Tab goes on past it
+    const QFontMetrics fm(m_window->font());
+    const QStringList headers = sheetHeaders(true);
+    for (int c = 0; c < kSheetColumnCount; ++c) {
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(headers[c]));
+        m_grid->setColumnWidth(c, fm.horizontalAdvance(headers[c]) + 10);
+        m_grid->setColumnHidden(c, sheetColumn(c).group == ColumnGroup::Profile);
+    }
+    m_grid->setColumnWidth(columnIndex(SheetColumn::Material), kMaterialColumnWidth);
+
+    m_totals = new QWidget(m_panel);
+    m_totals->setObjectName(QStringLiteral("SegmentTotals"));
+    auto *row = new QHBoxLayout(m_totals);
+    row->setContentsMargins(4, 0, 4, 0);
+    auto total = [this, row](const char *name, const QString &caption, const QString &unit) {
+        row->addWidget(new QLabel(caption, m_totals));
+        auto *e = new QLineEdit(m_totals);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        e->setPalette(pal);
+        row->addWidget(e);
+        row->addWidget(new QLabel(unit, m_totals));
+        return e;
+    };
+    m_totalLength = total("edt_TotalPipeLength", QStringLiteral("管(沟)总长度："), QStringLiteral("m"));
+    row->addSpacing(12);
+    m_totalArea = total("edt_TotalAreaNum", QStringLiteral("区域总面积："), QStringLiteral("ha"));
+    row->addSpacing(12);
+    m_status = new QLabel(m_totals);
+    m_status->setObjectName(QStringLiteral("SegmentStatus"));
+    m_status->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_status->hide();
+    row->addWidget(m_status, 1);
+}
+
+QList<QWidget *> DetailPanel::buttons() const
+{
+    QList<QWidget *> list;
+    for (const auto &b : kButtons)
+        list << m_buttons[b.tag - 1];
+    return list;
+}
+
+void DetailPanel::layoutPanel()
+{
+    const int cw = m_panel->width();
+    const int bw = (cw - 20) / 6;
+    for (int i = 0; i < 6; ++i)
+        m_buttons[kButtons[i].tag - 1]->setGeometry(4 + i * (bw + 2), 0, bw, kButtonHeight);
+    const int gridTop = kButtonHeight + kSpacing;
+    const int barTop = m_panel->height() - kTotalsHeight;
+    m_grid->setGeometry(0, gridTop, cw, qMax(0, barTop - gridTop - kSpacing));
+    m_totals->setGeometry(0, barTop, cw, kTotalsHeight);
+}
+
+bool DetailPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_panel && e->type() == QEvent::Resize)
+        layoutPanel();
+    return QObject::eventFilter(watched, e);
+}
+
 SegmentDialog *DetailPanel::dialog() const { return m_dialog; }
 
-int DetailPanel::currentRow() const { return m_widgets.grid->currentRow() + 1; }
+int DetailPanel::currentRow() const { return m_grid->currentRow() + 1; }
 
 void DetailPanel::setCurrentRow(int row)
 {
-    if (row >= 1 && row <= m_widgets.grid->rowCount())
-        m_widgets.grid->setCurrentCell(row - 1, std::max(0, m_widgets.grid->currentColumn()));
+    if (row >= 1 && row <= m_grid->rowCount())
+        m_grid->setCurrentCell(row - 1, std::max(0, m_grid->currentColumn()));
 }
 
 void DetailPanel::refresh()
 {
-    QTableWidget *grid = m_widgets.grid;
+    QTableWidget *grid = m_grid;
     const SegmentGrid &g = m_line.grid();
     const int current = grid->currentRow();
     grid->setRowCount(g.rowCount() - 1);
     // the profile's columns only for a sheet that uses the network, as every output shows them
     const bool network = m_line.usesNetwork();
-    for (int c = kSegmentColumns; c < grid->columnCount(); ++c)
-        grid->setColumnHidden(c, !network);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (sheetColumn(c).group == ColumnGroup::Profile)
+            grid->setColumnHidden(c, !network);
     for (int r = 1; r < g.rowCount(); ++r) {
         const QStringList profile = m_line.profileRow(r);
         for (int c = 0; c < grid->columnCount(); ++c) {
@@ -132,15 +229,16 @@ void DetailPanel::refresh()
                 it = new QTableWidgetItem;
                 grid->setItem(r - 1, c, it);
             }
-            it->setText(c < kSegmentColumns ? g.cell(r, c) : profile.value(c - kSegmentColumns));
-            it->setTextAlignment(c == 13 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
-                                         : Qt::Alignment(Qt::AlignCenter));
+            it->setText(c < kChainColumnCount ? g.cell(r, c) : profile.value(c - kChainColumnCount));
+            it->setTextAlignment(sheetColumn(c).align == ColumnAlign::Left
+                                     ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                     : Qt::Alignment(Qt::AlignCenter));
         }
     }
     if (current >= 0 && current < grid->rowCount())
         grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
-    m_widgets.totalLength->setText(m_line.totalLengthText());
-    m_widgets.totalArea->setText(m_line.totalAreaText());
+    m_totalLength->setText(m_line.totalLengthText());
+    m_totalArea->setText(m_line.totalAreaText());
     markCells();
     if (m_profileWindow)
         m_profileWindow->refresh();
@@ -156,12 +254,10 @@ void DetailPanel::showResultState()
 
 void DetailPanel::markCells()
 {
-    // columns the chain computes; the sizes stay as chosen
-    static const QSet<int> results = {3, 5, 6, 7, 9, 10, 12, 15, 17, 18, 19, 22, 23, 24, 25, 26, 27, 28};
     const bool outOfDate = m_line.resultsOutOfDate();
     const bool current = m_line.resultsCurrent();
     const SegmentChecks &checks = m_line.checks();
-    QTableWidget *grid = m_widgets.grid;
+    QTableWidget *grid = m_grid;
     const QBrush normal = grid->palette().brush(QPalette::Text);
     const QBrush grey = grid->palette().brush(QPalette::Disabled, QPalette::Text);
     QHash<QPair<int, int>, QStringList> marks;
@@ -179,13 +275,14 @@ void DetailPanel::markCells()
                 it->setBackground(QColor(255, 228, 228));
                 it->setToolTip(mark->join(QLatin1Char('\n')));
             } else {
-                it->setForeground(outOfDate && results.contains(c) ? grey : normal);
+                // what the chain computes greys; the sizes stay as chosen
+                it->setForeground(outOfDate && sheetColumn(c).source == ColumnSource::Result ? grey : normal);
                 it->setBackground(QBrush());
                 it->setToolTip(QString());
             }
         }
     m_shownOutOfDate = outOfDate;
-    QLabel *status = m_widgets.status;
+    QLabel *status = m_status;
     status->setText(m_line.statusText());
     status->setToolTip(current ? checkLines(checks).join(QLatin1Char('\n')) : QString());
     status->setVisible(!status->text().isEmpty());
@@ -246,7 +343,7 @@ void DetailPanel::openDialog(SegmentDialogMode mode)
     m_dialog = new SegmentDialog(
         m_line, m_presenter.state().pipes.items, mode, row, [this] { refresh(); }, owner);
     if (mode == SegmentDialogMode::Insert) {
-        const QPoint gridTop = m_widgets.grid->mapToGlobal(QPoint(0, 0));
+        const QPoint gridTop = m_grid->mapToGlobal(QPoint(0, 0));
         const QRect frame = m_window->frameGeometry();
         m_dialog->adjustSize();
         m_dialog->move(frame.center().x() - m_dialog->width() / 2, std::max(0, gridTop.y() - m_dialog->height()));
@@ -264,7 +361,9 @@ void DetailPanel::deleteRow()
     const int row = currentRow();
     if (!m_line.canDelete(row))
         return;
-    if (!confirmed(m_window, QStringLiteral("确定要删除管段“%1”吗？").arg(m_line.grid().cell(row, 0).trimmed()),
+    if (!confirmed(m_window,
+                   QStringLiteral("确定要删除管段“%1”吗？")
+                       .arg(m_line.grid().cell(row, columnIndex(SheetColumn::Id)).trimmed()),
                    QStringLiteral("删除"), QMessageBox::Warning))
         return;
     m_line.deleteSegment(row);
@@ -299,6 +398,18 @@ void DetailPanel::clearAll()
     refresh();
 }
 
+void DetailPanel::undo()
+{
+    if (m_line.undo())
+        refresh();
+}
+
+void DetailPanel::redo()
+{
+    if (m_line.redo())
+        refresh();
+}
+
 void DetailPanel::toggleMaximised()
 {
     if (!m_maximise->isChecked()) {
@@ -307,10 +418,11 @@ void DetailPanel::toggleMaximised()
         return;
     }
     int width = 0;
-    for (int c = 0; c < m_widgets.grid->columnCount(); ++c)
-        if (!m_widgets.grid->isColumnHidden(c))
-            width += m_widgets.grid->columnWidth(c) + 4;
-    auto *w = new DetailTableWindow(m_widgets.panel, width, m_relayout, m_window);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        if (!m_grid->isColumnHidden(c))
+            width += m_grid->columnWidth(c) + 4;
+    auto *w = new DetailTableWindow(
+        m_panel, width, [this] { layoutPanel(); }, m_window);
     m_tableWindow = w;
     w->exec();
     m_maximise->setChecked(false);
@@ -414,7 +526,10 @@ void DetailPanel::copyRows()
         return;
     }
     QList<int> rows;
-    for (const QModelIndex &index : m_widgets.grid->selectionModel()->selectedIndexes())
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedIndexes())
         rows << index.row() + 1;
-    QGuiApplication::clipboard()->setText(m_line.copyText(rows));
+    auto *data = new QMimeData;
+    data->setText(m_line.copyText(rows));
+    data->setHtml(m_line.copyHtml(rows));
+    QGuiApplication::clipboard()->setMimeData(data);
 }

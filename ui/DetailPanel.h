@@ -1,6 +1,7 @@
 #pragma once
-// The detailed mode's segment panel: toolbar, table with its context menu, totals. It shows the
-// DetailedLine and hands every command to it; file dialogs and confirmations are asked here.
+// The detailed mode's segment panel: toolbar, table with its context menu, totals. It builds and
+// lays out its widgets, shows the DetailedLine and hands every command to it; file dialogs and
+// confirmations are asked here.
 #include "presenter/DetailedLine.h"
 
 #include <QObject>
@@ -17,14 +18,6 @@ class QWidget;
 class SegmentDialog;
 class BranchProfileWindow;
 
-struct DetailPanelWidgets {
-    QWidget *panel;
-    QTableWidget *grid;
-    QPushButton *const *buttons; // six, by tag
-    QLineEdit *totalLength, *totalArea;
-    QLabel *status; // out of date, or the design checks' summary
-};
-
 // What the window does with the data file (save, load) and unsaved work.
 struct DetailFileCommands {
     std::function<void()> save, load;
@@ -37,11 +30,17 @@ struct DetailFileCommands {
 class DetailPanel : public QObject {
     Q_OBJECT
 public:
-    // run: the window's way of running an intent and showing the new state; relayout arranges
-    // the panel's children.
-    DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, const DetailPanelWidgets &widgets,
-                std::function<void(const std::function<void()> &)> run, std::function<void()> relayout,
-                QWidget *window);
+    // The panel is made a child of `home` (hidden until placed); run: the window's way of running
+    // an intent and showing the new state.
+    DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, QWidget *home,
+                std::function<void(const std::function<void()> &)> run, QWidget *window);
+
+    QWidget *panel() const { return m_panel; }
+    QTableWidget *table() const { return m_grid; }
+    // The toolbar's buttons in their order on screen, for the window's tab chain.
+    QList<QWidget *> buttons() const;
+    // Arranges the toolbar, table and totals in the panel's size.
+    void layoutPanel();
 
     DetailedLine &line() { return m_line; }
     void setFileCommands(DetailFileCommands commands) { m_fileCommands = std::move(commands); }
@@ -63,6 +62,9 @@ public:
     void moveUp();
     void moveDown();
     void clearAll();
+    // 撤销 (Ctrl+Z) and 重做 (Ctrl+Y) of the table's edits
+    void undo();
+    void redo();
     void toggleMaximised();
     // 管网设置: the sheet-wide options of a tree; 纵断面示意: the drawn profile of a branch.
     void editNetworkOptions();
@@ -75,7 +77,11 @@ public:
     // The selected rows, or every row when none is, with the header row, to the clipboard.
     void copyRows();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
+    void buildPanel(QWidget *home);
     void setCurrentRow(int row);
     // Greys results that are out of date, marks cells failing a design check.
     void markCells();
@@ -83,9 +89,13 @@ private:
     CalculatorPresenter &m_presenter;
     CalculatorView *m_view;
     DetailedLine m_line;
-    DetailPanelWidgets m_widgets;
+    QWidget *m_panel = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QPushButton *m_buttons[6] = {}; // btn_XiangSuan1 … btn_XiangSuan6, by tag
+    QWidget *m_totals = nullptr;
+    QLineEdit *m_totalLength = nullptr, *m_totalArea = nullptr;
+    QLabel *m_status = nullptr; // out of date, or the design checks' summary
     std::function<void(const std::function<void()> &)> m_run;
-    std::function<void()> m_relayout;
     QWidget *m_window;
     QMenu *m_menu;
     QAction *m_maximise;

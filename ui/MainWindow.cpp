@@ -79,8 +79,6 @@ constexpr int RightLabelX = 228, RightLabelW = 122, RightInputX = 352, RightInpu
 constexpr int ReportGap = 18; // the report starts this far below the last control
 constexpr int WarningGap = 4; // around the range warning, when there is one
 constexpr int SegmentPanelGap = 8;
-constexpr int SegmentButtonHeight = 26, SegmentBarHeight = 26, SegmentSpacing = 4;
-constexpr int Offscreen = -1000; // where the hidden test run lives
 } // namespace Geo
 
 enum Column { Left, Right };
@@ -128,20 +126,6 @@ private:
     };
     QHash<QWidget *, Item> m_items;
 };
-
-const char *const kSegmentHeaders[20] = {
-    "管段编号",       "管段长度m",       "本段面积ha",   "转输面积ha",     "重现期Y",     "汇流时间min", "管内时间min",
-    "暴雨强度L/s.ha", "径流系数",        "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管(沟)材质",
-    "管径|沟底宽(m)", "内径mm|沟W×H(m)", "坡度‰",        "流速m/s",        "排水能力L/s", "管道坡降m"};
-constexpr int kMaterialColumn = 13, kMaterialColumnWidth = 120;
-
-// Segment toolbar, left to right: tag, caption, hint.
-const struct {
-    int tag;
-    const char *caption, *hint;
-} kSegmentButtons[6] = {{1, "输入数据", "输入原始数据"},         {2, "保存数据", "保存数据"},
-                        {3, "载入数据", "载入保存的数据"},       {4, "初  算", "锁定坡度自动计算"},
-                        {6, "复  算", "锁定管径、坡度自动计算"}, {5, "输出结果", "输入计算书到excel表格"}};
 
 void showCombo(QComboBox *box, const ComboState &s)
 {
@@ -195,16 +179,6 @@ MainWindow::MainWindow(const QString &programFolder, const UserFolders &user, QW
     buildInputPanel();
     m_balloon = new BalloonHint(this);
     m_balloon->setObjectName(QStringLiteral("BalloonHint1"));
-
-    m_fullTestButton = new QPushButton(QStringLiteral("全部测试"), client);
-    m_fullTestButton->setObjectName(QStringLiteral("Button1"));
-    m_fullTestButton->setGeometry(Geo::Offscreen, Geo::Offscreen, 80, 24);
-    m_fullTestButton->hide();
-    connect(m_fullTestButton, &QPushButton::clicked, this, &MainWindow::runFullTest);
-    m_fullTestErrors = new QPlainTextEdit(client);
-    m_fullTestErrors->setObjectName(QStringLiteral("MemoError"));
-    m_fullTestErrors->setGeometry(Geo::Offscreen, Geo::Offscreen + 30, 200, 100);
-    m_fullTestErrors->hide();
 
     client->installEventFilter(this);
     m_inputGroup->installEventFilter(this);
@@ -497,70 +471,10 @@ DetailPanel &MainWindow::detailPanel()
 
 void MainWindow::buildSegmentPanel()
 {
-    m_segmentPanel = new QWidget(m_inputGroup);
-    m_segmentPanel->setObjectName(QStringLiteral("Panel_CalcDetail"));
-    m_segmentPanel->hide();
-    for (const auto &b : kSegmentButtons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), m_segmentPanel);
-        button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
-        button->setToolTip(QString::fromUtf8(b.hint));
-        button->setProperty("Tag", b.tag);
-        m_segmentButtons[b.tag - 1] = button;
-    }
-    // the profile's columns after the old 20, shown once the sheet uses the network
-    m_segmentGrid = new QTableWidget(1, 20 + int(profileHeaders().size()), m_segmentPanel);
-    m_segmentGrid->setObjectName(QStringLiteral("SG_DetailCalc"));
-    m_segmentGrid->verticalHeader()->hide();
-    m_segmentGrid->verticalHeader()->setDefaultSectionSize(22);
-    m_segmentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_segmentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_segmentGrid->setTabKeyNavigation(false); // the arrows move in the table; Tab goes on past it
-    const QFontMetrics fm(font());
-    for (int c = 0; c < 20; ++c) {
-        const QString header = QString::fromUtf8(kSegmentHeaders[c]);
-        m_segmentGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
-        m_segmentGrid->setColumnWidth(c, fm.horizontalAdvance(header) + 10);
-    }
-    for (int c = 20; c < m_segmentGrid->columnCount(); ++c) {
-        const QString header = profileHeaders()[c - 20];
-        m_segmentGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
-        m_segmentGrid->setColumnWidth(c, fm.horizontalAdvance(header) + 10);
-        m_segmentGrid->setColumnHidden(c, true);
-    }
-    m_segmentGrid->setColumnWidth(kMaterialColumn, kMaterialColumnWidth);
-
-    auto *bar = m_segmentTotals = new QWidget(m_segmentPanel);
-    bar->setObjectName(QStringLiteral("SegmentTotals"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    auto total = [bar, row](const char *name, const QString &caption, const QString &unit) {
-        row->addWidget(new QLabel(caption, bar));
-        auto *e = new QLineEdit(QStringLiteral("0.00"), bar);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
-        e->setPalette(pal);
-        row->addWidget(e);
-        row->addWidget(new QLabel(unit, bar));
-    };
-    total("edt_TotalPipeLength", QStringLiteral("管(沟)总长度："), QStringLiteral("m"));
-    row->addSpacing(12);
-    total("edt_TotalAreaNum", QStringLiteral("区域总面积："), QStringLiteral("ha"));
-    row->addSpacing(12);
-    m_segmentStatus = new QLabel(bar);
-    m_segmentStatus->setObjectName(QStringLiteral("SegmentStatus"));
-    m_segmentStatus->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_segmentStatus->hide();
-    row->addWidget(m_segmentStatus, 1);
-
     // the toolbar, table, context menu and totals work through the detailed line
     m_detailPanel = new DetailPanel(
-        m_presenter, this,
-        {m_segmentPanel, m_segmentGrid, m_segmentButtons,
-         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalPipeLength")),
-         bar->findChild<QLineEdit *>(QStringLiteral("edt_TotalAreaNum")), m_segmentStatus},
-        [this](const std::function<void()> &step) { run(step); }, [this] { layoutSegmentPanel(); }, this);
+        m_presenter, this, m_inputGroup, [this](const std::function<void()> &step) { run(step); }, this);
+    m_segmentPanel = m_detailPanel->panel();
     m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
                                     [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); },
                                     [this](const QString &path) { openWithDefaultProgram(path); },
@@ -874,8 +788,8 @@ void MainWindow::layoutInputPanel()
     if (m_segmentPanel)
         plan.place(m_segmentPanel, lower, detailed);
     plan.apply();
-    if (detailed)
-        layoutSegmentPanel();
+    if (detailed && m_detailPanel)
+        m_detailPanel->layoutPanel();
     orderTabChain();
 }
 
@@ -897,28 +811,13 @@ void MainWindow::orderTabChain()
         return std::pair(row(a), a->x()) < std::pair(row(b), b->x());
     });
     chain << fields << m_report;
-    if (m_segmentPanel) {
-        for (const auto &b : kSegmentButtons)
-            chain << m_segmentButtons[b.tag - 1];
-        chain << m_segmentGrid;
-    }
+    if (m_detailPanel)
+        chain << m_detailPanel->buttons() << m_detailPanel->table();
     if (chain == m_tabChain)
         return;
     m_tabChain = chain;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-}
-
-void MainWindow::layoutSegmentPanel()
-{
-    const int cw = m_segmentPanel->width();
-    const int bw = (cw - 20) / 6;
-    for (int i = 0; i < 6; ++i)
-        m_segmentButtons[kSegmentButtons[i].tag - 1]->setGeometry(4 + i * (bw + 2), 0, bw, Geo::SegmentButtonHeight);
-    const int gridTop = Geo::SegmentButtonHeight + Geo::SegmentSpacing;
-    const int barTop = m_segmentPanel->height() - Geo::SegmentBarHeight;
-    m_segmentGrid->setGeometry(0, gridTop, cw, qMax(0, barTop - gridTop - Geo::SegmentSpacing));
-    m_segmentTotals->setGeometry(0, barTop, cw, Geo::SegmentBarHeight);
 }
 
 void MainWindow::openRequestedLists()
@@ -998,11 +897,6 @@ void MainWindow::inputKeyReleased()
     for (int i = 0; i < InputBoxCount; ++i)
         m_presenter.setInput(InputBox(i), m_inputs[i]->text());
     run([this] { m_presenter.recalculate(); });
-}
-
-void MainWindow::runFullTest()
-{
-    run([this] { m_fullTestErrors->appendPlainText(m_presenter.runFullTest().errors); });
 }
 
 // ---------------------------------------------------------------- hydraulic tools

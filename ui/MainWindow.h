@@ -122,7 +122,6 @@ private:
     void showState();
     void layoutInputPanel();
     void showFormulaPanel();
-    void layoutSegmentPanel();
     void openRequestedLists();
     void layoutGroups();
     // Tab (and Enter in an input) visits what the user edits or chooses, in reading order.
@@ -138,7 +137,6 @@ private:
     void cityPicked(const QString &name);
     void inputKeyReleased();
     void explainInput(QToolButton *sender);
-    void runFullTest();
     void openPipeTool();
     void openDitchTool();
     void openPipeEditor();
@@ -223,23 +221,17 @@ private:
     QLabel *m_rangeWarning; // RangeWarning: the calculation's "警告：…" lines, hidden without any
     // the segment panel, none until detailPanel() builds it
     QWidget *m_segmentPanel = nullptr;
-    QPushButton *m_segmentButtons[6] = {}; // btn_XiangSuan1 … btn_XiangSuan6, by tag
-    QTableWidget *m_segmentGrid = nullptr;
-    QPushButton *m_fullTestButton;
-    QPlainTextEdit *m_fullTestErrors;
     BalloonHint *m_balloon;
 
     // ---- menus
     QAction *m_showAreaPictureAction, *m_scrollReportAction, *m_exitAction;
     QMenu *m_recentDataMenu = nullptr;
-    QLabel *m_segmentStatus = nullptr; // out of date, or the design checks' summary
 
     ReportWidths m_reportWidths; // before the presenter: it measures with it
     CalculatorPresenter m_presenter;
     NumberEdit *m_inputs[InputBoxCount] = {};
     QButtonGroup *m_modeGroup = nullptr;
     QCompleter *m_provinceSearch = nullptr, *m_citySearch = nullptr;
-    QWidget *m_segmentTotals = nullptr;
     DetailPanel *m_detailPanel = nullptr;      // the segment panel's commands
     ExplanationWindow *m_hintDialog = nullptr; // the label buttons' explanations, kept from first use
     AboutBox *m_aboutBox = nullptr;            // 关于, kept from first use

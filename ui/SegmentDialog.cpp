@@ -16,15 +16,19 @@
 
 namespace {
 
-// Digits and the point only: a minus sign cannot be typed, except in an elevation.
-QLineEdit *numberEdit(QWidget *parent, const QString &placeholder, bool signedValue = false)
+// Digits and the point only: a minus sign only where the field's rule takes a value below 0.
+QLineEdit *numberEdit(QWidget *parent, const QString &placeholder, SegmentInput input)
 {
+    const bool signedValue = acceptsNegative(segmentInputRule(input));
     auto *e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(
         QRegularExpression(signedValue ? QStringLiteral("-?[0-9.]*") : QStringLiteral("[0-9.]*")), e));
     e->setPlaceholderText(placeholder);
     return e;
 }
+
+// A row's caption: the field's name as every message calls it.
+QString caption(SegmentInput input) { return QString::fromUtf8(segmentInputRule(input).label) + QStringLiteral("："); }
 
 QWidget *withUnit(QWidget *field, QWidget *unit)
 {
@@ -51,61 +55,62 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     const char *captions[3][2] = {{"添加数据", "添加"}, {"修改数据", "修改"}, {"插入数据", "插入"}};
     setWindowTitle(QString::fromUtf8(captions[int(mode)][0]));
 
-    m_length = numberEdit(this, QStringLiteral("请输入管道长度"));
+    m_length = numberEdit(this, QStringLiteral("请输入管道长度"), SegmentInput::Length);
     m_lengthUnit = new QComboBox(this);
     m_lengthUnit->addItems({QStringLiteral("m"), QStringLiteral("km")});
-    m_area = numberEdit(this, QStringLiteral("请输入汇水面积"));
+    m_area = numberEdit(this, QStringLiteral("请输入汇水面积"), SegmentInput::Area);
     m_areaUnit = new QComboBox(this);
     m_areaUnit->addItems({QStringLiteral("ha"), QStringLiteral("m2")});
-    m_returnPeriod = numberEdit(this, QStringLiteral("请输入重现期"));
-    m_runoff = numberEdit(this, QStringLiteral("请输入径流系数"));
+    m_returnPeriod = numberEdit(this, QStringLiteral("请输入重现期"), SegmentInput::ReturnPeriod);
+    m_runoff = numberEdit(this, QStringLiteral("请输入径流系数"), SegmentInput::Runoff);
     m_material = new QComboBox(this);
     m_material->addItems(materials);
     m_size = new QComboBox(this);
-    m_depth = numberEdit(this, QStringLiteral("请输入明沟深度"));
+    m_depth = numberEdit(this, QStringLiteral("请输入明沟深度"), SegmentInput::DitchDepth);
     m_depth->setToolTip(QStringLiteral("有效水深，导出excel后可以加上超高作为沟深"));
-    m_width = numberEdit(this, QStringLiteral("明沟底部的宽度"));
-    m_sideSlope = numberEdit(this, QStringLiteral("边坡系数m=B/H"));
-    m_roughness = numberEdit(this, QStringLiteral("请输入粗糙系数"));
-    m_slope = numberEdit(this, QStringLiteral("请输入管段坡度"));
-    m_extraFlow = numberEdit(this, QStringLiteral("请输入附加流量"));
+    m_width = numberEdit(this, QStringLiteral("明沟底部的宽度"), SegmentInput::DitchWidth);
+    m_sideSlope = numberEdit(this, QStringLiteral("边坡系数m=B/H"), SegmentInput::SideSlope);
+    m_roughness = numberEdit(this, QStringLiteral("请输入粗糙系数"), SegmentInput::Roughness);
+    m_slope = numberEdit(this, QStringLiteral("请输入管段坡度"), SegmentInput::Slope);
+    m_extraFlow = numberEdit(this, QStringLiteral("请输入附加流量"), SegmentInput::ExtraFlow);
     m_extraFlow->setToolTip(QStringLiteral("计算管段外的转输流量"));
     m_upstreamNode = new QLineEdit(this);
     m_upstreamNode->setPlaceholderText(QStringLiteral("空白时按行号编号"));
     m_downstreamNode = new QLineEdit(this);
     m_downstreamNode->setPlaceholderText(QStringLiteral("空白时按行号编号"));
     m_downstreamNode->setToolTip(QStringLiteral("下游井号与另一管段的上游井号相同时，本段流入该管段"));
-    m_upstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), true);
-    m_downstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), true);
-    m_startDepth = numberEdit(this, QStringLiteral("可空：最小覆土深度+管径"));
+    m_upstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), SegmentInput::UpstreamGround);
+    m_downstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), SegmentInput::DownstreamGround);
+    m_startDepth = numberEdit(this, QStringLiteral("可空：最小覆土深度+管径"), SegmentInput::StartDepth);
     m_startDepth->setToolTip(QStringLiteral("只用于支线起点（没有管段流入的检查井）"));
 
     auto *top = new QFormLayout;
-    top->addRow(QStringLiteral("管段长度："), withUnit(m_length, m_lengthUnit));
-    top->addRow(QStringLiteral("汇水面积："), withUnit(m_area, m_areaUnit));
-    top->addRow(QStringLiteral("   重现期："), withUnit(m_returnPeriod, new QLabel(QStringLiteral("年"))));
-    top->addRow(QStringLiteral("径流系数："), m_runoff);
+    top->addRow(caption(SegmentInput::Length), withUnit(m_length, m_lengthUnit));
+    top->addRow(caption(SegmentInput::Area), withUnit(m_area, m_areaUnit));
+    top->addRow(caption(SegmentInput::ReturnPeriod), withUnit(m_returnPeriod, new QLabel(QStringLiteral("年"))));
+    top->addRow(caption(SegmentInput::Runoff), m_runoff);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     m_form = new QFormLayout;
     m_form->addRow(QStringLiteral("管道材质："), m_material);
     m_form->addRow(QStringLiteral("管径："), m_size);
-    m_form->addRow(QStringLiteral("有效水深："), withUnit(m_depth, new QLabel(QStringLiteral("m"))));
-    m_form->addRow(QStringLiteral("明沟底宽："), withUnit(m_width, new QLabel(QStringLiteral("m"))));
-    m_form->addRow(QStringLiteral("边坡系数："), m_sideSlope);
-    m_form->addRow(QStringLiteral("粗糙系数："), m_roughness);
-    m_form->addRow(QStringLiteral("管道坡度:"), withUnit(m_slope, new QLabel(QStringLiteral("‰(千分)"))));
-    m_form->addRow(QStringLiteral("附加流量："), withUnit(m_extraFlow, new QLabel(QStringLiteral("L/s"))));
+    m_form->addRow(caption(SegmentInput::DitchDepth), withUnit(m_depth, new QLabel(QStringLiteral("m"))));
+    m_form->addRow(caption(SegmentInput::DitchWidth), withUnit(m_width, new QLabel(QStringLiteral("m"))));
+    m_form->addRow(caption(SegmentInput::SideSlope), m_sideSlope);
+    m_form->addRow(caption(SegmentInput::Roughness), m_roughness);
+    m_form->addRow(caption(SegmentInput::Slope), withUnit(m_slope, new QLabel(QStringLiteral("‰(千分)"))));
+    m_form->addRow(caption(SegmentInput::ExtraFlow), withUnit(m_extraFlow, new QLabel(QStringLiteral("L/s"))));
     auto *networkBevel = new QFrame(this);
     networkBevel->setFrameShape(QFrame::HLine);
     networkBevel->setFrameShadow(QFrame::Sunken);
     auto *network = new QFormLayout;
     network->addRow(QStringLiteral("上游井号："), m_upstreamNode);
     network->addRow(QStringLiteral("下游井号："), m_downstreamNode);
-    network->addRow(QStringLiteral("上游地面标高："), withUnit(m_upstreamGround, new QLabel(QStringLiteral("m"))));
-    network->addRow(QStringLiteral("下游地面标高："), withUnit(m_downstreamGround, new QLabel(QStringLiteral("m"))));
-    network->addRow(QStringLiteral("起点埋深："), withUnit(m_startDepth, new QLabel(QStringLiteral("m"))));
+    network->addRow(caption(SegmentInput::UpstreamGround), withUnit(m_upstreamGround, new QLabel(QStringLiteral("m"))));
+    network->addRow(caption(SegmentInput::DownstreamGround),
+                    withUnit(m_downstreamGround, new QLabel(QStringLiteral("m"))));
+    network->addRow(caption(SegmentInput::StartDepth), withUnit(m_startDepth, new QLabel(QStringLiteral("m"))));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     m_confirm = new QPushButton(QString::fromUtf8(captions[int(mode)][1]), this);
     m_confirm->setDefault(true);
@@ -257,7 +262,7 @@ void SegmentDialog::layOut(bool addLayout)
     show(m_sideSlope, ditch && isTrapezoidDitch(material));
     show(m_roughness, ditch);
     if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_slope->parentWidget())))
-        label->setText(ditch ? QStringLiteral("明沟坡度") : QStringLiteral("管道坡度:"));
+        label->setText(ditch ? QStringLiteral("明沟坡度") : caption(SegmentInput::Slope));
     adjustSize();
 }
 

@@ -42,14 +42,14 @@ StormWindow::StormWindow(const QString &programFolder, QWidget *parent) : ToolWi
     m_durationBox = new QSpinBox(this);
     m_durationBox->setObjectName(QStringLiteral("spn_Duration"));
     m_durationBox->setRange(1, 7 * 24 * 60);
-    m_durationBox->setValue(120);
+    m_durationBox->setValue(StormShape{}.duration);
     field(QStringLiteral("降雨历时(min)："), m_durationBox);
     m_stepBox = new QSpinBox(this);
     m_stepBox->setObjectName(QStringLiteral("spn_Step"));
     m_stepBox->setRange(1, 7 * 24 * 60);
-    m_stepBox->setValue(5);
+    m_stepBox->setValue(StormShape{}.step);
     field(QStringLiteral("时段(min)："), m_stepBox);
-    m_peakRatioBox = new QLineEdit(QStringLiteral("0.4"), this);
+    m_peakRatioBox = new QLineEdit(generalNumberText(StormShape{}.peakRatio), this);
     m_peakRatioBox->setObjectName(QStringLiteral("edt_PeakRatio"));
     m_peakRatioBox->setMaximumWidth(70);
     m_peakRatioBox->setToolTip(QStringLiteral("雨峰位置系数 r：雨峰前的历时占总历时的比例，大于 0 且小于 1"));

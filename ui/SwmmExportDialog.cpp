@@ -18,7 +18,7 @@ SwmmExportDialog::SwmmExportDialog(QWidget *parent) : QDialog(parent)
         new QLabel(QStringLiteral("降雨采用芝加哥雨型，重现期取出水口管段的 P，公式为计算所用的公式。"), this);
     intro->setWordWrap(true);
     form->addRow(intro);
-    m_peakRatioBox = new QLineEdit(QStringLiteral("0.4"), this);
+    m_peakRatioBox = new QLineEdit(generalNumberText(kSwmmStorm.peakRatio), this);
     m_peakRatioBox->setObjectName(QStringLiteral("edt_SwmmPeakRatio"));
     m_peakRatioBox->setToolTip(QStringLiteral("雨峰位置系数 r：雨峰前的历时占总历时的比例，大于 0 且小于 1"));
     form->addRow(QStringLiteral("雨峰位置系数 r："), m_peakRatioBox);
@@ -29,9 +29,9 @@ SwmmExportDialog::SwmmExportDialog(QWidget *parent) : QDialog(parent)
         box->setValue(value);
         return box;
     };
-    m_durationBox = minutes("spn_SwmmDuration", 120);
+    m_durationBox = minutes("spn_SwmmDuration", kSwmmStorm.duration);
     form->addRow(QStringLiteral("降雨历时(min)："), m_durationBox);
-    m_stepBox = minutes("spn_SwmmStep", 1);
+    m_stepBox = minutes("spn_SwmmStep", kSwmmStorm.step);
     form->addRow(QStringLiteral("时段(min)："), m_stepBox);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("lbl_SwmmProblem"));

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -121,6 +122,26 @@ TEST(DetailPanelWindow, ChainTypedInTheDialogIsCalculatedAndShown)
     copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               header + "\n" + rowText(0) + "\n" + rowText(1) + "\n" + rowText(2) + "\n");
+    // spreadsheets take the HTML table: ids stay text, so "1-2" is no date
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasHtml());
+    EXPECT_EQ(copied->html(), panel->line().copyHtml({}));
+    EXPECT_TRUE(copied->html().contains("'\\@';\">1-2</td>"));
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), sheetHeaders(true)[c]);
+
+    // 撤销 and 重做 take an edit back and make it again
+    const QString lengthBefore = grid->item(1, columnIndex(SheetColumn::Length))->text();
+    grid->setCurrentCell(1, 0);
+    panel->moveUp();
+    EXPECT_NE(grid->item(1, columnIndex(SheetColumn::Length))->text(), lengthBefore);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(grid->item(1, columnIndex(SheetColumn::Length))->text(), lengthBefore);
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_NE(grid->item(1, columnIndex(SheetColumn::Length))->text(), lengthBefore);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    window.findChild<QPushButton *>("btn_XiangSuan6")->click(); // 复  算: the results belong to the rows again
 
     // modify reads the row back, with the size row
     grid->setCurrentCell(0, 0);
@@ -275,9 +296,9 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     RecordingWindow &window = w.window;
     QTableWidget *grid = w.grid;
     DetailPanel *panel = w.panel;
-    ASSERT_EQ(grid->columnCount(), kSegmentColumns + profileHeaders().size());
-    EXPECT_EQ(grid->horizontalHeaderItem(kSegmentColumns)->text(), "上端地面标高m");
-    EXPECT_TRUE(grid->isColumnHidden(kSegmentColumns)); // a plain line reads as it always did
+    ASSERT_EQ(grid->columnCount(), kSheetColumnCount);
+    EXPECT_EQ(grid->horizontalHeaderItem(kChainColumnCount)->text(), "上端地面标高m");
+    EXPECT_TRUE(grid->isColumnHidden(kChainColumnCount)); // a plain line reads as it always did
 
     window.findChild<QPushButton *>("btn_XiangSuan1")->click();
     SegmentDialog *dialog = panel->dialog();
@@ -301,14 +322,14 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     snapshot(dialog, "segment-dialog-tree");
     dialog->close();
     ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_FALSE(grid->isColumnHidden(kSegmentColumns));
+    EXPECT_FALSE(grid->isColumnHidden(kChainColumnCount));
     EXPECT_EQ(grid->item(1, 0)->text(), "X1-Y3");
-    EXPECT_EQ(grid->item(1, kSegmentColumns)->text(), "10.100");
+    EXPECT_EQ(grid->item(1, kChainColumnCount)->text(), "10.100");
 
     window.findChild<QPushButton *>("btn_XiangSuan4")->click(); // 初  算
     EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("|").toStdString();
     for (int r = 0; r < 3; ++r)
-        EXPECT_FALSE(grid->item(r, kSegmentColumns + 2)->text().isEmpty()) << r; // inverts
+        EXPECT_FALSE(grid->item(r, kChainColumnCount + 2)->text().isEmpty()) << r; // inverts
     snapshot(&window, "main-window-tree");
 
     panel->showProfile();
@@ -326,14 +347,14 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     const QString folder = qEnvironmentVariable("YUSUAN_SCREENSHOTS", w.home.path());
     const QString data = QDir(folder).filePath("tree.txt");
     ASSERT_TRUE(panel->line().saveData(data));
-    const QString inverts = grid->item(2, kSegmentColumns + 3)->text();
+    const QString inverts = grid->item(2, kChainColumnCount + 3)->text();
     panel->line().clearAll();
     panel->refresh();
-    EXPECT_TRUE(grid->isColumnHidden(kSegmentColumns));
+    EXPECT_TRUE(grid->isColumnHidden(kChainColumnCount));
     ASSERT_TRUE(panel->line().loadData(data));
     panel->refresh();
-    EXPECT_FALSE(grid->isColumnHidden(kSegmentColumns));
-    EXPECT_EQ(grid->item(2, kSegmentColumns + 3)->text(), inverts);
+    EXPECT_FALSE(grid->isColumnHidden(kChainColumnCount));
+    EXPECT_EQ(grid->item(2, kChainColumnCount + 3)->text(), inverts);
     ASSERT_TRUE(panel->line().exportWorkbook(QDir(folder).filePath("tree.xlsx")));
     EXPECT_TRUE(SegmentSheetDocument(segmentSheetOf(panel->line())).writePdf(QDir(folder).filePath("tree.pdf")));
 }
