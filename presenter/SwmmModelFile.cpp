@@ -45,6 +45,15 @@ SwmmFileOutcome swmmModelFile(const DetailedLine &line, CalculatorPresenter &sto
                         .arg(formatG(returnPeriod), formatG(shape.peakRatio))
                         .arg(shape.duration)
                         .arg(shape.step);
+    // the overland time the design assumed, at the intensity the formula gives for it
+    parseNumber(line.resultBasis().inletTime, request.inletTime);
+    try {
+        if (request.inletTime > 0)
+            request.inletIntensity = storm.meanIntensity(request.inletTime) * 60;
+    } catch (const CalcError &e) {
+        out.problem = e.message();
+        return out;
+    }
     request.pipeRoughness = [&pipes](const QString &material) { return pipes.readMaterial(material).roughness; };
     try {
         const PipeCatalogue::LookupBatch batch(pipes);
