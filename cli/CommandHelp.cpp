@@ -259,7 +259,8 @@ QList<CommandHelp> buildCommands()
          QStringLiteral("文件"),
          1,
          QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
-                        "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]]"),
+                        "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]] "
+                        "[--swmm-check [--storm-P 数值] [--storm-duration 分钟] [--storm-r 数值]]"),
          QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
          QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
                         "输出管段表、管(沟)总长度与区域总面积；数据文件（1.30 版）写有检查井号、地面标高、"
@@ -276,10 +277,19 @@ QList<CommandHelp> buildCommands()
                "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
           number("storm-r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
           text("storm-duration", "分钟", "降雨历时（整数分钟）；默认 120"),
-          text("storm-step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 1")},
-         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"), kPlaceNote},
+          text("storm-step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 1"),
+          {QStringLiteral("swmm-check"),
+           {},
+           OptionKind::Flag,
+           QStringLiteral("计算后用 SWMM 计算程序做动态校核（选项、环境变量 YUSUAN_SWMM_ENGINE 或 PATH 中的 "
+                          "runswmm、swmm5），输出各管段的最大流量、满管比、超载与检查井溢流，以及排水能力重现期")},
+          number("storm-P", "内涝校核的重现期 P（年），检查井允许积水；默认为出水口管段的设计重现期")},
+         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 或 --swmm-check 一起使用，"
+                         "--storm-P 只与 --swmm-check 一起使用；--swmm-check 的降雨历时不短于出水口汇流时间的 2 倍。"),
+          kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
-          QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1")}});
+          QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
+          QStringLiteral("detail 管网.txt --swmm-check --storm-P 50")}});
     return c;
 }
 

@@ -337,6 +337,7 @@ void DetailedLine::clearAll()
     m_totalArea = QStringLiteral("0.0000");
     m_totalLength = QStringLiteral("0.00");
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     m_profile = {};
     m_drawnBranch = -1;
@@ -438,6 +439,7 @@ void DetailedLine::runChain(bool recalculation)
     m_recalculation = recalculation;
     m_lastStop.clear();
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     // the basis as the run reads it: the driver may move the formula list to the formula it chose
     CalculatorDriver driver(m_presenter);
@@ -541,6 +543,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_grid.clear();
     fill(1, int(m_segments.size()));
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     m_profile = {};
     m_drawnBranch = -1;
@@ -587,7 +590,8 @@ bool DetailedLine::exportWorkbook(const QString &path)
         return false;
     }
     try {
-        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks());
+        writeDetailWorkbook(withSuffix(path, QStringLiteral("xlsx")), sheetHeading(), sheetRows(), sheetChecks(),
+                            m_checkSheet ? &*m_checkSheet : nullptr);
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
         return false;

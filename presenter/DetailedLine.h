@@ -203,6 +203,9 @@ public:
     QString defaultWorkbookName() const;
     // Writes the workbook, then moves an existing target to the trash; false after a message.
     bool exportWorkbook(const QString &path);
+    // The dynamic check of the current results, written as the workbook's second sheet until the
+    // next calculation.
+    void setCheckSheet(const WorkbookTable &sheet) { m_checkSheet = sheet; }
 
     // ---- the sheet as it leaves the program: workbook, print, clipboard
     // The heading of the calculation behind the table's rows.
@@ -231,7 +234,8 @@ private:
     QString m_totalLength = QStringLiteral("0.00"), m_totalArea = QStringLiteral("0.00");
     bool m_recalculation = false;
     QString m_lastStop;
-    bool m_resultsValid = false;   // the table shows the results of a run that went through
+    bool m_resultsValid = false; // the table shows the results of a run that went through
+    std::optional<WorkbookTable> m_checkSheet;
     bool m_editedSinceRun = false; // a segment changed since (its row may mix old results with new inputs)
     LineBasis m_resultBasis;
     QString m_resultFormulaText;
