@@ -287,6 +287,14 @@ void MainWindow::buildMenus()
     QAction *fit = tools->addAction(QStringLiteral("暴雨强度公式拟合"));
     fit->setObjectName(QStringLiteral("menu_FormulaFit"));
     connect(fit, &QAction::triggered, this, &MainWindow::openFit);
+    QAction *swmmCheck = tools->addAction(QStringLiteral("SWMM 动态校核…"));
+    swmmCheck->setObjectName(QStringLiteral("menu_SwmmCheck"));
+    connect(swmmCheck, &QAction::triggered, this, &MainWindow::runSwmmCheck);
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("选项(&O)"));
+    QAction *engine = options->addAction(QStringLiteral("SWMM 计算程序…"));
+    engine->setObjectName(QStringLiteral("menu_SwmmEngine"));
+    connect(engine, &QAction::triggered, this, &MainWindow::chooseSwmmEngine);
 
     buildHelpMenu();
 }
