@@ -294,6 +294,7 @@ QList<CommandHelp> buildCommands()
          QStringLiteral(
              "detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
              "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]] "
+             "[--swmm-check [--storm-P 数值] [--storm-duration 分钟] [--storm-r 数值]] "
              "[--dxf 文件 [--branch 管段 | --all-branches] [--horizontal-scale 分母] [--vertical-scale 分母]]"),
          QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
          QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
@@ -312,6 +313,12 @@ QList<CommandHelp> buildCommands()
           numberWithDefault("storm-r", "雨峰位置系数 r，大于 0 且小于 1", kSwmmStorm.peakRatio),
           minutesWithDefault("storm-duration", "降雨历时（整数分钟）", kSwmmStorm.duration),
           minutesWithDefault("storm-step", "时段（整数分钟，须整除降雨历时）", kSwmmStorm.step),
+          {QStringLiteral("swmm-check"),
+           {},
+           OptionKind::Flag,
+           QStringLiteral("计算后用 SWMM 计算程序做动态校核（选项、环境变量 YUSUAN_SWMM_ENGINE 或 PATH 中的 "
+                          "runswmm、swmm5），输出各管段的最大流量、满管比、超载与检查井溢流，以及排水能力重现期")},
+          number("storm-P", "内涝校核的重现期 P（年），检查井允许积水；默认为出水口管段的设计重现期"),
           text("dxf", "文件",
                "计算后把纵断面图与平面示意写成 DXF（与“文件 > 导出纵断面图 DXF…”相同）；"
                "没有地面标高时只绘平面示意"),
@@ -322,12 +329,14 @@ QList<CommandHelp> buildCommands()
            QStringLiteral("每条支线各画一张纵断面，画到它汇入的检查井")},
           scaleWithDefault("horizontal-scale", "纵断面横向比例 1:分母，也是平面示意的比例", kDefaultHorizontalScale),
           scaleWithDefault("vertical-scale", "纵断面竖向比例 1:分母", kDefaultVerticalScale)},
-         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"),
+         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 或 --swmm-check 一起使用，"
+                         "--storm-P 只与 --swmm-check 一起使用；--swmm-check 的降雨历时不短于出水口汇流时间的 2 倍。"),
           QStringLiteral("--branch、--all-branches、--horizontal-scale 与 --vertical-scale 只与 --dxf 一起使用；"
                          "--branch 与 --all-branches 只能给出一个。"),
           kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
+          QStringLiteral("detail 管网.txt --swmm-check --storm-P 50"),
           QStringLiteral(
               "detail 管网.txt --initial --dxf 管网.dxf --all-branches --horizontal-scale 500 --vertical-scale 50")}});
     appendSpongeCommands(c);

@@ -7,13 +7,19 @@
 #include "cli/StormCommand.h"
 #include "presenter/SwmmModelFile.h"
 #include "presenter/DrawingFile.h"
+#include "presenter/SwmmRun.h"
+#include "common/NumberText.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
+#include "intensity/StormLimits.h"
 #include "print/SegmentSheetDocument.h"
 
 #include <cstdio>
 
 namespace {
+
+// A dynamic check that runs longer is stopped: the engine hangs or the model is far too large.
+constexpr int kCliSwmmTimeLimitMs = 10 * 60 * 1000;
 
 void print(const QString &s) { printText(stdout, s); }
 void printError(const QString &s)
@@ -87,17 +93,35 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         return ExitCode::Usage;
     }
     const bool swmm = named.contains(QStringLiteral("swmm"));
+    const bool swmmCheck = named.contains(QStringLiteral("swmm-check"));
     StormShape storm = kSwmmStorm;
     if (!readStormShape(named, QStringLiteral("storm-"), storm))
         return ExitCode::Usage;
     for (const char *option : {"storm-r", "storm-duration", "storm-step"})
-        if (!swmm && named.contains(QString::fromLatin1(option))) {
-            printError(QStringLiteral("--%1 只与 --swmm 一起使用").arg(QString::fromLatin1(option)));
+        if (!swmm && !swmmCheck && named.contains(QString::fromLatin1(option))) {
+            printError(QStringLiteral("--%1 只与 --swmm 或 --swmm-check 一起使用").arg(QString::fromLatin1(option)));
             return ExitCode::Usage;
         }
     DrawingRequest drawing;
     if (!readDrawingRequest(named, drawing))
         return ExitCode::Usage;
+    std::optional<double> checkPeriod;
+    if (named.contains(QStringLiteral("storm-P"))) {
+        double p = 0;
+        if (!swmmCheck) {
+            printError(QStringLiteral("--storm-P 只与 --swmm-check 一起使用"));
+            return ExitCode::Usage;
+        }
+        if (!parseNumber(named.value(QStringLiteral("storm-P")), p) || !(p > 0)) {
+            printError(QStringLiteral("--storm-P 应为大于 0 的重现期（年）"));
+            return ExitCode::Usage;
+        }
+        if (const QString problem = returnPeriodProblem(p); !problem.isEmpty()) {
+            printError(QStringLiteral("--storm-P：") + problem);
+            return ExitCode::Usage;
+        }
+        checkPeriod = p;
+    }
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     DetailedLine line(c, &view);
@@ -149,6 +173,39 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
     if (named.contains(QStringLiteral("save")) && !line.saveData(named.value(QStringLiteral("save")))) {
         printMessages(messages, seen);
         return ExitCode::NoResult;
+    }
+    if (swmmCheck) {
+        const SwmmEngine engine = findSwmmEngine(QString());
+        if (!engine.problem.isEmpty()) {
+            printError(engine.problem);
+            return ExitCode::NoResult;
+        }
+        DynamicCheckRequest request;
+        request.shape = storm;
+        if (!named.contains(QStringLiteral("storm-duration")))
+            request.shape.duration = checkStormDuration(line, storm);
+        request.returnPeriod = checkPeriod;
+        request.pondedArea = checkPeriod ? kDefaultPondedArea : 0;
+        request.engine = engine.path;
+        request.timeLimitMs = kCliSwmmTimeLimitMs;
+        const DynamicCheckOutcome outcome = runDynamicCheck(line, c, c.pipeCatalogue(), request);
+        for (const QString &warning : outcome.warnings)
+            printError(warning);
+        if (!outcome.problem.isEmpty()) {
+            printError(outcome.problem);
+            return ExitCode::NoResult;
+        }
+        print(outcome.heading + QLatin1Char('\n'));
+        print(dynamicCheckHeaders().join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        for (const QStringList &cells : dynamicCheckRows(outcome))
+            print(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        for (const QString &note : outcome.check.notes)
+            print(note + QLatin1Char('\n'));
+        const QStringList classLines =
+            capacityClassLines(capacityClasses(line.segments(), outcome.periods), line.segments(), outcome.periods);
+        for (const QString &note : classLines)
+            print(note + QLatin1Char('\n'));
+        line.setCheckSheet(dynamicCheckSheet(outcome, classLines));
     }
     if (named.contains(QStringLiteral("xlsx")) && !line.exportWorkbook(named.value(QStringLiteral("xlsx")))) {
         printMessages(messages, seen);

@@ -258,6 +258,36 @@ int writeCheckList(Workbook &wb, int row, const QStringList &notes, const Segmen
 // Moves the finished workbook `written` to `target`. An existing file goes to the trash first,
 // so a replaced workbook can be taken back; when there is no trash to use, rename(2) replaces it
 // in one step, so it is never gone while the new one is not there.
+void writeTable(Workbook &wb, const WorkbookTable &table)
+{
+    lxw_workbook *book = wb.book();
+    lxw_worksheet *ws = workbook_add_worksheet(book, wb.keep(table.name));
+    if (!ws)
+        throw CalcError(failureText(LXW_ERROR_SHEETNAME_ALREADY_USED, table.name));
+    lxw_format *text = cellFormat(book, -1, LXW_ALIGN_CENTER);
+    lxw_format *number = cellFormat(book, -1, LXW_ALIGN_RIGHT);
+    int row = 0;
+    for (const QString &line : table.lines)
+        check(worksheet_write_string(ws, lxw_row_t(row++), 0, wb.keep(line), nullptr), line);
+    if (!table.lines.isEmpty())
+        ++row;
+    const int columns = int(table.headers.size());
+    check(worksheet_set_row(ws, lxw_row_t(row), rowHeight(table.headers, 30, columns), nullptr));
+    for (int c = 0; c < columns; ++c)
+        check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c), wb.keep(table.headers[c]), text));
+    check(worksheet_set_column(ws, 0, lxw_col_t(std::max(columns - 1, 0)), 11, nullptr));
+    for (const QStringList &cells : table.rows) {
+        ++row;
+        for (int c = 0; c < cells.size(); ++c) {
+            double value = 0;
+            if (c > 0 && parseNumber(cells[c], value))
+                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), value, number));
+            else
+                check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c), wb.keep(cells[c]), text), cells[c]);
+        }
+    }
+}
+
 void putInPlace(const QString &written, const QString &target)
 {
     const QByteArray from = QFile::encodeName(written), to = QFile::encodeName(target);
@@ -278,7 +308,7 @@ void putInPlace(const QString &written, const QString &target)
 } // namespace
 
 QString writeDetailWorkbook(const QString &named, const WorkbookHeading &heading, const QVector<QStringList> &rows,
-                            const SegmentChecks &checks)
+                            const SegmentChecks &checks, const WorkbookTable *second)
 {
     const OutputPath output = outputPath(named);
     if (!output.problem.isEmpty() && !QFileInfo(output.path).isDir())
@@ -361,6 +391,8 @@ QString writeDetailWorkbook(const QString &named, const WorkbookHeading &heading
         check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
         check(worksheet_set_footer(ws, "&C第 &P 页，共 &N 页"));
         check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)));
+        if (second)
+            writeTable(wb, *second);
         wb.close();
     } catch (const CalcError &) {
         temp.remove();

@@ -23,6 +23,14 @@ struct WorkbookHeading {
     QStringList profileNotes;
 };
 
+// A table of its own after the sheet (the dynamic check): lines above it, headers, text rows;
+// cells that read as numbers are written as numbers.
+struct WorkbookTable {
+    QString name; // the sheet's tab
+    QStringList lines, headers;
+    QVector<QStringList> rows;
+};
+
 // Writes the workbook to `path`. `rows` are the table's data rows, 20 texts each (29 with the
 // profile columns, when the heading names network options); `checks` mark
 // their cells and are listed under the table.
@@ -30,6 +38,6 @@ struct WorkbookHeading {
 // at `path` go to the trash (or, when that fails, get replaced in one rename). Through a symbolic
 // link the file it leads to is replaced, and the link stays (outputPath); returns the file written.
 // An existing directory at `path` is never touched. Throws CalcError with a Chinese message when
-// nothing was written; the old file then stays as it was.
+// nothing was written; the old file then stays as it was. `second`: a sheet of its own after the table.
 QString writeDetailWorkbook(const QString &path, const WorkbookHeading &heading, const QVector<QStringList> &rows,
-                            const SegmentChecks &checks = {});
+                            const SegmentChecks &checks = {}, const WorkbookTable *second = nullptr);

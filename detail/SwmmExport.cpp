@@ -138,6 +138,12 @@ std::vector<MapPoint> schematicLayout(const SegmentList &segments, const Segment
     return at;
 }
 
+double overlandFlowLength(double travelMinutes, double intensityMmH, double manningN, double slope)
+{
+    const double seconds = travelMinutes * 60, metresPerSecond = intensityMmH / 3.6e6;
+    return std::pow(seconds * std::pow(metresPerSecond, 0.4) * std::pow(slope, 0.3), 1 / 0.6) / manningN;
+}
+
 double imperviousPercent(double runoffCoefficient)
 {
     const double share = (runoffCoefficient - kPerviousRunoff) / (kImperviousRunoff - kPerviousRunoff);
@@ -256,6 +262,17 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         }
     }
 
+    const SwmmSurfaceDefaults &d = request.surface;
+    if (!(request.inletTime > 0 && request.inletIntensity > 0 && d.impervN > 0)) {
+        model.problem = QStringLiteral("没有地面集水时间 t1 及其暴雨强度，不能确定子汇水区宽度");
+        return model;
+    }
+    for (int i : network.order)
+        if (const Segment &s = segments[size_t(i)]; s.ownArea > 0 && !(s.fall > 0 && s.length > 0)) {
+            model.problem = QStringLiteral("管段“%1”的坡度为 0，不能确定子汇水区宽度").arg(segmentLabel(s, i));
+            return model;
+        }
+
     const std::vector<int> &next = network.next;
     const SwmmNodeIds ids = swmmNodeIds(segments, network);
     QHash<QString, QString> idOf; // looked up for every segment: a list search would make large networks slow
@@ -290,14 +307,22 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime end = start.addSecs(qint64(storm.shape.duration + request.tailMinutes) * 60);
     QString &t = model.text;
+    const QString t1 = formatG(request.inletTime), i1 = number(request.inletIntensity, 3);
     t += QStringLiteral("[TITLE]") + kCrLf + QStringLiteral(";;Project Title/Notes") + kCrLf + request.title + kCrLf;
+    t += QStringLiteral("Width = area / L: on the impervious surface L drains in t1 = %1 min at %2 mm/h, as the "
+                        "rational design assumed")
+             .arg(t1, i1) +
+         kCrLf;
+    t += QStringLiteral("Editable: t1 (on the sheet, then export again), surface n and depression storage in "
+                        "[SUBAREAS], infiltration in [INFILTRATION]") +
+         kCrLf;
     t += section(QStringLiteral("OPTIONS"), QStringLiteral("Option             Value"));
     const std::pair<const char *, QString> options[] = {
         {"FLOW_UNITS", QStringLiteral("LPS")},
         {"INFILTRATION", QStringLiteral("HORTON")},
         {"FLOW_ROUTING", QStringLiteral("DYNWAVE")},
         {"LINK_OFFSETS", QStringLiteral("DEPTH")},
-        {"ALLOW_PONDING", QStringLiteral("NO")},
+        {"ALLOW_PONDING", request.pondedArea > 0 ? QStringLiteral("YES") : QStringLiteral("NO")},
         {"START_DATE", dateText(start)},
         {"START_TIME", timeText(start)},
         {"REPORT_START_DATE", dateText(start)},
@@ -313,7 +338,6 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         t += QString::fromLatin1(key).leftJustified(20) + value + kCrLf;
     t += kCrLf + swmmRainfall(storm, kGage, kSeries);
 
-    const SwmmSurfaceDefaults &d = request.surface;
     QString subcatchments, subareas, infiltration;
     for (int i : network.order) {
         const Segment &s = segments[size_t(i)];
@@ -323,9 +347,13 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         const QString description =
             described(renamed(upstreamNodeOf(s, i)) || renamed(downstreamNodeOf(s, i)), segmentLabel(s, i));
         subcatchments +=
-            description + row({name, kGage, idOf.value(upstreamNodeOf(s, i)), number(s.ownArea, 4),
-                               number(imperviousPercent(s.runoffCoefficient), 2), number(100 * std::sqrt(s.ownArea), 2),
-                               number(s.fall / s.length * 100, 3), QStringLiteral("0")});
+            description +
+            row({name, kGage, idOf.value(upstreamNodeOf(s, i)), number(s.ownArea, 4),
+                 number(imperviousPercent(s.runoffCoefficient), 2),
+                 number(s.ownArea * 10000 /
+                            overlandFlowLength(request.inletTime, request.inletIntensity, d.impervN, s.fall / s.length),
+                        3),
+                 number(s.fall / s.length * 100, 3), QStringLiteral("0")});
         subareas += row({name, number(d.impervN, 4), number(d.pervN, 4), number(d.impervStorage, 3),
                          number(d.pervStorage, 3), number(d.zeroStoragePercent, 2), QStringLiteral("OUTLET")});
         infiltration += row({name, number(d.maxInfiltration, 3), number(d.minInfiltration, 3), number(d.decay, 3),
@@ -333,7 +361,11 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     }
     t += section(QStringLiteral("SUBCATCHMENTS"),
                  QStringLiteral("Name           Rain Gage        Outlet           Area(ha)   %Imperv    Width(m)   "
-                                "%Slope     CurbLen")) +
+                                "%Slope     CurbLen") +
+                     kCrLf +
+                     QStringLiteral(";;Width = Area / L, kinematic wave: L = (t1*i^0.4*S^0.3)^(5/3) / N-Imperv, t1 = "
+                                    "%1 min in s, i = %2 mm/h in m/s, S = %Slope / 100")
+                         .arg(t1, i1)) +
          subcatchments;
     t += section(QStringLiteral("SUBAREAS"),
                  QStringLiteral("Subcatchment   N-Imperv   N-Perv     S-Imperv   S-Perv     PctZero    RouteTo")) +
@@ -348,7 +380,7 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
         const QString &node = ids.texts[k];
         t += described(renamed(node), node) +
              row({ids.ids[k], number(invert.value(node), 3), number(ground.value(node) - invert.value(node), 3),
-                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+                  QStringLiteral("0"), QStringLiteral("0"), number(std::max(request.pondedArea, 0.0), 3)});
     }
     const QString &outfall = ids.texts.last();
     t += section(QStringLiteral("OUTFALLS"), QStringLiteral("Name           Elevation  Type       Stage Data Gated"));
@@ -403,5 +435,6 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
                             .arg(line)
                             .arg(kMaxLineBytes);
     }
+    model.linkIds = linkId;
     return model;
 }

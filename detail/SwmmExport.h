@@ -14,6 +14,11 @@
 // the impervious share i has ψ = 0.9·i + 0.15·(1 − i). Returns i in percent, 0..100.
 double imperviousPercent(double runoffCoefficient);
 
+// The overland flow length, m, over which the kinematic-wave travel time (n·L)^0.6 / (i^0.4·S^0.3)
+// (seconds, i in m/s) equals `travelMinutes` at `intensityMmH` on the surface of Manning n and slope S
+// (m/m). A subcatchment of that length answers the storm as slowly as the rational method assumed.
+double overlandFlowLength(double travelMinutes, double intensityMmH, double manningN, double slope);
+
 // Defaults written for every subcatchment (SI units of the file).
 struct SwmmSurfaceDefaults {
     double impervN = 0.013, pervN = 0.15;             // Manning n of overland flow
@@ -27,6 +32,13 @@ struct SwmmModelRequest {
     QString title;
     Hyetograph storm;
     int tailMinutes = 120; // simulated after the rain stops, so the network drains
+    // Each subcatchment's width is its area over the overland flow length that gives t1 on its
+    // impervious surface at the formula's mean intensity over t1.
+    double inletTime = 0;      // 地面集水时间 t1, min
+    double inletIntensity = 0; // mm/h
+    // Water over a manhole's rim ponds on this area, m², and flows back when the pipes drain
+    // (the waterlogging check); 0 lets it leave the model.
+    double pondedArea = 0;
     // Manning n of a pipe material (ditches carry their own n); not positive when it is unknown.
     std::function<double(const QString &material)> pipeRoughness;
     SwmmSurfaceDefaults surface;
@@ -36,6 +48,7 @@ struct SwmmModel {
     QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments;
                      // no line longer than the 1 023 bytes SWMM reads (UTF-8)
     QString problem; // why no model was written, in Chinese; empty when text holds one
+    std::vector<QString> linkIds; // per segment, the conduit's id (and its subcatchment's)
 };
 
 // The node ids of the model: a node text SWMM reads as one token, of at most 40 characters, is
@@ -59,6 +72,6 @@ std::vector<MapPoint> schematicLayout(const SegmentList &segments, const Segment
 // The model of segments computed by the chain, with their network and profile. Refused: a network
 // that is no tree, nodes without ground elevation (named), a profile that was not computed, a
 // segment without a section or a pipe material without Manning n, an outfall several segments end
-// at (SWMM takes one link into an outfall).
+// at (SWMM takes one link into an outfall), no t1 or intensity for the widths.
 SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
                     const SwmmModelRequest &request);

@@ -231,6 +231,7 @@ void CalculatorPresenter::applySettings(const LastSettings &s)
     CalculatorState &st = m_state;
     st.showAreaPicture = s.showAreaPicture;
     st.scrollReportToEnd = s.scrollReportToEnd;
+    st.swmmEngine = s.swmmEngine;
     st.recentDataFiles = s.recentDataFiles;
     st.project = s.project;
     setMode(s.mode >= 1 && s.mode <= 4 ? CalcMode(s.mode) : CalcMode::RoofSingle);
@@ -288,6 +289,7 @@ LastSettings CalculatorPresenter::lastSettings() const
     LastSettings s;
     s.showAreaPicture = st.showAreaPicture;
     s.scrollReportToEnd = st.scrollReportToEnd;
+    s.swmmEngine = st.swmmEngine;
     s.recentDataFiles = st.recentDataFiles;
     s.project = st.project;
     s.mode = int(st.mode);

@@ -45,6 +45,7 @@ struct CalculatorState {
     QString dataUpdateDate, formulaCount;
     bool showAreaPicture = true;    // 显示适用范围图示
     bool scrollReportToEnd = false; // 计算书滚动至末尾
+    QString swmmEngine;             // 选项 > SWMM 计算程序
 
     ComboState province, city;
     ComboState formulas;      // entry k shows formula k; a rule city ends in a placeholder
@@ -166,6 +167,7 @@ public:
     void rememberDataFile(const QString &path);
     void forgetDataFile(const QString &path) { m_state.recentDataFiles.removeAll(path); }
     void setScrollReportToEnd(bool on) { m_state.scrollReportToEnd = on; }
+    void setSwmmEngine(const QString &path) { m_state.swmmEngine = path; }
     // The report's heading; the report is written again with it.
     void setProjectHeading(const ProjectHeading &heading);
     QString selectedMaterial() const { return m_state.pipes.selectedText(); }

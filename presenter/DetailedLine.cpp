@@ -360,6 +360,7 @@ void DetailedLine::clearAll()
     m_segments.clear();
     clearTotals();
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     m_profile = {};
     m_drawnBranch = -1;
@@ -523,6 +524,7 @@ void DetailedLine::runChain(bool recalculation)
     m_recalculation = recalculation;
     m_lastStop.clear();
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     // the basis as the run reads it: the driver may move the formula list to the formula it chose
     CalculatorDriver driver(m_presenter);
@@ -639,6 +641,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_undo.clear(); // another sheet: its edits are not this one's
     m_redo.clear();
     m_resultsValid = false;
+    m_checkSheet.reset();
     m_checks.clear();
     m_profile = {};
     m_drawnBranch = -1;
@@ -694,7 +697,8 @@ bool DetailedLine::exportWorkbook(const QString &path, QString *written)
         return false;
     QString file;
     try {
-        file = writeDetailWorkbook(target.named, sheetHeading(), sheetRows(), sheetChecks());
+        file = writeDetailWorkbook(target.named, sheetHeading(), sheetRows(), sheetChecks(),
+                                   m_checkSheet ? &*m_checkSheet : nullptr);
     } catch (const CalcError &e) {
         m_view->showMessage(QStringLiteral("出错：") + e.message(), kError, MessageIcon::Error);
         return false;

@@ -215,6 +215,9 @@ public:
     // name without a suffix gets ".xlsx" (asking before that replaces a file the user did not
     // name). `written` receives the file written: through a link, the file it leads to.
     bool exportWorkbook(const QString &path, QString *written = nullptr);
+    // The dynamic check of the current results, written as the workbook's second sheet until the
+    // next calculation.
+    void setCheckSheet(const WorkbookTable &sheet) { m_checkSheet = sheet; }
 
     // ---- the sheet as it leaves the program: workbook, print, clipboard
     // The heading of the calculation behind the table's rows.
@@ -264,7 +267,8 @@ private:
     QString m_totalLength = emptyTotal(), m_totalArea = emptyTotal();
     bool m_recalculation = false;
     QString m_lastStop;
-    bool m_resultsValid = false;   // the table shows the results of a run that went through
+    bool m_resultsValid = false; // the table shows the results of a run that went through
+    std::optional<WorkbookTable> m_checkSheet;
     bool m_editedSinceRun = false; // a segment changed since (its row may mix old results with new inputs)
     LineBasis m_resultBasis;
     QString m_resultFormulaText;

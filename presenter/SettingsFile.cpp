@@ -93,6 +93,7 @@ LastSettings SettingsFile::read() const
     LastSettings s;
     s.showAreaPicture = ini.readBool(kOptions, QStringLiteral("显示适用范围图示"), true);
     s.scrollReportToEnd = ini.readBool(kOptions, QStringLiteral("计算书滚动至末尾"), false);
+    s.swmmEngine = ini.readString(kOptions, QStringLiteral("SWMM计算程序"), QString());
     for (int i = 1; i <= SettingsFile::kRecentDataFiles; ++i) {
         const QString path = ini.readString(kRecent, QStringLiteral("文件%1").arg(i), QString());
         if (!path.isEmpty())
@@ -128,6 +129,9 @@ void SettingsFile::write(const LastSettings &s) const
     writeTexts(ini, kLeadingTexts, s);
     ini.writeBool(kOptions, QStringLiteral("显示适用范围图示"), s.showAreaPicture);
     ini.writeBool(kOptions, QStringLiteral("计算书滚动至末尾"), s.scrollReportToEnd);
+    // a file that never named an engine stays as it was
+    if (!s.swmmEngine.isEmpty() || !ini.readString(kOptions, QStringLiteral("SWMM计算程序"), QString()).isEmpty())
+        ini.writeString(kOptions, QStringLiteral("SWMM计算程序"), s.swmmEngine);
     writeTexts(ini, kTrailingSlopes, s);
     ini.writeInteger(kLast, QStringLiteral("管材序号"), s.materialIndex);
     writeTexts(ini, kDitchTexts, s);

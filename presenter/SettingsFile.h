@@ -11,6 +11,7 @@
 struct LastSettings {
     bool showAreaPicture = true;    // 显示适用范围图示
     bool scrollReportToEnd = false; // 计算书滚动至末尾
+    QString swmmEngine;             // SWMM 计算程序: the engine's path; empty looks elsewhere
     QStringList recentDataFiles;    // newest first
     int mode = 1;                   // 计算类型序号, 1–4; anything else means mode 1
     bool mainFormulaOnly = false;

@@ -31,7 +31,8 @@ StormOutcome designStorm(CalculatorPresenter &presenter, double returnPeriod, co
     FormulaRecord formula = *chosen;
     buildFormulaExpression(formula);
     outcome.formulaText = reportFormulaText(formula);
-    const auto meanIntensity = [&formula, returnPeriod](double t) {
+    // kept by the outcome: it owns its formula
+    const auto meanIntensity = [formula, returnPeriod](double t) {
         FormulaRecord evaluated = formula;
         Intensity q;
         setIntensityFromValue(q, evaluated.type, evaluateFormula(evaluated, returnPeriod, t));
@@ -51,6 +52,7 @@ StormOutcome designStorm(CalculatorPresenter &presenter, double returnPeriod, co
             return outcome;
         }
         outcome.storm = chicagoHyetograph(shape, meanIntensity);
+        outcome.meanIntensity = meanIntensity;
     } catch (const CalcError &e) {
         outcome.problem = e.message();
         return outcome;

@@ -4,6 +4,7 @@
 #include "intensity/DesignStorm.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class CalculatorPresenter;
@@ -13,6 +14,8 @@ struct StormOutcome {
     QString problem;      // why there is no storm, in Chinese
     QStringList warnings; // "警告：…" for P or the duration outside the formula's range
     QString formulaText;  // the formula the storm was built from, as people read it
+    // that formula's mean intensity in mm/min over t minutes at the storm's P; throws CalcError
+    std::function<double(double t)> meanIntensity;
 };
 
 // Runs the presenter's driver once for P and the duration (as a segment of the detailed line) to

@@ -264,6 +264,14 @@ void MainWindow::buildMenus()
     QAction *sponge = tools->addAction(QStringLiteral("海绵城市与调蓄计算"));
     sponge->setObjectName(QStringLiteral("menu_SpongeTool"));
     connect(sponge, &QAction::triggered, this, &MainWindow::openSpongeTool);
+    QAction *swmmCheck = tools->addAction(QStringLiteral("SWMM 动态校核…"));
+    swmmCheck->setObjectName(QStringLiteral("menu_SwmmCheck"));
+    connect(swmmCheck, &QAction::triggered, this, &MainWindow::runSwmmCheck);
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("选项(&O)"));
+    QAction *engine = options->addAction(QStringLiteral("SWMM 计算程序…"));
+    engine->setObjectName(QStringLiteral("menu_SwmmEngine"));
+    connect(engine, &QAction::triggered, this, &MainWindow::chooseSwmmEngine);
 
     buildHelpMenu();
 }

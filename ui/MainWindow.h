@@ -3,6 +3,7 @@
 #include "presenter/CalculatorPresenter.h"
 #include "font/ReportFont.h"
 #include "share/FormulaSharing.h"
+#include "ui/SwmmCheckWindow.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -111,6 +112,12 @@ protected:
     virtual QString askSwmmModelPath(const QString &proposed);
     // The workbook 输出结果 writes (empty when cancelled).
     virtual QString askWorkbookPath(const QString &proposed);
+    // The storm of a dynamic check (false when cancelled) and the engine file 选项 > SWMM 计算程序
+    // keeps (empty when cancelled).
+    virtual bool askSwmmCheck(double designPeriod, int duration, SwmmCheckChoice &choice);
+    virtual QString askSwmmEnginePath(const QString &current);
+    // Shows the check's results in a window of their own.
+    virtual void showSwmmCheck(const DynamicCheckOutcome &outcome, const QStringList &classLines);
 
 private:
     void deferredStartup();
@@ -170,6 +177,8 @@ private:
     void buildDataFileMenu(QMenu *file);
     // 文件 > 导出 SWMM 模型: the detailed line's network under a design storm
     void exportSwmmModel();
+    void runSwmmCheck();
+    void chooseSwmmEngine();
     // True when the table's unsaved changes were saved or may go; false when the user cancels.
     bool keepUnsavedWork();
     // Saves to the file last saved or loaded, else asks where (Ctrl+S); asking always: 保存数据.

@@ -41,6 +41,8 @@ SwmmModelRequest request()
     SwmmModelRequest r;
     r.title = QStringLiteral("test network");
     r.storm = chicagoHyetograph({60, 5, 0.4}, [](double t) { return 12 / std::pow(t + 10, 0.7); });
+    r.inletTime = 10;
+    r.inletIntensity = 60 * 12 / std::pow(20, 0.7);
     r.pipeRoughness = [](const QString &material) { return material == QStringLiteral("钢筋混凝土管") ? 0.014 : 0; };
     return r;
 }

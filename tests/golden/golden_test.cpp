@@ -317,6 +317,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the tool's own setting: fonts without a display
     isolateUserFolders();
+    // --swmm-check is pinned where no engine is named: what it tells then
+    qunsetenv("YUSUAN_SWMM_ENGINE");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
