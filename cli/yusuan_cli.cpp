@@ -86,6 +86,10 @@ bool isFlag(const QString &a, const CommandHelp *command)
     if (!a.startsWith(QStringLiteral("--")))
         return false;
     const QString name = a.mid(2);
+    // an option the command does not have is read as elsewhere, so that it is refused by its name
+    if (command && std::none_of(command->options.begin(), command->options.end(),
+                                [&name](const OptionHelp &o) { return o.name == name; }))
+        command = nullptr;
     const QList<CommandHelp> all = command ? QList<CommandHelp>{*command} : commandHelps();
     bool flag = false;
     for (const CommandHelp &c : all)
