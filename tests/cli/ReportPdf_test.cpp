@@ -1,6 +1,8 @@
 // `yusuan-cli calc … --pdf OUT`: an A4 page whose text holds the header and every line of the
 // report as the window shows it; `yusuan-cli detail FILE --pdf OUT`: the segment table on
 // landscape pages. Read back with pdftotext (poppler-utils).
+#include "tests/cli_runner.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -113,6 +115,27 @@ TEST(ReportPdf, ProjectHeadingStandsInThePageHeader)
          {"工程名称：某办公楼", "设计：张三", "校对：李四", "日期：2026-12-01", "计算类型：屋面单斗重力流"})
         EXPECT_TRUE(text.contains(bare(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
     EXPECT_EQ(text.count(bare(QStringLiteral("某办公楼"))), 1) << "the body repeats the heading";
+}
+
+TEST(ReportPdf, CarriesTheWarningsTheWindowShowsBesideTheReport)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    // a steep plastic pipe of an estimate runs faster than its material allows
+    const CliRun r = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--pipe", "PVC-U排水管",
+                          "--slope", "150", "--F", "20000", "--pdf", pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList warnings = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(warnings.isEmpty());
+    const QString text = bare(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    for (const QString &warning : warnings) {
+        ASSERT_TRUE(warning.startsWith(QStringLiteral("警告："))) << warning.toStdString();
+        EXPECT_TRUE(text.contains(bare(warning))) << warning.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(r.err.contains(QStringLiteral("m/s"))) << r.err.toStdString(); // the velocity's warning
 }
 
 TEST(ReportPdf, UnwritablePathFailsWithoutOutput)
