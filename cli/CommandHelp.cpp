@@ -259,6 +259,7 @@ QList<CommandHelp> buildCommands()
          QStringLiteral("文件"),
          1,
          QStringLiteral("detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
+                        "[--project 名称] [--designer 姓名] [--checker 姓名] [--date 日期] "
                         "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]]"),
          QStringLiteral("室外详算：载入数据文件，计算并输出管段表"),
          QStringLiteral("与“载入数据”相同地载入室外详细计算数据文件，复算（给出 --initial 时初算），"
@@ -271,13 +272,18 @@ QList<CommandHelp> buildCommands()
           text("save", "文件", "计算后另存为数据文件"),
           text("xlsx", "文件", "计算后导出 Excel 计算表"),
           text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）"),
+          text("project", "名称", "PDF 与 Excel 计算表抬头的工程名称；默认不写"),
+          text("designer", "姓名", "PDF 与 Excel 计算表抬头的设计人"),
+          text("checker", "姓名", "PDF 与 Excel 计算表抬头的校对人"),
+          text("date", "日期", "PDF 与 Excel 计算表抬头的日期，照写；不写时 PDF 写当天"),
           text("swmm", "文件",
                "计算后把管网导出为 EPA SWMM 5 模型（与“文件 > 导出 SWMM 模型”相同）：每个管段一个汇水区，"
                "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
           number("storm-r", "雨峰位置系数 r，大于 0 且小于 1；默认 0.4"),
           text("storm-duration", "分钟", "降雨历时（整数分钟）；默认 120"),
           text("storm-step", "分钟", "时段（整数分钟，须整除降雨历时）；默认 1")},
-         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"), kPlaceNote},
+         {QStringLiteral("--storm-r、--storm-duration 与 --storm-step 只与 --swmm 一起使用。"),
+          QStringLiteral("--project、--designer、--checker 与 --date 只与 --pdf 或 --xlsx 一起使用。"), kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1")}});
     return c;

@@ -607,6 +607,7 @@ WorkbookHeading DetailedLine::sheetHeading() const
     heading.formulaText = m_resultFormulaText;
     parseNumber(m_totalLength, heading.totalLength);
     parseNumber(m_totalArea, heading.totalArea);
+    heading.project = m_presenter.state().project;
     if (usesNetwork()) {
         heading.network = networkHeading(m_network);
         heading.profileNotes = profileNotes();

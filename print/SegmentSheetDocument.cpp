@@ -69,22 +69,31 @@ int SegmentSheetDocument::paint(QPagedPaintDevice *device) const
     const double mm = device->logicalDpiY() / 25.4;
     const double pad = 0.8 * mm;
     const WorkbookHeading &h = m_sheet.heading;
+    const ProjectHeading &project = h.project;
     const QString place = h.province + QStringLiteral(" - ") + h.city;
 
-    // heading of the first page
+    // heading of the first page; the user's date stands for the printing date
     const QFont body = printFont(kHeadingPoints);
     const PrintParagraph title =
         layoutParagraph(QStringLiteral("雨水管道计算表"), printFont(kTitlePoints, true), width, device);
+    QStringList people;
+    if (!project.designer.trimmed().isEmpty())
+        people << QStringLiteral("设　　计：") + project.designer.trimmed();
+    if (!project.checker.trimmed().isEmpty())
+        people << QStringLiteral("校　　对：") + project.checker.trimmed();
+    const QString date =
+        project.date.trimmed().isEmpty() ? m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")) : project.date.trimmed();
     std::vector<PrintParagraph> heading;
-    for (const QString &text : {QStringLiteral("日　　期：%1　　　省　　市：%2")
-                                    .arg(m_sheet.date.toString(QStringLiteral("yyyy-MM-dd")), place),
-                                QStringLiteral("公　　式：") + h.formulaText,
-                                QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
-                                    .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
-                                QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
-                                    .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
-                                         formatDigits(segmentColumnDecimals(2), h.totalArea)),
-                                h.network})
+    for (const QString &text :
+         {project.name.trimmed().isEmpty() ? QString() : QStringLiteral("工程名称：") + project.name.trimmed(),
+          people.join(QStringLiteral("　　　")), QStringLiteral("日　　期：%1　　　省　　市：%2").arg(date, place),
+          QStringLiteral("公　　式：") + h.formulaText,
+          QStringLiteral("默认重现期 P=%1 年　　　地面集水时间 t1=%2 分钟　　　默认管材：%3")
+              .arg(generalNumberText(h.returnPeriod), generalNumberText(h.inletTime), h.material),
+          QStringLiteral("管(沟)总长度：%1 m　　　区域总面积：%2 ha")
+              .arg(formatDigits(segmentColumnDecimals(1), h.totalLength),
+                   formatDigits(segmentColumnDecimals(2), h.totalArea)),
+          h.network})
         if (!text.isEmpty())
             heading.push_back(layoutParagraph(text, body, width, device));
     double headingHeight = title.height + 2 * mm;

@@ -239,6 +239,15 @@ TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)
         EXPECT_TRUE(all.contains(QStringLiteral("%1-%2").arg(k).arg(k + 1))) << k;
 }
 
+TEST(SegmentSheetPdf, HeadingOptionsGoWithAWrittenSheetOnly)
+{
+    QTemporaryDir dir;
+    const CliRun r = cli({"detail", writeLine(dir.path(), 3), "--designer", "张三"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, QStringLiteral("--designer 只与 --pdf 或 --xlsx 一起使用\n"));
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
 TEST(SegmentSheetPdf, UnwritablePathFailsWithoutOutput)
 {
     QTemporaryDir dir;
