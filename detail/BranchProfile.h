@@ -19,8 +19,9 @@ struct ProfileSpan {
     int segment = 0;         // index in the segment list
     double from = 0, to = 0; // distances of its ends, m
     double upstreamInvert = 0, downstreamInvert = 0;
-    double height = 0; // pipe diameter or ditch water depth: crown = invert + height
-    QString label;     // "L=60 m  i=3‰  d500"
+    double height = 0;  // pipe diameter or ditch water depth: crown = invert + height
+    QString label;      // "L=60 m  i=3‰  d500"
+    bool fails = false; // a design check fails on the segment: drawn marked, as the table marks it
 };
 
 struct BranchProfile {
