@@ -293,6 +293,7 @@ QList<CommandHelp> buildCommands()
          1,
          QStringLiteral(
              "detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
+             "[--project 名称] [--designer 姓名] [--checker 姓名] [--date 日期] "
              "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]] "
              "[--swmm-check [--storm-P 数值] [--storm-duration 分钟] [--storm-r 数值]] "
              "[--dxf 文件 [--branch 管段 | --all-branches] [--horizontal-scale 分母] [--vertical-scale 分母]]"),
@@ -307,6 +308,10 @@ QList<CommandHelp> buildCommands()
           text("save", "文件", "计算后另存为数据文件；文件名没有扩展名时加 .txt，不替换已有的同名文件"),
           text("xlsx", "文件", "计算后导出 Excel 计算表；文件名没有扩展名时加 .xlsx，不替换已有的同名文件"),
           text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）"),
+          text("project", "名称", "PDF 与 Excel 计算表抬头的工程名称；默认不写"),
+          text("designer", "姓名", "PDF 与 Excel 计算表抬头的设计人"),
+          text("checker", "姓名", "PDF 与 Excel 计算表抬头的校对人"),
+          text("date", "日期", "PDF 与 Excel 计算表抬头的日期，照写；不写时 PDF 写当天"),
           text("swmm", "文件",
                "计算后把管网导出为 EPA SWMM 5 模型（与“文件 > 导出 SWMM 模型”相同）：每个管段一个汇水区，"
                "降雨为出水口管段重现期 P 的芝加哥雨型；须有各节点的地面标高"),
@@ -333,6 +338,7 @@ QList<CommandHelp> buildCommands()
                          "--storm-P 只与 --swmm-check 一起使用；--swmm-check 的降雨历时不短于出水口汇流时间的 2 倍。"),
           QStringLiteral("--branch、--all-branches、--horizontal-scale 与 --vertical-scale 只与 --dxf 一起使用；"
                          "--branch 与 --all-branches 只能给出一个。"),
+          QStringLiteral("--project、--designer、--checker 与 --date 只与 --pdf 或 --xlsx 一起使用。"),
           kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),

@@ -15,6 +15,7 @@
 #include "print/SegmentSheetDocument.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -122,8 +123,26 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         }
         checkPeriod = p;
     }
+    // the heading goes on the sheet's paper and workbook only
+    const std::pair<const char *, QString ProjectHeading::*> headingOptions[] = {
+        {"project", &ProjectHeading::name},
+        {"designer", &ProjectHeading::designer},
+        {"checker", &ProjectHeading::checker},
+        {"date", &ProjectHeading::date},
+    };
+    ProjectHeading heading;
+    const bool sheetWritten = named.contains(QStringLiteral("pdf")) || named.contains(QStringLiteral("xlsx"));
+    for (const auto &[option, field] : headingOptions) {
+        const QString name = QString::fromLatin1(option);
+        if (named.contains(name) && !sheetWritten) {
+            printError(QStringLiteral("--%1 只与 --pdf 或 --xlsx 一起使用").arg(name));
+            return ExitCode::Usage;
+        }
+        heading.*field = named.value(name);
+    }
     const qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
+    c.setProjectHeading(heading);
     DetailedLine line(c, &view);
     // the file's city, unless the command line names the one to compute with
     const bool cityGiven = named.contains(QStringLiteral("province"));

@@ -8,7 +8,7 @@
 
 ExitCode writeReportPdf(const CalculatorPresenter &presenter, const QString &path)
 {
-    const ReportDocument document(reportHeaderOf(presenter), presenter.state().report);
+    const ReportDocument document(reportHeaderOf(presenter), presenter.state().report, presenter.state().warnings);
     QString error;
     if (!document.writePdf(path, &error)) {
         printText(stderr, cannotWrite(path, error) + QLatin1Char('\n'));

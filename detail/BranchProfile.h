@@ -25,6 +25,7 @@ struct ProfileSpan {
     std::optional<double> upstreamDepth, downstreamDepth; // 埋深, m
     std::optional<double> upstreamCover, downstreamCover; // 覆土, m (pipes only)
     QString label;                                        // "L=60 m  i=3‰  d500"
+    bool fails = false; // a design check fails on the segment: drawn marked, as the table marks it
 };
 
 struct BranchProfile {

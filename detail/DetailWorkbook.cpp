@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,6 +202,21 @@ void writeMergedLine(Workbook &wb, int row, const QString &text, lxw_format *f, 
           text);
 }
 
+// The project heading's names and date in one line; empty (the row stays as spacing, so the rows
+// below keep their places) when none is set.
+QString signOffLine(const ProjectHeading &project)
+{
+    QStringList parts;
+    const std::pair<const char *, const QString *> fields[] = {{"工程名称: ", &project.name},
+                                                               {"设计: ", &project.designer},
+                                                               {"校对: ", &project.checker},
+                                                               {"日期: ", &project.date}};
+    for (const auto &[caption, value] : fields)
+        if (!value->trimmed().isEmpty())
+            parts << QString::fromUtf8(caption) + value->trimmed();
+    return parts.join(QStringLiteral("    "));
+}
+
 // Returns the number of lines written: the table's header row follows them.
 int writeHeading(Workbook &wb, const WorkbookHeading &h, int lastColumn)
 {
@@ -212,10 +228,9 @@ int writeHeading(Workbook &wb, const WorkbookHeading &h, int lastColumn)
     format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
     lxw_format *line = lineFormat(wb.book());
 
-    const QString blank(12, QLatin1Char('_'));
     QStringList lines = {
         QStringLiteral("排水管道计算表"),
-        QStringLiteral("编制:%1    计算人:%1    复核:%1    日期:______年____月____日").arg(blank),
+        signOffLine(h.project),
         QStringLiteral("一、雨水计算："),
         QStringLiteral("雨水设计参数:"),
         QStringLiteral("  默认重现期P(年): P=") + generalNumberText(h.returnPeriod) + QStringLiteral("年  "),

@@ -2,6 +2,7 @@
 // The calculation sheet of a detailed line as an .xlsx workbook: a heading block, the 20 column
 // headers (and the profile's after them for a network), one row per segment with the table's
 // texts and the design checks under the table.
+#include "design/ProjectHeading.h"
 #include "detail/SegmentChecks.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct WorkbookHeading {
     // the profile; both empty for a plain line, whose sheet stays as it always was.
     QString network;
     QStringList profileNotes;
+    ProjectHeading project; // 计算书抬头: who calculated what, for whom
 };
 
 // A table of its own after the sheet (the dynamic check): lines above it, headers, text rows;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 const QString kError = QStringLiteral("错误");
@@ -722,6 +724,7 @@ WorkbookHeading DetailedLine::sheetHeading() const
     heading.formulaText = m_resultFormulaText;
     parseNumber(m_totalLength, heading.totalLength);
     parseNumber(m_totalArea, heading.totalArea);
+    heading.project = m_presenter.state().project;
     if (usesNetwork()) {
         heading.network = networkHeading(m_network);
         heading.profileNotes = profileNotes();
@@ -767,7 +770,14 @@ BranchProfile DetailedLine::drawnBranch() const
         return none;
     }
     const SegmentNetwork network = buildNetwork(m_segments);
-    return branchProfile(m_segments, network, m_profile, drawnBranchStart(network));
+    BranchProfile branch = branchProfile(m_segments, network, m_profile, drawnBranchStart(network));
+    std::vector<bool> failing(m_segments.size(), false);
+    for (const SegmentCheck &c : m_checks)
+        if (c.segment >= 0 && size_t(c.segment) < failing.size())
+            failing[size_t(c.segment)] = true;
+    for (ProfileSpan &span : branch.spans)
+        span.fails = failing[size_t(span.segment)];
+    return branch;
 }
 
 QStringList DetailedLine::sheetHeaders() const { return ::sheetHeaders(usesNetwork()); }

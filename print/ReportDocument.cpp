@@ -4,6 +4,7 @@
 #include "presenter/CalculatorPresenter.h"
 #include "print/PageFrame.h"
 
+#include <QColor>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -16,6 +17,7 @@ namespace {
 constexpr double kBodyPoints = 10;
 constexpr double kTitlePoints = 16;
 constexpr double kSmallPoints = 8.5;
+const QColor kWarningText(156, 0, 6); // the sheet's mark for a failing check
 
 // The document title of a PDF: the report's title and its place, when it has one.
 QString pdfTitle(const ReportHeader &h)
@@ -44,7 +46,8 @@ ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &d
     return h;
 }
 
-ReportDocument::ReportDocument(ReportHeader header, QString reportText) : m_header(std::move(header))
+ReportDocument::ReportDocument(ReportHeader header, QString reportText, QStringList warnings)
+    : m_header(std::move(header)), m_warnings(std::move(warnings))
 {
     // the page header prints the project heading; the body does not say it twice
     if (const QString heading = m_header.project.reportLines(); !heading.isEmpty()) {
@@ -101,8 +104,14 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
     const double runningHeaderHeight = pageLineHeight(device);
     const double footerHeight = pageLineHeight(device);
 
+    // the warnings open the body, then a blank line, then the report
     std::vector<PrintParagraph> bodyLines;
-    bodyLines.reserve(m_lines.size());
+    bodyLines.reserve(m_warnings.size() + 1 + m_lines.size());
+    for (const QString &warning : m_warnings)
+        bodyLines.push_back(layoutParagraph(warning, printFont(kBodyPoints, true), width, device));
+    const size_t warningLines = bodyLines.size();
+    if (warningLines > 0)
+        bodyLines.push_back(layoutParagraph(QString(), body, width, device));
     for (const QString &line : m_lines)
         bodyLines.push_back(layoutParagraph(line, body, width, device));
 
@@ -146,6 +155,7 @@ int ReportDocument::paint(QPagedPaintDevice *device) const
         painter.setPen(Qt::black);
         y = page == 0 ? firstHeaderHeight : runningHeaderHeight;
         for (size_t i = pages[page].first; i < pages[page].second; ++i) {
+            painter.setPen(i < warningLines ? kWarningText : QColor(Qt::black));
             bodyLines[i].layout->draw(&painter, QPointF(0, y));
             y += bodyLines[i].height;
         }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class CalculatorPresenter;
 class QPagedPaintDevice;
@@ -27,7 +28,9 @@ ReportHeader reportHeaderOf(const CalculatorPresenter &presenter, const QDate &d
 
 class ReportDocument {
 public:
-    ReportDocument(ReportHeader header, QString reportText);
+    // `warnings`: the calculation's "警告：…" lines the window shows beside the report; paper
+    // carries them after the header, in the marks' red, so a checker who reads only paper sees them.
+    ReportDocument(ReportHeader header, QString reportText, QStringList warnings = {});
 
     // Lays the report out on the device's pages (A4 unless the device was set otherwise) and
     // paints them. Returns the number of pages, 0 when the device cannot be painted on.
@@ -39,8 +42,10 @@ public:
     const ReportHeader &header() const { return m_header; }
     // The report lines, without the CR LF line ends of the window's text.
     const QStringList &lines() const { return m_lines; }
+    const QStringList &warnings() const { return m_warnings; }
 
 private:
     ReportHeader m_header;
     QStringList m_lines;
+    QStringList m_warnings;
 };

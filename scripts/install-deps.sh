@@ -12,6 +12,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsqlcipher-dev sqlcipher libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev openssl \
   libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-wqy-microhei fonts-noto-cjk xvfb xauth imagemagick libxkbcommon-x11-0 libxcb-cursor0 \
-  qt6-qpa-plugins qt6-translations-l10n libqt6svg6 \
+  qt6-qpa-plugins qt6-translations-l10n libqt6svg6 qt6-svg-dev \
   lintian appstream desktop-file-utils debootstrap \
   python3-ezdxf librecad >/dev/null

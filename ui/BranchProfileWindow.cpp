@@ -3,13 +3,20 @@
 #include "ui/DrawingExportDialog.h"
 #include "presenter/DetailedLine.h"
 #include "print/BranchProfilePainter.h"
+#include "common/FileErrors.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,8 +43,62 @@ void BranchProfileView::paintEvent(QPaintEvent *)
     paintBranchProfile(p, QRectF(rect()).adjusted(8, 6, -8, -6), m_branch, font());
 }
 
+bool saveBranchProfilePicture(const BranchProfile &branch, const QFont &font, const QSize &size, const QString &path,
+                              QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = fileErrorReason(file);
+        return false;
+    }
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(8, 6, -8, -6);
+    bool drawn = false;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(branch.title.isEmpty() ? QStringLiteral("纵断面示意") : branch.title);
+        svg.setDescription(QStringLiteral("澜禾雨算"));
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+            paintBranchProfile(painter, area, branch, font);
+            drawn = painter.end();
+        }
+    } else {
+        // twice the window's pixels: sharp enough to print
+        QImage image(size * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintBranchProfile(painter, area, branch, font);
+        }
+        drawn = image.save(&file, "PNG");
+    }
+    if (!drawn) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("无法生成图片");
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = fileErrorReason(file);
+        return false;
+    }
+    return true;
+}
+
 BranchProfileWindow::BranchProfileWindow(DetailedLine &line, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_line(line), m_branches(new QComboBox(this)), m_view(new BranchProfileView(this))
+    : QDialog(parent, Qt::Window),
+      m_line(line),
+      m_branches(new QComboBox(this)),
+      m_save(new QPushButton(QStringLiteral("保存图片…"), this)),
+      m_view(new BranchProfileView(this))
 {
     setObjectName(QStringLiteral("FormBranchProfile"));
     setWindowTitle(QStringLiteral("纵断面示意"));
@@ -46,6 +107,10 @@ BranchProfileWindow::BranchProfileWindow(DetailedLine &line, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("起点管段："), this));
     top->addWidget(m_branches, 1);
+    m_save->setObjectName(QStringLiteral("btn_SaveProfile"));
+    m_save->setToolTip(QStringLiteral("把纵断面示意保存为 SVG 图形或 PNG 图片"));
+    top->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this, &BranchProfileWindow::savePicture);
     auto *v = new QVBoxLayout(this);
     auto *menus = new QMenuBar(this);
     QAction *dxf = menus->addMenu(QStringLiteral("文件"))->addAction(QStringLiteral("导出纵断面图 DXF…"));
@@ -75,4 +140,27 @@ void BranchProfileWindow::refresh()
         m_branches->setCurrentIndex(std::max(0, chosen));
     }
     m_view->setBranch(m_line.drawnBranch());
+}
+
+void BranchProfileWindow::savePicture()
+{
+    QString name = m_view->branch().title;
+    name.replace(QChar(0xFF1A), QLatin1Char(' ')).remove(QLatin1Char('/'));
+    if (name.isEmpty())
+        name = QStringLiteral("纵断面示意");
+    QString filter;
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("保存纵断面示意"), name + QStringLiteral(".svg"),
+                                     QStringLiteral("SVG图形 (*.svg);;PNG图片 (*.png)"), &filter);
+    if (path.isEmpty())
+        return;
+    // a name without a suffix takes the chosen kind's
+    QString target = path;
+    if (!target.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
+        !target.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        target += filter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".svg");
+    QString error;
+    if (!saveBranchProfilePicture(m_view->branch(), m_view->font(), m_view->size(), target, &error))
+        QMessageBox::critical(this, QStringLiteral("错误"),
+                              QStringLiteral("出错：无法保存图片 %1：%2").arg(target, error));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // 纵断面示意: the drawn longitudinal profile of one branch of the detailed line, with a chooser
-// for the segment the branch starts at. It redraws from the line whenever the table does.
+// for the segment the branch starts at, and the drawing saved as SVG or PNG. It redraws from the
+// line whenever the table does while it is shown.
 #include "detail/BranchProfile.h"
 
 #include <QDialog>
@@ -8,6 +9,13 @@
 
 class DetailedLine;
 class QComboBox;
+class QPushButton;
+
+// Writes the drawing of `branch`, `size` pixels large, as SVG (a path ending in ".svg") or PNG
+// (anything else, drawn at twice the pixels for print), atomically; false with the reason in
+// `error` when it cannot be written.
+bool saveBranchProfilePicture(const BranchProfile &branch, const QFont &font, const QSize &size, const QString &path,
+                              QString *error);
 
 class BranchProfileView : public QWidget {
     Q_OBJECT
@@ -31,9 +39,13 @@ public:
     void refresh();
     QComboBox *branchBox() const { return m_branches; }
     BranchProfileView *view() const { return m_view; }
+    QPushButton *saveButton() const { return m_save; }
+    // Asks for a file and writes the drawing there.
+    void savePicture();
 
 private:
     DetailedLine &m_line;
     QComboBox *m_branches;
+    QPushButton *m_save;
     BranchProfileView *m_view;
 };

@@ -240,7 +240,7 @@ void DetailPanel::refresh()
     m_totalLength->setText(m_line.totalLengthText());
     m_totalArea->setText(m_line.totalAreaText());
     markCells();
-    if (m_profileWindow)
+    if (m_profileWindow && m_profileWindow->isVisible()) // a hidden one redraws when it is shown again
         m_profileWindow->refresh();
     if (m_fileCommands.tableShown)
         m_fileCommands.tableShown();
@@ -474,9 +474,9 @@ void DetailPanel::editNetworkOptions()
 
 void DetailPanel::showProfile()
 {
+    // kept once made, so that it opens again at the size and place the user left it
     if (!m_profileWindow)
         m_profileWindow = new BranchProfileWindow(m_line, m_window);
-    m_profileWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_profileWindow->refresh();
     m_profileWindow->show();
     m_profileWindow->raise();

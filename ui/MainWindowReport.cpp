@@ -33,7 +33,8 @@ void MainWindow::printReport()
                     MessageIcon::Information);
         return;
     }
-    const ReportDocument document(reportHeaderOf(m_presenter), m_presenter.state().report);
+    const ReportDocument document(reportHeaderOf(m_presenter), m_presenter.state().report,
+                                  m_presenter.state().warnings);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                       QPageLayout::Millimeter));
@@ -60,7 +61,7 @@ void MainWindow::exportReportPdf()
         fileFilter(FileKind::Pdf));
     if (path.isEmpty())
         return;
-    const ReportDocument document(reportHeaderOf(m_presenter), st.report);
+    const ReportDocument document(reportHeaderOf(m_presenter), st.report, st.warnings);
     QString error;
     if (!document.writePdf(path, &error))
         showMessage(QStringLiteral("出错：") + error, QStringLiteral("错误"), MessageIcon::Error);

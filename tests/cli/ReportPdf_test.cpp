@@ -1,6 +1,8 @@
 // `yusuan-cli calc … --pdf OUT`: an A4 page whose text holds the header and every line of the
 // report as the window shows it; `yusuan-cli detail FILE --pdf OUT`: the segment table on
 // landscape pages. Read back with pdftotext (poppler-utils).
+#include "tests/cli_runner.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -115,6 +117,27 @@ TEST(ReportPdf, ProjectHeadingStandsInThePageHeader)
     EXPECT_EQ(text.count(bare(QStringLiteral("某办公楼"))), 1) << "the body repeats the heading";
 }
 
+TEST(ReportPdf, CarriesTheWarningsTheWindowShowsBesideTheReport)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    // a steep plastic pipe of an estimate runs faster than its material allows
+    const CliRun r = cli({"calc", "--mode", "3", "--province", "北京", "--city", "北京", "--pipe", "PVC-U排水管",
+                          "--slope", "150", "--F", "20000", "--pdf", pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList warnings = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(warnings.isEmpty());
+    const QString text = bare(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    for (const QString &warning : warnings) {
+        ASSERT_TRUE(warning.startsWith(QStringLiteral("警告："))) << warning.toStdString();
+        EXPECT_TRUE(text.contains(bare(warning))) << warning.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(r.err.contains(QStringLiteral("m/s"))) << r.err.toStdString(); // the velocity's warning
+}
+
 TEST(ReportPdf, UnwritablePathFailsWithoutOutput)
 {
     int code = -1;
@@ -214,6 +237,88 @@ TEST(SegmentSheetPdf, EveryPageRepeatsTheHeaderRow)
     EXPECT_TRUE(all.contains(bare(QStringLiteral("第%1页共%1页").arg(pages))));
     for (int k = 1; k <= 80; ++k)
         EXPECT_TRUE(all.contains(QStringLiteral("%1-%2").arg(k).arg(k + 1))) << k;
+}
+
+// The stored tree with manholes named as designers name them ("Y1", "Y12"): ids as wide as its
+// numbers, and the profile's nine columns after the twenty.
+QString writeNamedTree(const QString &folder)
+{
+    QFile in(QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/tree.txt"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QStringDecoder("GBK").decode(in.readAll());
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString &line : lines) {
+        if (!line.contains(QLatin1Char('|')))
+            continue;
+        QStringList fields = line.split(QLatin1Char('|'));
+        for (const int node : {24, 25})
+            fields[node] = QStringLiteral("Y1") + fields[node];
+        line = fields.join(QLatin1Char('|'));
+    }
+    const QString path = folder + QStringLiteral("/tree.txt");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(QStringEncoder("GBK").encode(lines.join(QStringLiteral("\r\n"))));
+    return path;
+}
+
+TEST(SegmentSheetPdf, EveryNumberAndIdOfAWideTreeReadsBackWhole)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    const CliRun r = cli({"detail", writeNamedTree(dir.path()), "--pdf", pdf, "--project", "某小区雨水工程",
+                          "--designer", "张三", "--checker", "李四", "--date", "2026-12-01"});
+    ASSERT_TRUE(r.code == 0 || r.code == 4) << r.err.toStdString(); // the cover check may fail
+    const QStringList table = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(table.size(), 6);
+    ASSERT_EQ(table[0].count(QLatin1Char('\t')), 28) << "the tree's sheet has 29 columns";
+    const QString layout = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList printed = layout.split(QLatin1Char('\n'));
+    // a row's cells, read as the words of the printed lines that begin with its id (one line per
+    // part of a table printed in parts), stand whole and in the table's order
+    for (int r = 1; r <= 5; ++r) {
+        const QStringList cells = table[r].split(QLatin1Char('\t'));
+        const QString id = cells[0];
+        ASSERT_TRUE(id.startsWith(QStringLiteral("Y1"))) << id.toStdString();
+        QStringList words;
+        int lines = 0;
+        for (const QString &line : printed) {
+            QStringList lineWords = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (lineWords.isEmpty() || lineWords[0] != id)
+                continue;
+            ++lines;
+            words += lineWords.mid(1);
+        }
+        EXPECT_GE(lines, 1) << id.toStdString() << "\n" << layout.toStdString();
+        qsizetype at = 0;
+        for (int c = 1; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            const qsizetype found = words.indexOf(cells[c], at);
+            EXPECT_GE(found, 0) << id.toStdString() << " column " << c << ": " << cells[c].toStdString() << "\n"
+                                << words.join(' ').toStdString();
+            if (found >= 0)
+                at = found + 1;
+        }
+    }
+    // the project heading stands in the sheet's heading; the user's date for the printing date
+    const QString text = bare(layout);
+    for (const char *line : {"工程名称：某小区雨水工程", "设计：张三", "校对：李四", "日期：2026-12-01"})
+        EXPECT_TRUE(text.contains(bare(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
+}
+
+TEST(SegmentSheetPdf, HeadingOptionsGoWithAWrittenSheetOnly)
+{
+    QTemporaryDir dir;
+    const CliRun r = cli({"detail", writeLine(dir.path(), 3), "--designer", "张三"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, QStringLiteral("--designer 只与 --pdf 或 --xlsx 一起使用\n"));
+    EXPECT_TRUE(r.out.isEmpty());
 }
 
 TEST(SegmentSheetPdf, UnwritablePathFailsWithoutOutput)

@@ -200,9 +200,8 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     ASSERT_FALSE(p.sheet.isEmpty());
 
     EXPECT_EQ(text(p, "A1"), "排水管道计算表");
-    EXPECT_TRUE(text(p, "A2").startsWith("编制:")) << text(p, "A2").toStdString();
-    for (const char *signer : {"计算人:", "复核:", "日期:"})
-        EXPECT_TRUE(text(p, "A2").contains(signer)) << signer;
+    // no project heading set: no line of blanks to sign on, the row stays as spacing
+    EXPECT_TRUE(text(p, "A2").trimmed().isEmpty()) << text(p, "A2").toStdString();
     EXPECT_EQ(text(p, "A5"), "  默认重现期P(年): P=3年  ");
     EXPECT_EQ(text(p, "A6"), "  地面集水时间t1(分钟): t1=10分钟");
     EXPECT_EQ(text(p, "A7"), "  地区: 北京-北京      默认管材: 管<材>&甲");
@@ -243,6 +242,31 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     EXPECT_GE(p.rowHeights.value(13), 45);
     EXPECT_TRUE(p.core.contains("<dc:title>雨水水力计算表</dc:title>"));
     EXPECT_TRUE(p.core.contains("<dc:subject>雨水水力计算表</dc:subject>"));
+}
+
+TEST(DetailWorkbook, TheProjectHeadingsNamesAndDateStandUnderTheTitle)
+{
+    const struct {
+        ProjectHeading project;
+        const char *line;
+    } cases[] = {
+        {{"某小区雨水工程", "张三", "李四", "2026-12-01"},
+         "工程名称: 某小区雨水工程    设计: 张三    校对: 李四    日期: 2026-12-01"},
+        {{"", " 张三 ", "", ""}, "设计: 张三"},
+        {{"", "", "", "2026年12月"}, "日期: 2026年12月"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.xlsx");
+        WorkbookHeading h = heading();
+        h.project = c.project;
+        writeDetailWorkbook(path, h, threeRows());
+        const Package p = readPackage(path);
+        EXPECT_EQ(text(p, "A2"), QString::fromUtf8(c.line));
+        for (const QString &s : p.strings)
+            EXPECT_FALSE(s.contains("____")) << s.toStdString();
+        EXPECT_EQ(text(p, "A5"), "  默认重现期P(年): P=3年  "); // the rows below keep their places
+    }
 }
 
 TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)

@@ -339,6 +339,11 @@ TEST_F(DetailedLineTest, ATreeSheetCarriesTheProfileColumnsAPlainLineDoesNot)
     const WorkbookHeading heading = l.sheetHeading();
     EXPECT_EQ(heading.network, networkHeading(NetworkOptions{}));
     EXPECT_TRUE(heading.profileNotes.contains("覆土按管内顶计算，未计管壁厚度"));
+    // the sheet's heading carries the project heading of 文件 > 计算书抬头…
+    EXPECT_TRUE(heading.project.isEmpty());
+    presenter->setProjectHeading({"某小区雨水工程", "张三", "李四", "2026-12-01"});
+    EXPECT_EQ(l.sheetHeading().project.designer, "张三");
+    EXPECT_EQ(l.sheetHeading().project.name, "某小区雨水工程");
 
     // the main line is the longer of the two branches into A2 (equal here: the first row wins)
     EXPECT_EQ(l.drawnBranchStart(), 1);

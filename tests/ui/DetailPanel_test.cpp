@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -341,6 +342,34 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     profile->branchBox()->setCurrentIndex(2); // from X1-Y3
     EXPECT_EQ(profile->view()->branch().manholes.front().node, "X1");
     snapshot(profile, "branch-profile");
+    // the drawing saved as SVG and as PNG, the manholes named in both
+    QTemporaryDir pictures;
+    QString error;
+    const QString svg = pictures.filePath("profile.svg"), png = pictures.filePath("profile.png");
+    ASSERT_TRUE(saveBranchProfilePicture(profile->view()->branch(), profile->view()->font(), profile->view()->size(),
+                                         svg, &error))
+        << error.toStdString();
+    QFile svgFile(svg);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const QString svgText = QString::fromUtf8(svgFile.readAll());
+    EXPECT_TRUE(svgText.contains("<svg"));
+    for (const char *node : {"X1", "Y3", "Y4", "井号", "桩号m", "埋深m"})
+        EXPECT_TRUE(svgText.contains(QString::fromUtf8(node))) << node;
+    ASSERT_TRUE(saveBranchProfilePicture(profile->view()->branch(), profile->view()->font(), profile->view()->size(),
+                                         png, &error));
+    const QImage saved(png);
+    EXPECT_EQ(saved.size(), profile->view()->size() * 2);
+    EXPECT_FALSE(saveBranchProfilePicture(profile->view()->branch(), profile->view()->font(), profile->view()->size(),
+                                          pictures.filePath("no-folder/profile.png"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // closed and opened again: the size the user gave it, not the first one
+    profile->resize(900, 560);
+    const QSize chosen = profile->size();
+    profile->close();
+    panel->showProfile();
+    ASSERT_EQ(panel->profileWindow(), profile);
+    EXPECT_EQ(profile->size(), chosen);
+    EXPECT_EQ(profile->view()->branch().manholes.front().node, "X1"); // the branch chosen before
     profile->close();
 
     // saved, cleared and loaded again: the same columns come back after the automatic 复算
