@@ -338,8 +338,7 @@ QList<CommandHelp> buildCommands()
                          "--storm-P 只与 --swmm-check 一起使用；--swmm-check 的降雨历时不短于出水口汇流时间的 2 倍。"),
           QStringLiteral("--branch、--all-branches、--horizontal-scale 与 --vertical-scale 只与 --dxf 一起使用；"
                          "--branch 与 --all-branches 只能给出一个。"),
-          QStringLiteral("--project、--designer、--checker 与 --date 只与 --pdf 或 --xlsx 一起使用。"),
-          kPlaceNote},
+          QStringLiteral("--project、--designer、--checker 与 --date 只与 --pdf 或 --xlsx 一起使用。"), kPlaceNote},
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
           QStringLiteral("detail 管网.txt --swmm-check --storm-P 50"),

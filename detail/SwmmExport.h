@@ -45,9 +45,9 @@ struct SwmmModelRequest {
 };
 
 struct SwmmModel {
-    QString text;    // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments;
-                     // no line longer than the 1 023 bytes SWMM reads (UTF-8)
-    QString problem; // why no model was written, in Chinese; empty when text holds one
+    QString text;                 // the input file, CR LF lines; names and numbers ASCII, Chinese only in comments;
+                                  // no line longer than the 1 023 bytes SWMM reads (UTF-8)
+    QString problem;              // why no model was written, in Chinese; empty when text holds one
     std::vector<QString> linkIds; // per segment, the conduit's id (and its subcatchment's)
 };
 
