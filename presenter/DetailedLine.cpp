@@ -395,7 +395,8 @@ void DetailedLine::restore(SheetState state)
     m_filePath = state.filePath;
     m_fileEncoding = state.fileEncoding;
     m_grid.clear();
-    fill(1, int(m_segments.size()));
+    if (!m_segments.empty()) // an empty sheet keeps the cleared grid's blank row, as 清空 leaves it
+        fill(1, int(m_segments.size()));
     // the restored rows may hold results of inputs that are no longer on screen
     m_checks.clear();
     tableChanged();

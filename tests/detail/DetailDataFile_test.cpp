@@ -204,7 +204,7 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
         {"no segments", file120({}, "0"), "数据文件第9行有误：文件中没有管段数据"},
         {"no count line", noCount, "数据文件缺少“管段数”一行"},
         {"bad return period", QStringList(file120({kDitchRow})).replaceInStrings("重现期=3", "重现期=三"),
-         "数据文件第4行有误：“三”不是有效的数值"},
+         "数据文件第4行有误：重现期“三”不是有效的数值"},
         {"old file, short column", shortColumn, "数据文件第8行有误：该列只有1个管段的数据，应有2个"},
         {"old file ends early", fewColumns, "数据文件第13行有误：旧版本数据文件应有18行列数据，文件提前结束"},
     };

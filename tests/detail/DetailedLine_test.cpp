@@ -648,8 +648,9 @@ TEST_F(DetailedLineTest, SlopeZeroFollowsTheDefaultSlopeOfEachRun)
     for (const auto &[typed, shown, drop] : {std::tuple{"5", "5.00", "0.50"}, std::tuple{"8", "8.00", "0.80"}}) {
         const bool ranBefore = l.resultsCurrent();
         presenter->setInput(InputBox::Slope, typed);
-        if (ranBefore)
+        if (ranBefore) {
             EXPECT_TRUE(l.resultsOutOfDate()); // the results belong to the old default
+        }
         l.runInitial();
         ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
         EXPECT_EQ(l.segments()[0].slope, 0);

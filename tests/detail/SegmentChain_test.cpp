@@ -117,7 +117,9 @@ TEST_F(SegmentChainTest, DefaultSlopeOnlyWhereTheSlopeIsZero)
     SegmentList line = {pipe(100, 0.01, 0.6, 0), pipe(50, 0.01, 0.6, 2.5)};
     line[1].extraFlow = 1;
     ASSERT_TRUE(run(line, false, QStringLiteral("7.5")).error.isEmpty());
-    EXPECT_EQ(line[0].slope, 7.5);
+    // the segment keeps "default"; the run records the slope it used
+    EXPECT_EQ(line[0].slope, 0);
+    EXPECT_EQ(line[0].slopeUsed, 7.5);
     EXPECT_EQ(line[1].slope, 2.5);
     EXPECT_DOUBLE_EQ(line[0].fall, 0.75);
     EXPECT_DOUBLE_EQ(line[1].fall, 0.125);

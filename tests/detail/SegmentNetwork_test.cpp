@@ -1,4 +1,5 @@
 #include "detail/SegmentNetwork.h"
+#include "detail/SheetSchema.h"
 #include "tests/detail/WorkedTree.h"
 
 #include <gtest/gtest.h>

@@ -353,7 +353,8 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
     const QString svgText = QString::fromUtf8(svgFile.readAll());
     EXPECT_TRUE(svgText.contains("<svg"));
-    for (const char *node : {"X1", "Y3", "Y4", "井号", "桩号m", "埋深m"})
+    // the band's names: an SVG text span holds one font's run, so "桩号m" is two spans
+    for (const char *node : {"X1", "Y3", "Y4", "井号", "桩号", "埋深"})
         EXPECT_TRUE(svgText.contains(QString::fromUtf8(node))) << node;
     ASSERT_TRUE(saveBranchProfilePicture(profile->view()->branch(), profile->view()->font(), profile->view()->size(),
                                          png, &error));

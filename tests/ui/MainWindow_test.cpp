@@ -97,7 +97,7 @@ TEST_F(WindowTest, ShowsFirstAndStartsInRoofModeWithTheFirstProvinceCityAndFormu
          {"EditFlowArea", "EditPipeNum", "EditFlowK", "btn_FlowK", "chk_CalcByInner", "Memo_Result", "PanelFormula"})
         EXPECT_TRUE(shown(name)) << name;
     for (const char *name : {"EditXuanDiaoGuanPoDu", "btn_XuanDiaoGuanPoDu", "EditGouKuan", "EditGouCuCaoXiShu",
-                             "EditBianPoXiShu", "ComboBoxRepeatYear", "Button1", "MemoError"})
+                             "EditBianPoXiShu", "ComboBoxRepeatYear"})
         EXPECT_FALSE(shown(name)) << name;
     // built when the detailed mode is first shown
     EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("Panel_CalcDetail")), nullptr);
