@@ -78,7 +78,7 @@ struct Options {
 
 bool isHelpOption(const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 bool isVersionOption(const QString &a) { return a == QLatin1String("--version"); }
-// Whether `--name` takes no value. Options are per command: `--save` is a flag of fit and names a
+// Whether the option `a` takes no value. Options are per command: `--save` is a flag of fit and names a
 // file in detail. Before the command is known (options written ahead of any command), an option is a
 // flag only when every command that has it takes it so.
 bool isFlag(const QString &a, const CommandHelp *command)

@@ -10,7 +10,7 @@ using S = ColumnSource;
 using G = ColumnGroup;
 using A = ColumnAlign;
 
-constexpr SheetColumnSpec kColumns[kSheetColumnCount] = {
+constexpr SheetColumnDefinition kColumns[kSheetColumnCount] = {
     {C::Id, "管段编号", "设计管段\n编号", "", -1, T::Label, S::Input, G::Chain, A::Center, 8.5},
     {C::Length, "管段长度m", "管长L\n（米）", "m", 2, T::Number, S::Input, G::Chain, A::Right, 8.5},
     {C::OwnArea, "本段面积ha", "本段汇水面积（公顷）", "ha", 4, T::Number, S::Input, G::Chain, A::Right, 8.5},
@@ -63,9 +63,9 @@ static_assert(inOrder(), "sheet columns must be listed in their order, numbers w
 
 } // namespace
 
-const SheetColumnSpec &sheetColumn(SheetColumn column) { return kColumns[int(column)]; }
+const SheetColumnDefinition &sheetColumn(SheetColumn column) { return kColumns[int(column)]; }
 
-const SheetColumnSpec &sheetColumn(int index) { return kColumns[index]; }
+const SheetColumnDefinition &sheetColumn(int index) { return kColumns[index]; }
 
 int columnDecimals(SheetColumn column) { return kColumns[int(column)].decimals; }
 

@@ -63,7 +63,7 @@ enum class ColumnSource {
 
 enum class ColumnAlign { Left, Center, Right };
 
-struct SheetColumnSpec {
+struct SheetColumnDefinition {
     SheetColumn column;
     const char *header;      // the window's, the clipboard's, the paper's and the command line's: "管段长度m"
     const char *sheetHeader; // the workbook's, in the form designers print: "管长L\n（米）"
@@ -77,8 +77,8 @@ struct SheetColumnSpec {
 };
 
 // Every column, in sheet order.
-const SheetColumnSpec &sheetColumn(SheetColumn column);
-const SheetColumnSpec &sheetColumn(int index);
+const SheetColumnDefinition &sheetColumn(SheetColumn column);
+const SheetColumnDefinition &sheetColumn(int index);
 constexpr int columnIndex(SheetColumn column) { return int(column); }
 
 // Places of a Number column (-1 for any other or an index outside the sheet).

@@ -75,13 +75,13 @@ TEST(SheetSchema, ColumnsAreListedOnceInSheetOrder)
 {
     QStringList headers, sheet;
     for (int c = 0; c < kSheetColumnCount; ++c) {
-        const SheetColumnSpec &spec = sheetColumn(c);
-        EXPECT_EQ(columnIndex(spec.column), c);
-        EXPECT_EQ(spec.group == ColumnGroup::Profile, c >= kChainColumnCount) << c;
-        EXPECT_EQ(spec.text == ColumnText::Number, spec.decimals >= 0) << c;
-        EXPECT_GT(spec.workbookWidth, 0) << c;
-        headers << QString::fromUtf8(spec.header);
-        sheet << QString::fromUtf8(spec.sheetHeader);
+        const SheetColumnDefinition &column = sheetColumn(c);
+        EXPECT_EQ(columnIndex(column.column), c);
+        EXPECT_EQ(column.group == ColumnGroup::Profile, c >= kChainColumnCount) << c;
+        EXPECT_EQ(column.text == ColumnText::Number, column.decimals >= 0) << c;
+        EXPECT_GT(column.workbookWidth, 0) << c;
+        headers << QString::fromUtf8(column.header);
+        sheet << QString::fromUtf8(column.sheetHeader);
     }
     EXPECT_EQ(QSet<QString>(headers.begin(), headers.end()).size(), kSheetColumnCount);
     EXPECT_EQ(QSet<QString>(sheet.begin(), sheet.end()).size(), kSheetColumnCount);
