@@ -522,8 +522,28 @@ void DetailedLine::runInitial() { runChain(false); }
 
 void DetailedLine::runRecalculation() { runChain(true); }
 
+bool DetailedLine::runInputsTaken()
+{
+    // t1 always; the default slope only for a sheet with a segment that takes it
+    const bool takesDefault =
+        std::any_of(m_segments.begin(), m_segments.end(), [](const Segment &s) { return s.slope == 0; });
+    for (const auto &[input, box] : {std::pair{SheetInput::InletTime, InputBox::StormTime},
+                                     std::pair{SheetInput::DefaultSlope, InputBox::Slope}}) {
+        if (input == SheetInput::DefaultSlope && !takesDefault)
+            continue;
+        if (const QString problem = sheetInputProblem(input, m_presenter.input(box)); !problem.isEmpty()) {
+            m_view->showBalloon(box, QStringLiteral("出错：") + problem);
+            m_lastStop = problem;
+            return false;
+        }
+    }
+    return true;
+}
+
 void DetailedLine::runChain(bool recalculation)
 {
+    if (!m_segments.empty() && !runInputsTaken())
+        return;
     m_recalculation = recalculation;
     m_lastStop.clear();
     m_resultsValid = false;

@@ -236,6 +236,8 @@ public:
 private:
     void fill(int first, int last);
     void runChain(bool recalculation);
+    // Whether the header boxes a run reads hold what a saved file may hold; else a balloon on the box.
+    bool runInputsTaken();
     LineBasis currentBasis() const;
     // A segment or the whole table changed: results are out of date and the work unsaved.
     void tableChanged();

@@ -689,6 +689,48 @@ TEST_F(DetailedLineTest, ASaveTheReaderWouldRefuseWritesNothing)
     EXPECT_TRUE(l.readData(path));
 }
 
+// A run reads the header boxes by the saver's rule: it never computes from a value the file
+// could not hold. The default slope matters only to a sheet that takes it.
+TEST_F(DetailedLineTest, ARunRefusesHeaderValuesASaveWouldRefuse)
+{
+    DetailedLine &l = line();
+    SegmentForm typed = l.addForm();
+    typed.material = material("管材4");
+    typed.length = "120";
+    typed.slope = "0";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, typed).accepted);
+    l.runInitial();
+    ASSERT_TRUE(l.resultsCurrent());
+    const struct {
+        InputBox box;
+        const char *typed, *balloon;
+    } refused[] = {
+        {InputBox::StormTime, "0.001", "出错：地面集水时间t1“0.001”应大于0"},
+        {InputBox::StormTime, "", "出错：地面集水时间t1“”不是有效的数值"},
+        {InputBox::Slope, "abc", "出错：默认坡度“abc”不是有效的数值"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        const QString kept = presenter->input(r.box);
+        presenter->setInput(r.box, r.typed);
+        view.balloons.clear();
+        l.runInitial();
+        ASSERT_EQ(view.balloons.size(), 1);
+        EXPECT_EQ(view.balloons[0].toStdString(), r.balloon);
+        EXPECT_EQ(view.balloonBox, r.box);
+        EXPECT_FALSE(l.resultsCurrent());
+        presenter->setInput(r.box, kept);
+    }
+    // every segment with its own slope: the default box is not read
+    SegmentForm f = l.modifyForm(1);
+    f.slope = "5";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 1, f).accepted);
+    presenter->setInput(InputBox::Slope, "abc");
+    l.runInitial();
+    EXPECT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+    EXPECT_TRUE(l.resultsCurrent());
+}
+
 TEST_F(DetailedLineTest, TotalsGoWithTheRows)
 {
     DetailedLine &l = line();
