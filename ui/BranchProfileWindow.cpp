@@ -4,6 +4,8 @@
 #include "presenter/DetailedLine.h"
 #include "print/BranchProfilePainter.h"
 #include "common/FileErrors.h"
+#include "common/CalcError.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -14,12 +16,19 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+const QString kSizeSection = QStringLiteral("PROFILEWINDOW");
+
+} // namespace
 
 BranchProfileView::BranchProfileView(QWidget *parent) : QWidget(parent)
 {
@@ -93,9 +102,10 @@ bool saveBranchProfilePicture(const BranchProfile &branch, const QFont &font, co
     return true;
 }
 
-BranchProfileWindow::BranchProfileWindow(DetailedLine &line, QWidget *parent)
+BranchProfileWindow::BranchProfileWindow(DetailedLine &line, const QString &settingsFile, QWidget *parent)
     : QDialog(parent, Qt::Window),
       m_line(line),
+      m_settingsFile(settingsFile),
       m_branches(new QComboBox(this)),
       m_save(new QPushButton(QStringLiteral("保存图片…"), this)),
       m_view(new BranchProfileView(this))
@@ -119,12 +129,29 @@ BranchProfileWindow::BranchProfileWindow(DetailedLine &line, QWidget *parent)
     v->setMenuBar(menus);
     v->addLayout(top);
     v->addWidget(m_view, 1);
-    resize(820, 420);
+    QSize size(820, 420);
+    if (const auto kept = m_settingsFile.isEmpty() ? std::nullopt : readWindowSize(m_settingsFile, kSizeSection))
+        size = *kept;
+    if (const QScreen *s = parent ? parent->screen() : screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
     connect(m_branches, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_line.setDrawnBranch(m_branches->itemData(index).toInt());
         m_view->setBranch(m_line.drawnBranch());
     });
     refresh();
+}
+
+void BranchProfileWindow::hideEvent(QHideEvent *e)
+{
+    QDialog::hideEvent(e);
+    if (m_settingsFile.isEmpty())
+        return;
+    try {
+        writeWindowSize(m_settingsFile, kSizeSection, size());
+    } catch (const CalcError &) {
+        // a settings file that cannot be written only costs the size
+    }
 }
 
 void BranchProfileWindow::refresh()

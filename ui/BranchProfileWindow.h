@@ -34,7 +34,8 @@ private:
 class BranchProfileWindow : public QDialog {
     Q_OBJECT
 public:
-    BranchProfileWindow(DetailedLine &line, QWidget *parent);
+    // The window opens at the size it was left at, kept in `settingsFile` (none: not remembered).
+    BranchProfileWindow(DetailedLine &line, const QString &settingsFile, QWidget *parent);
     // Lists the line's segments again and draws the chosen branch.
     void refresh();
     QComboBox *branchBox() const { return m_branches; }
@@ -43,8 +44,12 @@ public:
     // Asks for a file and writes the drawing there.
     void savePicture();
 
+protected:
+    void hideEvent(QHideEvent *e) override;
+
 private:
     DetailedLine &m_line;
+    QString m_settingsFile;
     QComboBox *m_branches;
     QPushButton *m_save;
     BranchProfileView *m_view;

@@ -476,7 +476,9 @@ void DetailPanel::showProfile()
 {
     // kept once made, so that it opens again at the size and place the user left it
     if (!m_profileWindow)
-        m_profileWindow = new BranchProfileWindow(m_line, m_window);
+        m_profileWindow = new BranchProfileWindow(
+            m_line, m_presenter.paths().settingsFolder.isEmpty() ? QString() : m_presenter.paths().settingsFile,
+            m_window);
     m_profileWindow->refresh();
     m_profileWindow->show();
     m_profileWindow->raise();

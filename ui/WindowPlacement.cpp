@@ -87,3 +87,26 @@ void writeWindowGeometry(const QString &settingsFile, const StoredWindowGeometry
     ini.writeInteger(kSection, kHeight, geometry.size.height());
     ini.save();
 }
+
+std::optional<QSize> readWindowSize(const QString &settingsFile, const QString &section)
+{
+    IniFile ini(settingsFile);
+    ini.load();
+    if (!ini.loadProblem().isEmpty())
+        return std::nullopt;
+    const int width = ini.readInteger(section, kWidth, 0), height = ini.readInteger(section, kHeight, 0);
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+void writeWindowSize(const QString &settingsFile, const QString &section, const QSize &size)
+{
+    IniFile ini(settingsFile);
+    ini.load();
+    if (!ini.loadProblem().isEmpty())
+        return;
+    ini.writeInteger(section, kWidth, size.width());
+    ini.writeInteger(section, kHeight, size.height());
+    ini.save();
+}

@@ -24,3 +24,8 @@ std::optional<StoredWindowGeometry> readWindowGeometry(const QString &settingsFi
 // Rewrites only the window's section; every other line stays. Throws CalcError when the file
 // cannot be written; leaves a file it could not read alone.
 void writeWindowGeometry(const QString &settingsFile, const StoredWindowGeometry &geometry);
+
+// A secondary window's size alone, in its own section (the window manager places it by its
+// parent): nothing when none is kept or it is not positive; written like writeWindowGeometry.
+std::optional<QSize> readWindowSize(const QString &settingsFile, const QString &section);
+void writeWindowSize(const QString &settingsFile, const QString &section, const QSize &size);

@@ -4,6 +4,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/SegmentDialog.h"
 #include "ui/BranchProfileWindow.h"
+#include "ui/WindowPlacement.h"
 #include "print/SegmentSheetDocument.h"
 
 #include <QAction>
@@ -371,6 +372,10 @@ TEST(DetailPanelWindow, TreeTypedInTheDialogShowsTheProfileColumnsAndTheDrawing)
     ASSERT_EQ(panel->profileWindow(), profile);
     EXPECT_EQ(profile->size(), chosen);
     EXPECT_EQ(profile->view()->branch().manholes.front().node, "X1"); // the branch chosen before
+    // and in the next session: the size is kept in options.ini
+    const QString settings = w.home.filePath("user/options.ini");
+    EXPECT_EQ(readWindowSize(settings, "PROFILEWINDOW"), std::optional<QSize>(chosen));
+    EXPECT_EQ(BranchProfileWindow(panel->line(), settings, &window).size(), chosen);
     profile->close();
 
     // saved, cleared and loaded again: the same columns come back after the automatic 复算
