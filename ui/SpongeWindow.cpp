@@ -8,6 +8,8 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -172,6 +174,23 @@ QWidget *SpongeWindow::buildSiteTab()
     row->addWidget(save);
     row->addWidget(send);
     layout->addLayout(row);
+
+    // ψm for one segment of the detailed sheet, chosen by its id
+    m_segmentRow = new QWidget(tab);
+    auto *toSegment = new QHBoxLayout(m_segmentRow);
+    toSegment->setContentsMargins(0, 0, 0, 0);
+    toSegment->addStretch();
+    toSegment->addWidget(new QLabel(QStringLiteral("室外详算管段："), m_segmentRow));
+    m_segmentBox = new QComboBox(m_segmentRow);
+    m_segmentBox->setObjectName(QStringLiteral("cbx_Segment"));
+    m_segmentBox->setMinimumContentsLength(10);
+    toSegment->addWidget(m_segmentBox);
+    auto *sendToSegment = button(QStringLiteral("送至管段ψ"), "btn_SendPsiSegment", m_segmentRow);
+    sendToSegment->setToolTip(QStringLiteral("把综合流量径流系数 ψm 填入所选管段的径流系数（可撤销）"));
+    toSegment->addWidget(sendToSegment);
+    m_segmentRow->setVisible(false);
+    layout->addWidget(m_segmentRow);
+    connect(sendToSegment, &QPushButton::clicked, this, &SpongeWindow::sendFlowCoefficientToSegment);
     connect(calc, &QPushButton::clicked, this, &SpongeWindow::weighSite);
     connect(save, &QPushButton::clicked, this, &SpongeWindow::saveSurfaceTable);
     connect(send, &QPushButton::clicked, this, &SpongeWindow::sendFlowCoefficient);
@@ -290,6 +309,35 @@ void SpongeWindow::setFlowCoefficientReceiver(std::function<void(const QString &
     m_sendButton->setVisible(bool(m_flowReceiver));
 }
 
+void SpongeWindow::setSegmentReceiver(std::function<QStringList()> labels,
+                                      std::function<QString(int, const QString &)> send)
+{
+    m_segmentLabels = std::move(labels);
+    m_segmentSender = std::move(send);
+    m_segmentRow->setVisible(m_segmentLabels && m_segmentSender);
+    refreshSegments();
+}
+
+void SpongeWindow::refreshSegments()
+{
+    if (!m_segmentLabels)
+        return;
+    const QString chosen = m_segmentBox->currentText();
+    const QStringList labels = m_segmentLabels();
+    m_segmentBox->clear();
+    for (int i = 0; i < labels.size(); ++i)
+        m_segmentBox->addItem(labels[i], i);
+    m_segmentBox->setCurrentIndex(std::max(0, int(labels.indexOf(chosen))));
+}
+
+bool SpongeWindow::event(QEvent *e)
+{
+    // the sheet may have changed while this window was in the background
+    if (e->type() == QEvent::WindowActivate)
+        refreshSegments();
+    return ToolWindow::event(e);
+}
+
 void SpongeWindow::showSite()
 {
     const QScopedValueRollback<bool> showing(m_showingSite, true);
@@ -399,6 +447,29 @@ void SpongeWindow::sendFlowCoefficient()
         weighSite();
     if (m_flowReceiver && m_presenter.state().weighted)
         m_flowReceiver(m_presenter.flowCoefficientText());
+}
+
+void SpongeWindow::sendFlowCoefficientToSegment()
+{
+    if (!m_segmentSender || !m_segmentLabels)
+        return;
+    if (!m_presenter.state().weighted)
+        weighSite();
+    if (!m_presenter.state().weighted)
+        return;
+    // the segment the user sees chosen, still at its place in the sheet; else nothing is changed
+    const int index = m_segmentBox->currentData().toInt();
+    const QString chosen = m_segmentBox->currentText();
+    const QStringList labels = m_segmentLabels();
+    if (m_segmentBox->currentIndex() < 0 || labels.value(index) != chosen) {
+        refreshSegments();
+        m_problemLine->setText(labels.isEmpty()
+                                   ? QStringLiteral("出错：室外详算表中还没有管段")
+                                   : QStringLiteral("出错：管段“%1”已不在室外详算表中，请重新选择").arg(chosen));
+        return;
+    }
+    const QString problem = m_segmentSender(index, m_presenter.flowCoefficientText());
+    m_problemLine->setText(problem.isEmpty() ? QString() : QStringLiteral("出错：") + problem);
 }
 
 QString SpongeWindow::askRainfallPath(bool publishedTable)

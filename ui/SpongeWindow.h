@@ -8,6 +8,7 @@
 #include <functional>
 
 class NumberEdit;
+class QComboBox;
 class QChartView;
 class QLabel;
 class QPlainTextEdit;
@@ -24,6 +25,10 @@ public:
 
     // Who takes the weighted flow coefficient (送至主窗口ψ); without one the button stays hidden.
     void setFlowCoefficientReceiver(std::function<void(const QString &)> receiver);
+    // Who lists the detailed sheet's segments and takes ψm for one of them (送至管段ψ): the sender
+    // answers why the segment refused it, or nothing. Without them that row stays hidden.
+    void setSegmentReceiver(std::function<QStringList()> labels,
+                            std::function<QString(int segment, const QString &psi)> send);
     void setProjectHeading(const ProjectHeading &heading) { m_heading = heading; }
 
     const SpongePresenter &presenter() const { return m_presenter; }
@@ -36,8 +41,12 @@ public:
     void findDesignDepth();
     void computeVolume(VolumeKind kind);
     void sendFlowCoefficient();
+    void sendFlowCoefficientToSegment();
+    // Lists the sheet's segments again, keeping the chosen one where it still is.
+    void refreshSegments();
 
 protected:
+    bool event(QEvent *e) override;
     // What lies outside the window; the window tests replace these.
     virtual QString askRainfallPath(bool publishedTable);
     virtual QString askPdfPath();
@@ -57,6 +66,10 @@ private:
     SpongePresenter m_presenter;
     ProjectHeading m_heading;
     std::function<void(const QString &)> m_flowReceiver;
+    std::function<QStringList()> m_segmentLabels;
+    std::function<QString(int, const QString &)> m_segmentSender;
+    QComboBox *m_segmentBox;
+    QWidget *m_segmentRow;
     QTabWidget *m_tabs;
     QTableWidget *m_siteTable;
     QLabel *m_siteResult, *m_rainfallFile, *m_problemLine;

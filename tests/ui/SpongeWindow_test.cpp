@@ -3,12 +3,18 @@
 // files leaving nothing computed, and the report written to PDF with the project heading.
 #include "ui/MainWindow.h"
 #include "ui/SpongeWindow.h"
+#include "ui/DetailPanel.h"
+#include "presenter/DetailedLine.h"
+#include "detail/SheetSchema.h"
 #include "tests/ui/window_fixture.h"
 #include "sponge/SurfaceCoefficients.h"
 #include "common/TextFiles.h"
 
 #include <QAction>
 #include <QChartView>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -97,6 +103,55 @@ TEST_F(SpongeMainWindowTest, WeightedPsiSentToTheMainWindowChangesItsReport)
     const QString after = window->presenter().state().report;
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.contains("综合径流系数 ψ = 0.82")) << after.toStdString();
+}
+
+// ψm into one segment of the detailed sheet: that segment alone changes, as an edit the user can
+// take back; a segment deleted meanwhile is named, and nothing else is touched.
+TEST_F(SpongeMainWindowTest, WeightedPsiSentToASegmentChangesThatSegmentOnly)
+{
+    start();
+    ASSERT_TRUE(started);
+    findControl<QRadioButton>(window.get(), "RadioButton4")->click(); // 室外详算
+    auto *panel = window->findChild<DetailPanel *>("DetailPanel");
+    ASSERT_TRUE(panel);
+    DetailedLine &line = panel->line();
+    for (const char *length : {"40", "60"}) {
+        SegmentForm f = line.addForm();
+        f.length = QString::fromUtf8(length);
+        f.runoff = "0.65";
+        ASSERT_TRUE(line.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    }
+    panel->refresh();
+
+    window->findChild<QAction *>(QStringLiteral("menu_SpongeTool"))->trigger();
+    auto *sponge = window->findChild<SpongeWindow *>();
+    ASSERT_TRUE(sponge);
+    auto *table = findControl<QTableWidget>(sponge, "SG_Surfaces");
+    setArea(table, QStringLiteral("硬屋面、未铺石子的平屋面、沥青屋面"), QStringLiteral("1000"));
+    setArea(table, QStringLiteral("混凝土和沥青路面"), QStringLiteral("600"));
+    setArea(table, QStringLiteral("绿地"), QStringLiteral("400"));
+    auto *segments = findControl<QComboBox>(sponge, "cbx_Segment");
+    ASSERT_TRUE(segments->isVisible());
+    ASSERT_EQ(segments->count(), 2);
+    segments->setCurrentIndex(1);
+    const QString second = segments->currentText();
+    findControl<QPushButton>(sponge, "btn_SendPsiSegment")->click();
+    EXPECT_TRUE(findControl<QLabel>(sponge, "lbl_Problem")->text().isEmpty());
+    EXPECT_EQ(line.segments()[0].runoffCoefficient, 0.65);
+    EXPECT_EQ(line.segments()[1].runoffCoefficient, 0.82);
+    auto *grid = window->findChild<QTableWidget *>("SG_DetailCalc");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, columnIndex(SheetColumn::Runoff))->text(), "0.820");
+    ASSERT_TRUE(line.undo());
+    EXPECT_EQ(line.segments()[1].runoffCoefficient, 0.65);
+
+    // the chosen segment deleted behind the window's back: named, nothing changed
+    line.deleteSegment(2);
+    findControl<QPushButton>(sponge, "btn_SendPsiSegment")->click();
+    EXPECT_EQ(findControl<QLabel>(sponge, "lbl_Problem")->text(),
+              "出错：管段“" + second + "”已不在室外详算表中，请重新选择");
+    EXPECT_EQ(line.segments()[0].runoffCoefficient, 0.65);
+    EXPECT_EQ(segments->count(), 1);
 }
 
 class SpongeWindowTest : public ::testing::Test {
