@@ -268,9 +268,10 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         try {
             writeFileAtomically(path, dxf.file);
         } catch (const CalcError &e) {
-            printError(QStringLiteral("无法写入 %1：%2").arg(path, e.message()));
+            printError(cannotWrite(path, e.message()));
             return ExitCode::NoResult;
         }
+        printLinkNote(path);
     }
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)

@@ -1,6 +1,5 @@
 #include "ui/BranchProfileWindow.h"
 
-#include "ui/DrawingExportDialog.h"
 #include "presenter/DetailedLine.h"
 #include "print/BranchProfilePainter.h"
 #include "common/FileErrors.h"
@@ -125,7 +124,12 @@ BranchProfileWindow::BranchProfileWindow(DetailedLine &line, const QString &sett
     auto *menus = new QMenuBar(this);
     QAction *dxf = menus->addMenu(QStringLiteral("文件"))->addAction(QStringLiteral("导出纵断面图 DXF…"));
     dxf->setObjectName(QStringLiteral("menu_ExportProfileDxf"));
-    connect(dxf, &QAction::triggered, this, [this] { exportDrawing(this, m_line); });
+    dxf->setEnabled(false); // until the main window gives its export
+    m_exportAction = dxf;
+    connect(dxf, &QAction::triggered, this, [this] {
+        if (m_exportDrawing)
+            m_exportDrawing();
+    });
     v->setMenuBar(menus);
     v->addLayout(top);
     v->addWidget(m_view, 1);
@@ -140,6 +144,12 @@ BranchProfileWindow::BranchProfileWindow(DetailedLine &line, const QString &sett
         m_view->setBranch(m_line.drawnBranch());
     });
     refresh();
+}
+
+void BranchProfileWindow::setDrawingExport(std::function<void()> run)
+{
+    m_exportDrawing = std::move(run);
+    m_exportAction->setEnabled(bool(m_exportDrawing));
 }
 
 void BranchProfileWindow::hideEvent(QHideEvent *e)

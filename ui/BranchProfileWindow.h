@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
+
 class DetailedLine;
+class QAction;
 class QComboBox;
 class QPushButton;
 
@@ -43,6 +46,8 @@ public:
     QPushButton *saveButton() const { return m_save; }
     // Asks for a file and writes the drawing there.
     void savePicture();
+    // What 文件 > 导出纵断面图 DXF… runs: the main window's export, the same from either window.
+    void setDrawingExport(std::function<void()> run);
 
 protected:
     void hideEvent(QHideEvent *e) override;
@@ -50,6 +55,8 @@ protected:
 private:
     DetailedLine &m_line;
     QString m_settingsFile;
+    std::function<void()> m_exportDrawing;
+    QAction *m_exportAction = nullptr;
     QComboBox *m_branches;
     QPushButton *m_save;
     BranchProfileView *m_view;

@@ -479,6 +479,7 @@ void DetailPanel::showProfile()
         m_profileWindow = new BranchProfileWindow(
             m_line, m_presenter.paths().settingsFolder.isEmpty() ? QString() : m_presenter.paths().settingsFile,
             m_window);
+    m_profileWindow->setDrawingExport(m_fileCommands.exportDrawing);
     m_profileWindow->refresh();
     m_profileWindow->show();
     m_profileWindow->raise();

@@ -25,6 +25,7 @@ struct DetailFileCommands {
     std::function<void()> tableShown;                        // after every redraw: the title shows unsaved work
     std::function<void(const QString &)> open;               // a written file, in the desktop's program
     std::function<QString(const QString &)> askWorkbookPath; // 输出结果's file, from a proposed one
+    std::function<void()> exportDrawing;                     // 导出纵断面图 DXF…, also from the profile window
 };
 
 class DetailPanel : public QObject {

@@ -1,16 +1,10 @@
 #include "ui/DrawingExportDialog.h"
 
 #include "presenter/DetailedLine.h"
-#include "presenter/DrawingFile.h"
-#include "common/CalcError.h"
-#include "common/TextFiles.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -53,12 +47,8 @@ DrawingRequest DrawingExportDialog::request(int branch) const
     return r;
 }
 
-QString exportDrawing(QWidget *parent, const DetailedLine &line)
+std::optional<DrawingRequest> askDrawingOptions(QWidget *parent, const DetailedLine &line)
 {
-    if (const QString blocker = line.exportBlocker(); !blocker.isEmpty()) {
-        QMessageBox::information(parent, QStringLiteral("提示"), blocker);
-        return {};
-    }
     const int branch = line.drawnBranchStart();
     const QString branchText =
         branch >= 0 && line.drawnBranchChoice() >= 0
@@ -66,26 +56,6 @@ QString exportDrawing(QWidget *parent, const DetailedLine &line)
             : QStringLiteral("主干线（到出水口最长）");
     DrawingExportDialog dialog(branchText, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const NetworkDrawing drawing = drawingOf(line, dialog.request(line.drawnBranchChoice() >= 0 ? branch : -1));
-    if (!drawing.problem.isEmpty()) {
-        QMessageBox::warning(parent, QStringLiteral("提示"), drawing.problem);
-        return {};
-    }
-    const QString base =
-        line.filePath().isEmpty() ? QStringLiteral("管网") : QFileInfo(line.filePath()).completeBaseName();
-    const QString path =
-        QFileDialog::getSaveFileName(parent, QStringLiteral("导出纵断面图 DXF"), base + QStringLiteral(".dxf"),
-                                     QStringLiteral("DXF图形文件 (*.dxf)"));
-    if (path.isEmpty())
-        return {};
-    try {
-        writeFileAtomically(path, drawing.file);
-    } catch (const CalcError &e) {
-        QMessageBox::critical(parent, QStringLiteral("错误"), QStringLiteral("出错：") + e.message());
-        return {};
-    }
-    if (!drawing.notes.isEmpty())
-        QMessageBox::information(parent, QStringLiteral("提示"), drawing.notes.join(QLatin1Char('\n')));
-    return path;
+        return std::nullopt;
+    return dialog.request(line.drawnBranchChoice() >= 0 ? branch : -1);
 }

@@ -4,6 +4,7 @@
 #include "detail/NetworkDrawing.h"
 
 #include <QDialog>
+#include <optional>
 
 class DetailedLine;
 class QComboBox;
@@ -22,7 +23,6 @@ private:
     QSpinBox *m_horizontal, *m_vertical;
 };
 
-// Asks for the options and the file, writes the drawing of the line's results atomically and tells
-// what was not drawn. Returns the path written; empty when nothing was (refused, cancelled or failed,
-// each after its message).
-QString exportDrawing(QWidget *parent, const DetailedLine &line);
+// Asks for the scales and branches of the line's drawing, the branch the profile window draws
+// first; nothing when cancelled.
+std::optional<DrawingRequest> askDrawingOptions(QWidget *parent, const DetailedLine &line);

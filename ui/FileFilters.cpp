@@ -19,6 +19,7 @@ const QList<KindFilter> &kindFilters()
         {FileKind::StormSwmm, "SWMM输入文件 (*.inp);;文本文件 (*.txt)", {QStringLiteral("inp")}},
         {FileKind::CurvePicture, "PNG图片 (*.png)", {QStringLiteral("png")}},
         {FileKind::IntensityTable, "CSV文件 (*.csv *.txt)", {QStringLiteral("csv"), QStringLiteral("txt")}},
+        {FileKind::Drawing, "DXF图形文件 (*.dxf)", {QStringLiteral("dxf")}},
     };
     return filters;
 }

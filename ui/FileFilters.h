@@ -13,6 +13,7 @@ enum class FileKind {
     StormSwmm,      // 雨型的 SWMM 雨量
     CurvePicture,   // 暴雨强度曲线图片
     IntensityTable, // 拟合、导入所读的表
+    Drawing,        // 导出纵断面图 DXF
 };
 
 // A dialog's filter: Chinese labels with their patterns in ASCII parentheses, the only place Qt

@@ -4,9 +4,11 @@
 #include "font/ReportFont.h"
 #include "share/FormulaSharing.h"
 #include "ui/SwmmCheckWindow.h"
+#include "detail/NetworkDrawing.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -110,6 +112,9 @@ protected:
     // The design storm of a SWMM model export (false when cancelled), then the file to write.
     virtual bool askSwmmStorm(StormShape &shape);
     virtual QString askSwmmModelPath(const QString &proposed);
+    // The scales and branches of 导出纵断面图 DXF (nothing when cancelled), then the file to write.
+    virtual std::optional<DrawingRequest> askDrawingOptions(const DetailedLine &line);
+    virtual QString askDrawingPath(const QString &proposed);
     // The workbook 输出结果 writes (empty when cancelled).
     virtual QString askWorkbookPath(const QString &proposed);
     // The storm of a dynamic check (false when cancelled) and the engine file 选项 > SWMM 计算程序
@@ -177,6 +182,7 @@ private:
     void buildDataFileMenu(QMenu *file);
     // 文件 > 导出 SWMM 模型: the detailed line's network under a design storm
     void exportSwmmModel();
+    void exportProfileDrawing();
     void runSwmmCheck();
     void chooseSwmmEngine();
     // True when the table's unsaved changes were saved or may go; false when the user cancels.

@@ -10,6 +10,8 @@
 #include "presenter/SwmmModelFile.h"
 #include "common/CalcError.h"
 #include "common/TextFiles.h"
+#include "common/OutputPath.h"
+#include "presenter/DrawingFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,11 +43,60 @@ void MainWindow::buildDataFileMenu(QMenu *file)
     connect(swmm, &QAction::triggered, this, [this] { exportSwmmModel(); });
     QAction *dxf = file->addAction(QStringLiteral("导出纵断面图 DXF…"));
     dxf->setObjectName(QStringLiteral("menu_ExportProfileDxf"));
-    connect(dxf, &QAction::triggered, this, [this] {
-        const QString path = exportDrawing(this, detailPanel().line());
-        if (!path.isEmpty())
-            showStatus(QStringLiteral("已导出纵断面图：%1").arg(QDir::toNativeSeparators(path)));
-    });
+    connect(dxf, &QAction::triggered, this, [this] { exportProfileDrawing(); });
+}
+
+void MainWindow::exportProfileDrawing()
+{
+    const DetailedLine &line = detailPanel().line();
+    if (const QString blocker = line.exportBlocker(); !blocker.isEmpty()) {
+        showMessage(blocker, QStringLiteral("提示"), MessageIcon::Information);
+        return;
+    }
+    const std::optional<DrawingRequest> request = askDrawingOptions(line);
+    if (!request)
+        return;
+    const NetworkDrawing drawing = drawingOf(line, *request);
+    if (!drawing.problem.isEmpty()) {
+        showMessage(drawing.problem, QStringLiteral("提示"), MessageIcon::Warning);
+        return;
+    }
+    const QString base =
+        line.filePath().isEmpty() ? QStringLiteral("管网") : QFileInfo(line.filePath()).completeBaseName();
+    const QString given = askDrawingPath(base + QStringLiteral(".dxf"));
+    if (given.isEmpty())
+        return;
+    // the file written is the one named, like every other output's
+    const OutputPath target = outputPath(given, QStringLiteral("dxf"));
+    if (!target.problem.isEmpty()) {
+        showMessage(QStringLiteral("出错：") + target.problem, QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    if (replacesUnnamedFile(target) && !askToReplace(target.named, unnamedFileRefusal(target)))
+        return;
+    QString written;
+    try {
+        written = writeFileAtomically(target.path, drawing.file);
+    } catch (const CalcError &e) {
+        showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    showStatus(QStringLiteral("已导出纵断面图：%1").arg(QDir::toNativeSeparators(written)));
+    if (target.throughLink())
+        showFileNote(linkNote(target));
+    if (!drawing.notes.isEmpty())
+        showMessage(drawing.notes.join(QLatin1Char('\n')), QStringLiteral("提示"), MessageIcon::Information);
+}
+
+std::optional<DrawingRequest> MainWindow::askDrawingOptions(const DetailedLine &line)
+{
+    return ::askDrawingOptions(this, line);
+}
+
+QString MainWindow::askDrawingPath(const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("导出纵断面图 DXF"), proposed,
+                                        fileFilter(FileKind::Drawing));
 }
 
 void MainWindow::exportSwmmModel()

@@ -446,3 +446,61 @@ TEST(DetailPanelWindow, AWrittenWorkbookWithoutALauncherIsNamedInTheWindow)
     EXPECT_EQ(w.window.messages[0], "提示: 没有找到打开该文件的程序（系统没有设置默认程序），请自行打开：\n" +
                                         QDir::toNativeSeparators(written));
 }
+
+// 导出纵断面图 DXF… from the sheet's menu and from the profile window: one export, the file named as
+// every output names it (the suffix added, a completed name that exists asked about), nothing
+// written without current results.
+TEST(DetailPanelWindow, ProfileDrawingIsExportedFromTheSheetAndFromTheProfileWindow)
+{
+    DetailedWindow w;
+    ASSERT_TRUE(w.open());
+    RecordingWindow &window = w.window;
+    ASSERT_FALSE(w.panel->profileWindow()); // so the window's action is the only one of that name
+    auto *sheetExport = window.findChild<QAction *>("menu_ExportProfileDxf");
+    ASSERT_TRUE(sheetExport);
+    const QDir home(w.home.path());
+    window.drawingPath = home.filePath("drawing");
+    sheetExport->trigger();
+    EXPECT_EQ(window.messages, QStringList{"提示: 请先计算，然后再输出结果！"});
+    EXPECT_EQ(window.drawingQuestions, 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("drawing.dxf")));
+
+    ASSERT_TRUE(w.panel->line().loadData(QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/tree-drawing.txt")));
+    w.panel->refresh();
+    window.messages.clear();
+    sheetExport->trigger();
+    EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join('|').toStdString();
+    QFile drawn(home.filePath("drawing.dxf"));
+    ASSERT_TRUE(drawn.open(QIODevice::ReadOnly)) << "the suffix is added to a name without one";
+    const QByteArray dxf = drawn.readAll();
+    drawn.close();
+    EXPECT_TRUE(dxf.startsWith("  0\r\nSECTION") || dxf.startsWith("  0\nSECTION")) << dxf.left(20).toStdString();
+    EXPECT_TRUE(dxf.contains("EOF"));
+
+    // the same name again: that file was never named by the user, so the export asks first
+    window.confirmAnswer = false;
+    window.drawingRequest = DrawingRequest{};
+    window.drawingRequest->allBranches = true;
+    sheetExport->trigger();
+    ASSERT_EQ(window.questions.size(), 1);
+    EXPECT_TRUE(window.questions[0].contains("drawing.dxf")) << window.questions[0].toStdString();
+    QFile kept(home.filePath("drawing.dxf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), dxf) << "refused: nothing written";
+
+    // the profile window's menu runs the same export
+    w.panel->showProfile();
+    BranchProfileWindow *profile = w.panel->profileWindow();
+    ASSERT_TRUE(profile);
+    auto *profileExport = profile->findChild<QAction *>("menu_ExportProfileDxf");
+    ASSERT_TRUE(profileExport);
+    EXPECT_TRUE(profileExport->isEnabled());
+    const int asked = window.drawingQuestions;
+    window.drawingPath = home.filePath("from-profile.dxf");
+    profileExport->trigger();
+    EXPECT_EQ(window.drawingQuestions, asked + 1);
+    QFile fromProfile(home.filePath("from-profile.dxf"));
+    ASSERT_TRUE(fromProfile.open(QIODevice::ReadOnly));
+    EXPECT_GT(fromProfile.size(), dxf.size()) << "every branch drawn";
+    profile->close();
+}

@@ -42,7 +42,7 @@ TEST(FileDialogs, EachFilterOffersTheFilesOfItsKindsAndNoOthers)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QStringList suffixes{"txt", "xlsx", "pdf", "inp", "csv", "png", "bmp"};
+    const QStringList suffixes{"txt", "xlsx", "pdf", "inp", "csv", "png", "bmp", "dxf"};
     for (const QString &suffix : suffixes) {
         QFile f(folder.filePath("文件." + suffix));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

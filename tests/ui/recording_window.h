@@ -29,6 +29,12 @@ public:
     }
     QString askSwmmModelPath(const QString &) override { return swmmModelPath; }
     QString askWorkbookPath(const QString &) override { return workbookPath; }
+    std::optional<DrawingRequest> askDrawingOptions(const DetailedLine &) override
+    {
+        ++drawingQuestions;
+        return drawingRequest;
+    }
+    QString askDrawingPath(const QString &) override { return drawingPath; }
     bool confirm(const QString &text, const QString &) override
     {
         questions << text;
@@ -47,6 +53,9 @@ public:
     QString dataSavePath, dataOpenPath;
     StormShape swmmStorm{120, 1, 0.4};
     QString swmmModelPath, workbookPath;
+    std::optional<DrawingRequest> drawingRequest = DrawingRequest{};
+    QString drawingPath;
+    int drawingQuestions = 0;
     QStringList questions, launched;
     bool confirmAnswer = true, hasLauncher = true;
 };
