@@ -241,6 +241,8 @@ QWidget *SpongeWindow::buildDepthTab()
     auto *x = new QValueAxis(chart);
     x->setTitleText(QStringLiteral("设计降雨量 X (mm)"));
     x->setLabelFormat(QStringLiteral("%.0f"));
+    x->setRange(0, 50);
+    x->applyNiceNumbers();
     auto *y = new QValueAxis(chart);
     y->setTitleText(QStringLiteral("控制率 α (%)"));
     y->setRange(0, 100);
@@ -385,8 +387,11 @@ void SpongeWindow::showCurve()
     // the part of the curve that matters: up to 99 % (a series' last days stretch far)
     const std::optional<double> far = st.curve.depthAt(std::min(0.99, st.curve.highestRatio()));
     const auto axes = m_chart->chart()->axes(Qt::Horizontal);
-    if (!axes.isEmpty())
-        axes.first()->setRange(0, far ? std::max(5.0, *far * 1.1) : 50.0);
+    if (auto *x = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first())) {
+        x->setRange(0, far ? std::max(5.0, *far * 1.1) : 50.0);
+        // whole ticks, so that each label names its grid line (11.25 would read "11")
+        x->applyNiceNumbers();
+    }
     m_rainfallFile->setText(st.rainfallPath.isEmpty() ? QStringLiteral("（未载入）")
                                                       : QDir::toNativeSeparators(st.rainfallPath));
 }

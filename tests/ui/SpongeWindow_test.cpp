@@ -26,7 +26,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -183,6 +186,13 @@ TEST_F(SpongeWindowTest, DesignRainfallIsDrawnAndCarriedIntoTheVolumes)
     EXPECT_TRUE(report().contains("年径流总量控制率 75% 对应的设计降雨量 H = 11.3 mm")) << report().toStdString();
     EXPECT_TRUE(problem().startsWith("警告：资料只有 13 天")) << problem().toStdString();
     auto *chart = findControl<QChartView>(window.get(), "chart_Capture");
+    // each depth label names its grid line: whole-number ticks from 0
+    const auto *depthAxis = qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(depthAxis);
+    EXPECT_EQ(depthAxis->min(), 0);
+    const double tick = depthAxis->max() / (depthAxis->tickCount() - 1);
+    EXPECT_EQ(tick, std::round(tick)) << depthAxis->max() << " / " << depthAxis->tickCount() - 1;
+    EXPECT_GE(depthAxis->max(), 27 * 0.99) << "the curve's part up to 99 %";
     const auto series = chart->chart()->series();
     ASSERT_EQ(series.size(), 2);
     const auto *curve = qobject_cast<QLineSeries *>(series[0]);
