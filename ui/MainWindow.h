@@ -183,6 +183,9 @@ private:
     // 文件 > 导出 SWMM 模型: the detailed line's network under a design storm
     void exportSwmmModel();
     void exportProfileDrawing();
+    // Writes an export to the file the user named (`suffix` added to a name without one, a
+    // completed name that exists asked about); the file written, or empty after the message.
+    QString writeExport(const QString &given, const QString &suffix, const QByteArray &bytes);
     void runSwmmCheck();
     void chooseSwmmEngine();
     // True when the table's unsaved changes were saved or may go; false when the user cancels.

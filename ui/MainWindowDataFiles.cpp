@@ -63,27 +63,11 @@ void MainWindow::exportProfileDrawing()
     }
     const QString base =
         line.filePath().isEmpty() ? QStringLiteral("管网") : QFileInfo(line.filePath()).completeBaseName();
-    const QString given = askDrawingPath(base + QStringLiteral(".dxf"));
-    if (given.isEmpty())
+    const QString written =
+        writeExport(askDrawingPath(base + QStringLiteral(".dxf")), QStringLiteral("dxf"), drawing.file);
+    if (written.isEmpty())
         return;
-    // the file written is the one named, like every other output's
-    const OutputPath target = outputPath(given, QStringLiteral("dxf"));
-    if (!target.problem.isEmpty()) {
-        showMessage(QStringLiteral("出错：") + target.problem, QStringLiteral("错误"), MessageIcon::Error);
-        return;
-    }
-    if (replacesUnnamedFile(target) && !askToReplace(target.named, unnamedFileRefusal(target)))
-        return;
-    QString written;
-    try {
-        written = writeFileAtomically(target.path, drawing.file);
-    } catch (const CalcError &e) {
-        showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
-        return;
-    }
     showStatus(QStringLiteral("已导出纵断面图：%1").arg(QDir::toNativeSeparators(written)));
-    if (target.throughLink())
-        showFileNote(linkNote(target));
     if (!drawing.notes.isEmpty())
         showMessage(drawing.notes.join(QLatin1Char('\n')), QStringLiteral("提示"), MessageIcon::Information);
 }
@@ -97,6 +81,30 @@ QString MainWindow::askDrawingPath(const QString &proposed)
 {
     return QFileDialog::getSaveFileName(this, QStringLiteral("导出纵断面图 DXF"), proposed,
                                         fileFilter(FileKind::Drawing));
+}
+
+QString MainWindow::writeExport(const QString &given, const QString &suffix, const QByteArray &bytes)
+{
+    if (given.isEmpty())
+        return {};
+    // the file written is the one named, like the data file's and the workbook's
+    const OutputPath target = outputPath(given, suffix);
+    if (!target.problem.isEmpty()) {
+        showMessage(QStringLiteral("出错：") + target.problem, QStringLiteral("错误"), MessageIcon::Error);
+        return {};
+    }
+    if (replacesUnnamedFile(target) && !askToReplace(target.named, unnamedFileRefusal(target)))
+        return {};
+    QString written;
+    try {
+        written = writeFileAtomically(target.path, bytes);
+    } catch (const CalcError &e) {
+        showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
+        return {};
+    }
+    if (target.throughLink())
+        showFileNote(linkNote(target));
+    return written;
 }
 
 void MainWindow::exportSwmmModel()
@@ -124,17 +132,10 @@ void MainWindow::exportSwmmModel()
     }
     const QString base =
         line.filePath().isEmpty() ? QStringLiteral("管网") : QFileInfo(line.filePath()).completeBaseName();
-    const QString path = askSwmmModelPath(base + QStringLiteral(".inp"));
-    if (path.isEmpty())
+    const QString written =
+        writeExport(askSwmmModelPath(base + QStringLiteral(".inp")), QStringLiteral("inp"), model.file);
+    if (written.isEmpty())
         return;
-    QString written;
-    try {
-        written = writeFileAtomically(path, model.file);
-    } catch (const CalcError &e) {
-        showMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"), MessageIcon::Error);
-        return;
-    }
-    // through a link, the file it leads to
     showStatus(QStringLiteral("已导出 SWMM 模型：%1").arg(QDir::toNativeSeparators(written)));
     if (!model.warnings.isEmpty())
         showMessage(model.warnings.join(QLatin1Char('\n')), QStringLiteral("提示"), MessageIcon::Warning);

@@ -97,4 +97,10 @@ TEST_F(SwmmExportWindow, ExportsTheLoadedNetworkAndLeavesTheResultsCurrent)
     // the storm was built apart: the line's results and the window's report are as they were
     EXPECT_TRUE(line.resultsCurrent());
     EXPECT_EQ(w.presenter().state().report, report);
+
+    // a name without a suffix gets the model's, as every output's does
+    w.swmmModelPath = out.filePath(QStringLiteral("无后缀"));
+    get<QAction>("menu_ExportSwmmModel")->trigger();
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("无后缀.inp"))));
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("无后缀"))));
 }
