@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -44,6 +45,30 @@ const struct {
 } kButtons[6] = {{1, "输入数据", "输入原始数据"},         {2, "保存数据", "保存数据"},
                  {3, "载入数据", "载入保存的数据"},       {4, "初  算", "锁定坡度自动计算"},
                  {6, "复  算", "锁定管径、坡度自动计算"}, {5, "输出结果", "输入计算书到excel表格"}};
+
+// The line under the table gives way to the totals: shown cut with "…" where the row is too
+// narrow (the whole text stays its text, and the tooltip lists the checks).
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&p, area, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
+// A total shows its whole number whatever the row's width.
+void fitToText(QLineEdit *e)
+{
+    const QMargins m = e->textMargins();
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + 12);
+}
 
 bool confirmed(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
@@ -166,9 +191,11 @@ void DetailPanel::buildPanel(QWidget *home)
     row->addSpacing(12);
     m_totalArea = total("edt_TotalAreaNum", QStringLiteral("区域总面积："), QStringLiteral("ha"));
     row->addSpacing(12);
-    m_status = new QLabel(m_totals);
+    m_status = new ElidedLabel(m_totals);
     m_status->setObjectName(QStringLiteral("SegmentStatus"));
-    m_status->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QPalette red = m_status->palette();
+    red.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    m_status->setPalette(red);
     m_status->hide();
     row->addWidget(m_status, 1);
 }
@@ -239,6 +266,8 @@ void DetailPanel::refresh()
         grid->setCurrentCell(current, std::max(0, grid->currentColumn()));
     m_totalLength->setText(m_line.totalLengthText());
     m_totalArea->setText(m_line.totalAreaText());
+    fitToText(m_totalLength);
+    fitToText(m_totalArea);
     markCells();
     if (m_profileWindow && m_profileWindow->isVisible()) // a hidden one redraws when it is shown again
         m_profileWindow->refresh();

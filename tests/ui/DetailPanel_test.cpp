@@ -246,6 +246,15 @@ TEST(DetailPanelWindow, FailingChecksAreMarkedAndSummed)
     EXPECT_EQ(w.grid->item(1, 14)->foreground().color(), QColor(Qt::red));
     EXPECT_EQ(w.grid->item(0, 14)->foreground().color(), w.grid->item(0, 1)->foreground().color());
     snapshot(&w.window, "detail-checks");
+
+    // at the window's least width the totals stay whole; the status line gives way
+    w.window.resize(w.window.minimumSize());
+    QTest::qWait(0);
+    for (const char *name : {"edt_TotalPipeLength", "edt_TotalAreaNum"}) {
+        auto *total = w.window.findChild<QLineEdit *>(name);
+        EXPECT_GE(total->width(), total->fontMetrics().horizontalAdvance(total->text()) + 8) << name;
+    }
+    EXPECT_EQ(status->text(), checkSummary(line.checks())) << "the whole text, shown cut if need be";
 }
 
 TEST(DetailPanelWindow, QuittingWithUnsavedWorkAsksAndCancelKeepsEverything)
