@@ -108,16 +108,7 @@ ExitCode captureDepth(const QStringList &positional, const QMap<QString, QString
     readPercentOption(o, QStringLiteral("depth"), depth);
     QString problem;
     QStringList notices;
-    CaptureCurve curve;
-    if (o.contains(QStringLiteral("pairs"))) {
-        curve = CaptureCurve::fromPublishedTable(lines, problem);
-    } else {
-        const DailySeries series = readDailySeries(lines);
-        problem = series.problem;
-        notices = series.notices;
-        if (problem.isEmpty())
-            curve = CaptureCurve::fromSeries(series.days, problem);
-    }
+    const CaptureCurve curve = captureCurveOf(lines, o.contains(QStringLiteral("pairs")), problem, notices);
     if (problem.isEmpty() && rate)
         problem = captureTargetProblem(*rate, curve);
     if (!problem.isEmpty()) {

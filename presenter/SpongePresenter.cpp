@@ -160,17 +160,8 @@ bool SpongePresenter::loadRainfall(const QString &path, bool publishedTable)
     QString problem;
     if (!readTextLines(path, lines, &problem))
         return refuse(QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), problem));
-    CaptureCurve curve;
     QStringList notices;
-    if (publishedTable) {
-        curve = CaptureCurve::fromPublishedTable(lines, problem);
-    } else {
-        const DailySeries series = readDailySeries(lines);
-        problem = series.problem;
-        notices = series.notices;
-        if (problem.isEmpty())
-            curve = CaptureCurve::fromSeries(series.days, problem);
-    }
+    const CaptureCurve curve = captureCurveOf(lines, publishedTable, problem, notices);
     if (!problem.isEmpty()) {
         // nothing of a refused file stays on screen
         m_state.curve = CaptureCurve();

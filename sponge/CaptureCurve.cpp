@@ -208,6 +208,18 @@ std::optional<double> CaptureCurve::depthAt(double ratio) const
     return std::nullopt;
 }
 
+CaptureCurve captureCurveOf(const QStringList &lines, bool publishedTable, QString &problem, QStringList &notices)
+{
+    if (publishedTable)
+        return CaptureCurve::fromPublishedTable(lines, problem);
+    const DailySeries series = readDailySeries(lines);
+    problem = series.problem;
+    notices = series.notices;
+    if (!problem.isEmpty())
+        return CaptureCurve();
+    return CaptureCurve::fromSeries(series.days, problem);
+}
+
 QString captureTargetProblem(double percent, const CaptureCurve &curve)
 {
     if (!(percent > 0 && percent < 100))

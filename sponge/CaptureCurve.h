@@ -74,5 +74,9 @@ private:
     bool m_fromTable = false;
 };
 
+// The curve of a file's lines: a published table of (α, H) pairs, or a daily series. `problem`
+// when it is refused (then the curve is empty); `notices` of a series that is used nonetheless.
+CaptureCurve captureCurveOf(const QStringList &lines, bool publishedTable, QString &problem, QStringList &notices);
+
 // Why a target share in percent cannot be met on the curve, or empty.
 QString captureTargetProblem(double percent, const CaptureCurve &curve);
