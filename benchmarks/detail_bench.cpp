@@ -1,6 +1,7 @@
 // The detailed line at 1 000 segments, as a chain and as a tree of 100 branches with a profile:
 // 初算 through the presenter, the data file, the workbook.
 #include "presenter/DetailedLine.h"
+#include "detail/CapacityPeriod.h"
 #include "detail/DetailDataFile.h"
 #include "drainage/Hydraulics.h"
 #include "benchmarks/SegmentTree.h"
@@ -55,6 +56,22 @@ void BM_DetailInitialCalculation(benchmark::State &state)
         state.SkipWithError(l.line->lastStop().toUtf8().constData());
 }
 BENCHMARK(BM_DetailInitialCalculation)->ArgName("tree")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 排水能力重现期 column of a computed tree, each intensity from the presenter's driver as the
+// sheet takes it (the plain formula's search is in swmm_bench).
+void BM_DetailCapacityPeriods(benchmark::State &state)
+{
+    Line l(true);
+    l.line->runInitial();
+    if (!l.line->lastStop().isEmpty()) {
+        state.SkipWithError(l.line->lastStop().toUtf8().constData());
+        return;
+    }
+    const IntensityAt intensity = [&l](double p, double t) { return l.presenter.segmentIntensity(p, t); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(capacityReturnPeriods(l.line->segments(), intensity).size());
+}
+BENCHMARK(BM_DetailCapacityPeriods)->Unit(benchmark::kMillisecond);
 
 void BM_DetailSaveAndLoad(benchmark::State &state)
 {

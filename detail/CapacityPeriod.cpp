@@ -1,6 +1,7 @@
 #include "detail/CapacityPeriod.h"
 
 #include "common/NumberText.h"
+#include "detail/SheetSchema.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ QString capacityPeriodText(const CapacityPeriod &p)
 {
     switch (p.kind) {
     case CapacityPeriod::Kind::Found:
-        return formatFixedDecimals(p.years, p.years < 10 ? 2 : 1);
+        return columnText(SheetColumn::CapacityPeriod, p.years);
     case CapacityPeriod::Kind::Below:
         return QStringLiteral("< ") + formatG(p.years);
     case CapacityPeriod::Kind::Above:

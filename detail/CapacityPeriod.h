@@ -13,12 +13,6 @@
 // P* is searched between these, years; outside it is told as "< 0.1 a" or "> 1 000 a".
 constexpr double kLowestCapacityPeriod = 0.1, kHighestCapacityPeriod = 1000;
 
-struct CapacityPeriod {
-    enum class Kind { None, Found, Below, Above };
-    Kind kind = Kind::None; // None: no capacity, or no intensity for any P
-    double years = 0;       // when Found; the search's end when Below or Above
-};
-
 // The intensity of the sheet's city at P and t, L/s·ha, as the design computed it; none where
 // the city has no intensity (the rule gives no formula for that P).
 using IntensityAt = std::function<std::optional<double>(double returnPeriod, double minutes)>;
@@ -28,7 +22,8 @@ using IntensityAt = std::function<std::optional<double>(double returnPeriod, dou
 CapacityPeriod capacityReturnPeriod(const Segment &s, const IntensityAt &intensity);
 std::vector<CapacityPeriod> capacityReturnPeriods(const SegmentList &segments, const IntensityAt &intensity);
 
-// "2.35", "< 0.1", "> 1 000" (years; the city's own ends where its rule stops short), "" for none.
+// As the sheet's column shows it: "2.35", "< 0.1", "> 1 000" (years; the city's own ends where its
+// rule stops short), "" for none.
 QString capacityPeriodText(const CapacityPeriod &p);
 
 // The classes existing-network studies report: < 1, 1–3, 3–5, 5–10, ≥ 10 a.

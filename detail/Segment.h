@@ -3,6 +3,14 @@
 #include <optional>
 #include <vector>
 
+// 管道排水能力重现期 P*: the return period at which a segment's design flow equals its full
+// capacity (detail/CapacityPeriod computes it).
+struct CapacityPeriod {
+    enum class Kind { None, Found, Below, Above };
+    Kind kind = Kind::None; // None: no capacity, or no intensity for any P
+    double years = 0;       // when Found; the search's end when Below or Above
+};
+
 // One segment of an outdoor drainage line (室外详算): a pipe or a ditch from node i to node i+1
 // that carries the runoff of every segment before it. Inputs come from the segment dialog or a
 // data file; the chain fills the rest. A new segment is all zeros and empty texts.
@@ -32,6 +40,9 @@ struct Segment {
     double velocity = 0;          // 流速 V, m/s
     double capacity = 0;          // 排水能力, L/s
     double fall = 0;              // 管道坡降 = slope × length / 1000, m
+
+    // 排水能力重现期, computed with the results and never stored in a file
+    CapacityPeriod capacityPeriod;
     // A tree of segments: each runs between two manholes (检查井号). Empty node texts are the
     // chain's numbers (i+1, i+2), so a line without nodes drains row by row as it always did.
     QString upstreamNode, downstreamNode;

@@ -1,6 +1,7 @@
 #include "detail/SegmentGrid.h"
 
 #include "common/NumberText.h"
+#include "detail/CapacityPeriod.h"
 #include "drainage/DitchKinds.h"
 
 #include <QSet>
@@ -30,7 +31,7 @@ QString pastedCell(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// one allocation for the 20 cells, not one per growth step: every row of every refresh starts here
+// one allocation for the chain's cells, not one per growth step: every row of every refresh starts here
 QStringList emptyRow() { return QStringList(kChainColumnCount); }
 
 } // namespace
@@ -75,6 +76,7 @@ QStringList cellsWithId(const Segment &s, const QString &id, bool byInner)
     put(C::Slope, digits(C::Slope, appliedSlope(s)));
     put(C::Velocity, digitsOrEmpty(C::Velocity, s.velocity));
     put(C::Capacity, digitsOrEmpty(C::Capacity, s.capacity));
+    put(C::CapacityPeriod, capacityPeriodText(s.capacityPeriod));
     put(C::Fall, digitsOrEmpty(C::Fall, s.fall));
     return c;
 }

@@ -34,6 +34,8 @@ constexpr SheetColumnDefinition kColumns[kSheetColumnCount] = {
     {C::Slope, "坡度‰", "管道坡度I\n（‰）", "‰", 2, T::Number, S::Input, G::Chain, A::Right, 8.5},
     {C::Velocity, "流速m/s", "计算流速V\n（米/秒）", "m/s", 2, T::Number, S::Result, G::Chain, A::Right, 8.5},
     {C::Capacity, "排水能力L/s", "排水能力Q'\n（升/秒）", "L/s", 2, T::Number, S::Result, G::Chain, A::Right, 8.5},
+    {C::CapacityPeriod, "排水能力重现期a", "排水能力\n重现期P*\n（年）", "年", 2, T::Number, S::Result, G::Chain,
+     A::Right, 8.5},
     {C::Fall, "管道坡降m", "管道坡降I*L\n（m）", "m", 2, T::Number, S::Result, G::Chain, A::Right, 8.5},
     {C::UpstreamGround, "上端地面标高m", "上端地面标高\n（米）", "m", 3, T::Number, S::Input, G::Profile, A::Right,
      8.5},

@@ -29,6 +29,7 @@ enum class SheetColumn {
     Slope,             // 坡度
     Velocity,          // 流速
     Capacity,          // 排水能力
+    CapacityPeriod,    // 排水能力重现期 P*: "< 0.1" and "> 1 000" outside the search
     Fall,              // 管道坡降
     UpstreamGround,    // 上端地面标高
     DownstreamGround,  // 下端地面标高

@@ -196,6 +196,10 @@ public:
     // Runs the driver on the segment values `setInputs` writes into the record: intensity and
     // flows, no report. False when no intensity came out; `told` says whether the user saw why.
     bool calculateSegment(const std::function<void(CalculationRecord &)> &setInputs, bool &told);
+    // The intensity a segment of P and t would get, L/s·ha, from the same formula choice and city
+    // rule; none where they give none. Shows nothing and leaves the record, the formula list and
+    // the panel as they are, so a search over P does not disturb the results on screen.
+    std::optional<double> segmentIntensity(double returnPeriod, double minutes);
 
     // The hidden test run: every formula of every city over P 1…50 and t 1…120.
     struct FullTestResult {

@@ -4,6 +4,7 @@
 
 #include "common/CalcError.h"
 
+#include <cmath>
 #include <utility>
 
 bool CalculatorPresenter::readDetailedInputs()
@@ -36,4 +37,30 @@ bool CalculatorPresenter::calculateSegment(const std::function<void(CalculationR
     m_numbersOnly = numbersOnly;
     told = end == DriverEnd::Told;
     return end == DriverEnd::Completed && m_state.intensityComputed;
+}
+
+std::optional<double> CalculatorPresenter::segmentIntensity(double returnPeriod, double minutes)
+{
+    if (m_state.calculationsSuspended || m_excludedPeriods.contains(returnPeriod))
+        return std::nullopt;
+    CalculationRecord d = m_record;
+    d.returnPeriod = returnPeriod;
+    d.duration = minutes;
+    d.province = m_chosenProvince;
+    d.city = m_chosenCity;
+    DesignRequest request;
+    request.mode = CalcMode::OutdoorDetailed;
+    request.cityFormulas = &m_cityFormulas;
+    request.listFormula = m_listFormulas.value(m_state.formulas.index, nullptr);
+    if (m_cityRule && !m_state.mainFormulaOnly)
+        request.rule = m_cityRule;
+    request.withReport = false;
+    try {
+        const DesignOutcome outcome = m_design.calculate(request, d);
+        if (outcome.error || !outcome.intensityComputed || !std::isfinite(d.intensity.lsha))
+            return std::nullopt;
+    } catch (const CalcError &) {
+        return std::nullopt;
+    }
+    return d.intensity.lsha;
 }

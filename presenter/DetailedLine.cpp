@@ -3,6 +3,7 @@
 #include "common/CalcError.h"
 #include "common/NumberText.h"
 #include "common/OutputPath.h"
+#include "detail/CapacityPeriod.h"
 #include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
 #include "detail/SegmentChecks.h"
@@ -564,6 +565,10 @@ void DetailedLine::runChain(bool recalculation)
         m_modified = true; // 初算 chose sizes and depths: they are part of the saved work
     m_totalLength = columnText(SheetColumn::Length, out.totalLength);
     m_totalArea = columnText(SheetColumn::OwnArea, out.totalArea);
+    // from each segment's results as the table shows them, also those a stop left from before
+    const IntensityAt intensity = [this](double p, double t) { return m_presenter.segmentIntensity(p, t); };
+    for (Segment &s : m_segments)
+        s.capacityPeriod = capacityReturnPeriod(s, intensity);
     // redrawn after a stop of any kind, so the table shows what the segments now hold
     fill(1, int(m_segments.size()));
     if (out.stoppedAt >= 0) {

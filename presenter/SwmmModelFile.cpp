@@ -4,6 +4,7 @@
 #include "presenter/DetailedLine.h"
 #include "presenter/IntensityCurves.h"
 #include "presenter/StormDesign.h"
+#include "detail/SheetSchema.h"
 #include "detail/SwmmExport.h"
 #include "common/CalcError.h"
 #include "common/NumberText.h"
@@ -87,16 +88,6 @@ int checkStormDuration(const DetailedLine &line, const StormShape &shape)
     return std::max(shape.duration, steps * shape.step);
 }
 
-std::vector<CapacityPeriod> capacityPeriodsOf(const DetailedLine &line, CalculatorPresenter &session)
-{
-    return capacityReturnPeriods(line.segments(), [&session](double p, double t) -> std::optional<double> {
-        const IntensityTable table = intensityTable(session, {p}, {t});
-        if (const std::optional<Intensity> &q = table.cells[0][0])
-            return q->lsha;
-        return std::nullopt;
-    });
-}
-
 DynamicCheckOutcome runDynamicCheck(const DetailedLine &line, CalculatorPresenter &session, const PipeCatalogue &pipes,
                                     const DynamicCheckRequest &request)
 {
@@ -131,7 +122,9 @@ DynamicCheckOutcome runDynamicCheck(const DetailedLine &line, CalculatorPresente
         return out;
     }
     out.warnings += out.check.warnings;
-    out.periods = capacityPeriodsOf(line, session);
+    // the sheet's own column, computed with its results
+    for (const Segment &s : segments)
+        out.periods.push_back(s.capacityPeriod);
     return out;
 }
 
@@ -139,7 +132,7 @@ const QStringList &dynamicCheckHeaders()
 {
     static const QStringList headers = [] {
         QStringList h = swmmCheckHeaders();
-        h.insert(3, QStringLiteral("排水能力重现期a"));
+        h.insert(3, QString::fromUtf8(sheetColumn(SheetColumn::CapacityPeriod).header));
         return h;
     }();
     return headers;

@@ -44,9 +44,6 @@ SwmmFileOutcome swmmModelFile(const DetailedLine &line, CalculatorPresenter &sto
 // its own pipe time), rounded up to whole steps, and not below `duration`.
 int checkStormDuration(const DetailedLine &line, const StormShape &shape);
 
-// 管道排水能力重现期 of every segment, with the line's city and formula in `session`.
-std::vector<CapacityPeriod> capacityPeriodsOf(const DetailedLine &line, CalculatorPresenter &session);
-
 struct DynamicCheckRequest {
     StormShape shape;
     std::optional<double> returnPeriod; // the waterlogging check's P; none: the outfall's design P

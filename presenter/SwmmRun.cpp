@@ -103,9 +103,12 @@ SwmmRunOutcome runSwmmEngine(const QString &engine, const QByteArray &model, int
         if (late || (keepGoing && !keepGoing())) {
             process.kill();
             process.waitForFinished(5000);
-            out.cancelled = !late;
-            return fail(late ? QStringLiteral("SWMM 计算超过时限 %1 秒，已停止").arg(timeLimitMs / 1000.0)
-                             : QStringLiteral("SWMM 计算已取消"));
+            if (late)
+                return fail(QStringLiteral("SWMM 计算超过时限 %1 秒，已停止").arg(timeLimitMs / 1000.0));
+            // the user stopped it and is told of no folder: nothing is left behind
+            out.cancelled = true;
+            out.problem = QStringLiteral("SWMM 计算已取消");
+            return out;
         }
     }
     printed += process.readAll();

@@ -29,6 +29,6 @@ struct SwmmRunOutcome {
 // Writes `model` as model.inp into a new private temporary folder and runs `engine` on it.
 // `keepGoing` is asked about every 50 ms while the engine runs (the window's cancel button and
 // its event loop); false stops the engine. `timeLimitMs` (0 = none) stops it too. The folder is
-// removed after a good run and kept, with its path in the problem, after any other.
+// removed after a good or cancelled run and kept, with its path in the problem, after any other.
 SwmmRunOutcome runSwmmEngine(const QString &engine, const QByteArray &model, int timeLimitMs,
                              const std::function<bool()> &keepGoing = {});

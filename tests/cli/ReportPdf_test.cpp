@@ -1,6 +1,7 @@
 // `yusuan-cli calc … --pdf OUT`: an A4 page whose text holds the header and every line of the
 // report as the window shows it; `yusuan-cli detail FILE --pdf OUT`: the segment table on
 // landscape pages. Read back with pdftotext (poppler-utils).
+#include "detail/SheetSchema.h"
 #include "tests/cli_runner.h"
 
 #include <QFile>
@@ -276,7 +277,7 @@ TEST(SegmentSheetPdf, EveryNumberAndIdOfAWideTreeReadsBackWhole)
     ASSERT_TRUE(r.code == 0 || r.code == 4) << r.err.toStdString(); // the cover check may fail
     const QStringList table = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(table.size(), 6);
-    ASSERT_EQ(table[0].count(QLatin1Char('\t')), 28) << "the tree's sheet has 29 columns";
+    ASSERT_EQ(table[0].count(QLatin1Char('\t')), kSheetColumnCount - 1) << "the tree's sheet has every column";
     const QString layout = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList printed = layout.split(QLatin1Char('\n'));
     // a row's cells, read as the words of the printed lines that begin with its id (one line per
@@ -299,11 +300,15 @@ TEST(SegmentSheetPdf, EveryNumberAndIdOfAWideTreeReadsBackWhole)
         for (int c = 1; c < cells.size(); ++c) {
             if (cells[c].isEmpty())
                 continue;
-            const qsizetype found = words.indexOf(cells[c], at);
+            // "> 1 000" prints as its words, one after the other
+            const QStringList parts = cells[c].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            qsizetype found = words.indexOf(parts[0], at);
+            while (found >= 0 && words.mid(found, parts.size()) != parts)
+                found = words.indexOf(parts[0], found + 1);
             EXPECT_GE(found, 0) << id.toStdString() << " column " << c << ": " << cells[c].toStdString() << "\n"
                                 << words.join(' ').toStdString();
             if (found >= 0)
-                at = found + 1;
+                at = found + parts.size();
         }
     }
     // the project heading stands in the sheet's heading; the user's date for the printing date

@@ -96,6 +96,15 @@ TEST(SwmmCheckCli, AnUndersizedPipeSurchargesAndFloodsItsManhole)
     EXPECT_GT(cut[10].toDouble(), 0); // flood volume at manhole 1
     EXPECT_EQ(cut[9], "1");
     EXPECT_EQ(rows[QStringLiteral("4-3")].last(), "通过");
+
+    // 内涝校核 at 50 a with water ponding over the rims: the same manhole floods with more water
+    const CliRun high = check(path, {QStringLiteral("--storm-P"), QStringLiteral("50")});
+    EXPECT_TRUE(high.out.contains(QStringLiteral("P=50 年"))) << high.out.toStdString();
+    EXPECT_TRUE(high.out.contains(QStringLiteral("检查井积水面积 100 m²"))) << high.out.toStdString();
+    const QStringList cutHigh = checkRows(high.out).value(QStringLiteral("1-2"));
+    ASSERT_FALSE(cutHigh.isEmpty()) << high.out.toStdString() << high.err.toStdString();
+    EXPECT_EQ(cutHigh.last(), "超载、检查井溢流");
+    EXPECT_GT(cutHigh[10].toDouble(), cut[10].toDouble());
 }
 
 TEST(SwmmCheckCli, AnEngineThatIsNoProgramIsToldAndNothingIsShown)

@@ -2,6 +2,7 @@
 #include "detail/DetailWorkbook.h"
 
 #include "common/CalcError.h"
+#include "detail/SheetSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,8 @@ QString text(const Package &p, const QString &ref)
 
 QStringList row(const char *id, const char *material, const char *size, const char *inner)
 {
-    return {id,        "120.00", "1.0000", "0.0000", "3.0", "10.00", "1.68", "355.474", "0.900",  "0.900",
-            "319.926", "0.00",   "319.93", material, size,  inner,   "3.00", "1.19",    "336.31", "0.36"};
+    return {id,     "120.00", "1.0000", "0.0000", "3.0", "10.00", "1.68", "355.474", "0.900", "0.900", "319.926",
+            "0.00", "319.93", material, size,     inner, "3.00",  "1.19", "336.31",  "4.12",  "0.36"};
 }
 
 WorkbookHeading heading()
@@ -212,9 +213,9 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     EXPECT_EQ(text(p, "A13"), "设计管段\n编号");
     EXPECT_EQ(text(p, "L13"), "附加流量\n（升/秒）");
     EXPECT_EQ(text(p, "M13"), "设计流量Q\n（升/秒）");
-    EXPECT_EQ(text(p, "T13"), "管道坡降I*L\n（m）");
+    EXPECT_EQ(text(p, "U13"), "管道坡降I*L\n（m）");
     for (int r = 1; r <= 12; ++r)
-        EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:T%1").arg(r))) << r;
+        EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:U%1").arg(r))) << r;
     EXPECT_EQ(p.merges.size(), 12); // every segment passes: no check list
 
     EXPECT_EQ(text(p, "A14"), "1-2");
@@ -230,7 +231,7 @@ TEST(DetailWorkbook, PackageHoldsTheHeadingTheTableAndThePrintSetup)
     EXPECT_FALSE(p.cells.contains("A17"));
 
     EXPECT_TRUE(p.workbook.contains("name=\"雨水管道计算表\""));
-    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$T$16")) << p.workbook.toStdString();
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$U$16")) << p.workbook.toStdString();
     // the header row on every printed page
     EXPECT_TRUE(p.workbook.contains("_xlnm.Print_Titles"));
     EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$13:$13"));
@@ -277,7 +278,7 @@ TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)
     const Package p = readPackage(path);
     // a data cell's format carries as many decimals as the window's text of that column
     const QVector<QStringList> rows = threeRows();
-    for (int c = 1; c < 20; ++c) {
+    for (int c = 1; c < kChainColumnCount; ++c) {
         const QString ref = QString(QChar('A' + c)) + "14";
         const QString shown = rows[0][c];
         const QString format = p.styleOf(ref).numberFormat;
@@ -291,7 +292,7 @@ TEST(DetailWorkbook, ColumnsShowTheWindowsDecimalsInRangesThatDoNotOverlap)
         EXPECT_TRUE(format.startsWith("0." + QString(decimals, '0') + "_"))
             << ref.toStdString() << " " << format.toStdString();
     }
-    EXPECT_EQ(columnsCovered(p), 20);
+    EXPECT_EQ(columnsCovered(p), kChainColumnCount);
 }
 
 TEST(DetailWorkbook, WrappedTextGetsATallerRowAndChecksAreMarkedAndListed)
@@ -320,8 +321,8 @@ TEST(DetailWorkbook, WrappedTextGetsATallerRowAndChecksAreMarkedAndListed)
     EXPECT_EQ(text(p, "A18"), "1 个管段不满足设计要求");
     EXPECT_EQ(text(p, "A19"), "  " + kChecks[0].text);
     EXPECT_EQ(text(p, "A20"), "  " + kChecks[1].text);
-    EXPECT_TRUE(p.merges.contains("A20:T20"));
-    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$T$20")); // the list is printed too
+    EXPECT_TRUE(p.merges.contains("A20:U20"));
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$U$20")); // the list is printed too
 }
 
 TEST(DetailWorkbook, ATreeSheetAddsTheOptionsLineTheProfileColumnsAndItsNotes)
@@ -342,9 +343,9 @@ TEST(DetailWorkbook, ATreeSheetAddsTheOptionsLineTheProfileColumnsAndItsNotes)
           << "0.65"
           << "0.70"
           << "1.00";
-    rows[2][28] = "0.50"; // a ditch's water depth
-    const SegmentChecks checks = {
-        {1, 26, SegmentRule::MinimumCover, "管段“2-3”：上端覆土 0.65 m 小于最小覆土深度 0.70 m"}};
+    rows[2][columnIndex(SheetColumn::Fill)] = "0.50"; // a ditch's water depth
+    const SegmentChecks checks = {{1, columnIndex(SheetColumn::UpstreamCover), SegmentRule::MinimumCover,
+                                   "管段“2-3”：上端覆土 0.65 m 小于最小覆土深度 0.70 m"}};
     writeDetailWorkbook(path, h, rows, checks);
     const Package p = readPackage(path);
     ASSERT_FALSE(p.sheet.isEmpty());
@@ -354,22 +355,22 @@ TEST(DetailWorkbook, ATreeSheetAddsTheOptionsLineTheProfileColumnsAndItsNotes)
     EXPECT_EQ(text(p, "A11"), "  " + h.network);
     EXPECT_EQ(text(p, "A12"), "计算结果:");
     for (int r = 1; r <= 13; ++r)
-        EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:AC%1").arg(r))) << r;
+        EXPECT_TRUE(p.merges.contains(QStringLiteral("A%1:AD%1").arg(r))) << r;
     EXPECT_EQ(text(p, "A14"), "设计管段\n编号");
-    EXPECT_EQ(text(p, "T14"), "管道坡降I*L\n（m）");
-    EXPECT_EQ(text(p, "U14"), "上端地面标高\n（米）");
-    EXPECT_EQ(text(p, "W14"), "上端管内底标高\n（米）");
-    EXPECT_EQ(text(p, "AC14"), "充满度h/D\n（沟：水深m）");
+    EXPECT_EQ(text(p, "U14"), "管道坡降I*L\n（m）");
+    EXPECT_EQ(text(p, "V14"), "上端地面标高\n（米）");
+    EXPECT_EQ(text(p, "X14"), "上端管内底标高\n（米）");
+    EXPECT_EQ(text(p, "AD14"), "充满度h/D\n（沟：水深m）");
 
     // the profile's cells are numbers in the window's decimals; the failing cover is marked
     EXPECT_EQ(text(p, "A15"), "1-2");
-    EXPECT_EQ(p.cells["U15"].value, "10");
-    EXPECT_EQ(p.cells["W15"].value, "8.75");
-    EXPECT_TRUE(p.styleOf("W15").numberFormat.startsWith("0.000_"));
-    EXPECT_TRUE(p.styleOf("AA15").numberFormat.startsWith("0.00_"));
-    EXPECT_EQ(p.cells["AC17"].value, "0.5");
-    EXPECT_EQ(p.styleOf("AA16").fill, "FFFFC7CE");
-    for (const char *ref : {"AA15", "AB16", "Z16"})
+    EXPECT_EQ(p.cells["V15"].value, "10");
+    EXPECT_EQ(p.cells["X15"].value, "8.75");
+    EXPECT_TRUE(p.styleOf("X15").numberFormat.startsWith("0.000_"));
+    EXPECT_TRUE(p.styleOf("AB15").numberFormat.startsWith("0.00_"));
+    EXPECT_EQ(p.cells["AD17"].value, "0.5");
+    EXPECT_EQ(p.styleOf("AB16").fill, "FFFFC7CE");
+    for (const char *ref : {"AB15", "AC16", "AA16"})
         EXPECT_TRUE(p.styleOf(ref).fill.isEmpty()) << ref;
 
     // under the table: the notes, then the checks, all printed
@@ -378,9 +379,9 @@ TEST(DetailWorkbook, ATreeSheetAddsTheOptionsLineTheProfileColumnsAndItsNotes)
     EXPECT_EQ(text(p, "A20"), h.profileNotes[1]);
     EXPECT_EQ(text(p, "A21"), "1 个管段不满足设计要求");
     EXPECT_EQ(text(p, "A22"), "  " + checks[0].text);
-    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$AC$22")) << p.workbook.toStdString();
+    EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$A$1:$AD$22")) << p.workbook.toStdString();
     EXPECT_TRUE(p.workbook.contains("'雨水管道计算表'!$14:$14"));
-    EXPECT_EQ(columnsCovered(p), 29);
+    EXPECT_EQ(columnsCovered(p), kSheetColumnCount);
 }
 
 // Replacing what is at the target: the new workbook is complete before anything old moves, an

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -828,4 +830,73 @@ TEST_F(DetailedLineTest, CopyAsHtmlKeepsIdsAsTextAndMarksFailingCells)
         << html.toStdString();
     EXPECT_EQ(html.count("<tr>"), 3);
     EXPECT_EQ(l.copyHtml({2}).count("<tr>"), 2);
+}
+
+// 排水能力重现期 is a column of the results: the flow of the segment's own t, ψ, area and extra
+// flow at P* equals its capacity, by the sheet's formula and by a city rule that changes formula
+// with P; the search leaves the results, the formula on screen and the data file as they were.
+TEST_F(DetailedLineTest, TheCapacityReturnPeriodColumnInvertsTheSheetsFormula)
+{
+    DetailedLine &l = line();
+    add(l, "管材4", "120");
+    add(l, "管材4", "80", "5000");
+    add(l, "矩形明沟", "60");
+    l.runInitial();
+    ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+    const int column = columnIndex(SheetColumn::CapacityPeriod);
+    EXPECT_TRUE(l.sheetHeaders().value(column).contains(QStringLiteral("能力重现期")));
+    const auto wanted = [](const Segment &s) { // q per unit area that fills the pipe, L/s·ha
+        return (s.capacity - s.extraFlow) / (s.averageRunoff * (s.ownArea + s.transferredArea));
+    };
+    int found = 0;
+    for (size_t i = 0; i < l.segments().size(); ++i) {
+        const Segment &s = l.segments()[i];
+        // 武汉: q = 2001(1 + 0.811 lg P)/(t + 8)^0.711
+        const double byHand = std::pow(10, (wanted(s) * std::pow(s.concentrationTime + 8, 0.711) / 2001 - 1) / 0.811);
+        const QString cell = l.grid().cell(int(i) + 1, column);
+        if (byHand > 1000) {
+            EXPECT_EQ(cell, "> 1 000") << i;
+        } else {
+            ++found;
+            EXPECT_NEAR(cell.toDouble(), byHand, std::max(0.005 * byHand, 0.006)) << i << " " << cell.toStdString();
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_TRUE(l.resultsCurrent());
+
+    // the column is computed, never saved: the file reads back to the same cells
+    const QString path = dir.filePath("line.txt");
+    ASSERT_TRUE(l.saveData(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    for (size_t i = 0; i < l.segments().size(); ++i) {
+        const QString cell = l.grid().cell(int(i) + 1, column);
+        if (cell.at(0).isDigit()) {
+            EXPECT_FALSE(bytes.contains(("|" + cell + "|").toLatin1())) << cell.toStdString();
+        }
+    }
+    const QVector<QStringList> before = l.sheetRows();
+    l.clearAll();
+    ASSERT_TRUE(l.readData(path));
+    EXPECT_TRUE(l.grid().cell(1, column).isEmpty()); // read, not yet calculated
+    l.runRecalculation();
+    EXPECT_EQ(l.sheetRows(), before);
+
+    // 条件市 takes 1000/(t + 10)^0.7 up to P = 10 and 2000/(t + 12)^0.8 above: the flow jumps at 10 a
+    select("重庆", "条件市");
+    l.runInitial();
+    ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+    const QString formulaShown = presenter->state().formulas.items.value(presenter->state().formulas.index);
+    for (size_t i = 0; i < l.segments().size(); ++i) {
+        const Segment &s = l.segments()[i];
+        const double low = 1000 / std::pow(s.concentrationTime + 10, 0.7),
+                     high = 2000 / std::pow(s.concentrationTime + 12, 0.8);
+        const QString cell = l.grid().cell(int(i) + 1, column);
+        const char *expected = wanted(s) < low ? "< 0.1" : wanted(s) < high ? "10.00" : "> 1 000";
+        EXPECT_EQ(cell, expected) << i << " low " << low << " high " << high << " wanted " << wanted(s);
+    }
+    EXPECT_TRUE(l.resultsCurrent());
+    EXPECT_EQ(presenter->state().formulas.items.value(presenter->state().formulas.index), formulaShown);
+    EXPECT_TRUE(view.messages.filter(QStringLiteral("出错")).isEmpty()) << view.messages.join('|').toStdString();
 }

@@ -32,6 +32,12 @@ TEST(SegmentGrid, CellsOfEnteredAndCalculatedSegments)
     pipe.innerDiameter = 299.6;
     pipe.concentrationTime = 10;
     pipe.velocity = 1.234;
+    Segment rated = pipe; // as a complete run leaves it
+    rated.capacity = 68.38;
+    rated.fall = 0.3;
+    rated.capacityPeriod = {CapacityPeriod::Kind::Found, 264.2857};
+    Segment held = rated;
+    held.capacityPeriod = {CapacityPeriod::Kind::Above, 1000};
     Segment bare = entered("PVC管");
     bare.length = bare.ownArea = bare.runoffCoefficient = bare.slope = 0;
 
@@ -45,20 +51,27 @@ TEST(SegmentGrid, CellsOfEnteredAndCalculatedSegments)
          rect,
          true,
          {"3-4",  "30.00", "0.1000",           "",     "3.0", "",      "", "", "0.650", "", "",
-          "0.00", "",      "矩形明沟 n=0.013", "0.40", "",    "10.00", "", "", ""}},
+          "0.00", "",      "矩形明沟 n=0.013", "0.40", "",    "10.00", "", "", "",      ""}},
         {"trapezoidal ditch with depth",
          trap,
          true,
          {"3-4",  "30.00",     "0.1000", "", "3.0", "", "", "", "0.650", "", "", "0.00", "", "梯形暗沟 n=0.015 m=1.50",
-          "0.80", "0.80×0.46", "10.00",  "", "",    ""}},
+          "0.80", "0.80×0.46", "10.00",  "", "",    "", ""}},
         {"pipe, inner diameter", pipe, true, {"3-4",   "30.00", "0.1000", "",     "3.0",  "10.00", "",
                                               "",      "0.650", "",       "",     "0.00", "",      "PVC管",
-                                              "DN300", "299.6", "10.00",  "1.23", "",     ""}},
+                                              "DN300", "299.6", "10.00",  "1.23", "",     "",      ""}},
         {"pipe, nominal size", pipe, false, {"3-4",   "30.00", "0.1000", "",     "3.0",  "10.00", "",
                                              "",      "0.650", "",       "",     "0.00", "",      "PVC管",
-                                             "DN300", "300",   "10.00",  "1.23", "",     ""}},
-        {"zero inputs still show", bare, true, {"3-4", "0.00", "0.0000", "",      "3.0", "", "",     "", "0.000", "",
-                                                "",    "0.00", "",       "PVC管", "",    "", "0.00", "", "",      ""}},
+                                             "DN300", "300",   "10.00",  "1.23", "",     "",      ""}},
+        {"pipe with its capacity return period", rated, true, {"3-4",   "30.00",  "0.1000", "",      "3.0",   "10.00",
+                                                               "",      "",       "0.650",  "",      "",      "0.00",
+                                                               "",      "PVC管",  "DN300",  "299.6", "10.00", "1.23",
+                                                               "68.38", "264.29", "0.30"}},
+        {"a pipe that holds every storm", held, true, {"3-4",   "30.00", "0.1000", "",     "3.0",   "10.00",   "",
+                                                       "",      "0.650", "",       "",     "0.00",  "",        "PVC管",
+                                                       "DN300", "299.6", "10.00",  "1.23", "68.38", "> 1 000", "0.30"}},
+        {"zero inputs still show", bare, true, {"3-4",  "0.00", "0.0000", "", "3.0", "",     "", "", "0.000", "", "",
+                                                "0.00", "",     "PVC管",  "", "",    "0.00", "", "", "",      ""}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(segmentCells(c.s, 2, c.inner), c.cells) << c.name;

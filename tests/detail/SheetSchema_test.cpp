@@ -113,8 +113,9 @@ TEST(SheetSchema, EveryOutputShowsTheSchemasColumnsInOrder)
         ASSERT_EQ(cells.size(), kSheetColumnCount) << lines[r].toStdString();
         for (int c = 0; c < kSheetColumnCount; ++c) {
             const int decimals = columnDecimals(c);
-            if (decimals < 0 || cells[c].isEmpty())
-                continue;
+            double value = 0;
+            if (decimals < 0 || !parseNumber(cells[c], value))
+                continue; // empty, or a bound such as "> 1 000"
             const qsizetype point = cells[c].indexOf(QLatin1Char('.'));
             EXPECT_EQ(point < 0 ? 0 : cells[c].size() - point - 1, decimals)
                 << sheetColumn(c).header << " " << cells[c].toStdString();

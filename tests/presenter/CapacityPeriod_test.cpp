@@ -77,7 +77,7 @@ TEST_F(CapacityOverTheCatalogue, OutsideTheSearchAndTheClasses)
     line[1].length = 30;
     const std::vector<CapacityPeriod> periods = capacityReturnPeriods(line, intensity);
     ASSERT_EQ(periods.size(), line.size());
-    const char *texts[] = {"< 0.1", "> 1 000", "2.00", "7.00", "20.0", ""};
+    const char *texts[] = {"< 0.1", "> 1 000", "2.00", "7.00", "20.00", ""};
     for (size_t i = 0; i < line.size(); ++i)
         EXPECT_EQ(capacityPeriodText(periods[i]), texts[i]) << i;
     const std::vector<CapacityClass> classes = capacityClasses(line, periods);
