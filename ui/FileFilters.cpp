@@ -19,6 +19,9 @@ const QList<KindFilter> &kindFilters()
         {FileKind::StormSwmm, "SWMM输入文件 (*.inp);;文本文件 (*.txt)", {QStringLiteral("inp")}},
         {FileKind::CurvePicture, "PNG图片 (*.png)", {QStringLiteral("png")}},
         {FileKind::IntensityTable, "CSV文件 (*.csv *.txt)", {QStringLiteral("csv"), QStringLiteral("txt")}},
+        {FileKind::CoordinateTable,
+         "CSV文件 (*.csv *.txt);;所有文件 (*)",
+         {QStringLiteral("csv"), QStringLiteral("txt")}},
     };
     return filters;
 }

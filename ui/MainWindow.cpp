@@ -486,7 +486,8 @@ void MainWindow::buildSegmentPanel()
     m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
                                     [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); },
                                     [this](const QString &path) { openWithDefaultProgram(path); },
-                                    [this](const QString &proposed) { return askWorkbookPath(proposed); }});
+                                    [this](const QString &proposed) { return askWorkbookPath(proposed); },
+                                    [this] { return askCoordinatePath(); }});
 }
 
 // ---------------------------------------------------------------- start and end
