@@ -456,7 +456,7 @@ TEST(DetailPanelWindow, NodeCoordinatesAreTypedInTheDialogAndImportedFromTheMenu
     ASSERT_TRUE(dialog);
     for (SegmentField f :
          {SegmentField::UpstreamX, SegmentField::UpstreamY, SegmentField::DownstreamX, SegmentField::DownstreamY})
-        ASSERT_TRUE(dialog->field(f) && dialog->rowShown(f));
+        ASSERT_TRUE(dialog->field(f) && dialog->field(f)->isVisibleTo(dialog));
     dialog->field(SegmentField::Length)->setText("50");
     dialog->field(SegmentField::UpstreamNode)->setText("Y1");
     dialog->field(SegmentField::DownstreamNode)->setText("Y2");
