@@ -292,7 +292,8 @@ QList<CommandHelp> buildCommands()
          QStringLiteral("文件"),
          1,
          QStringLiteral(
-             "detail 文件 [--initial] [--province 省 [--city 市]] [--save 文件] [--xlsx 文件] [--pdf 文件] "
+             "detail 文件 [--initial] [--province 省 [--city 市]] [--coordinates 文件] [--save 文件] [--xlsx 文件] "
+             "[--pdf 文件] "
              "[--project 名称] [--designer 姓名] [--checker 姓名] [--date 日期] "
              "[--swmm 文件 [--storm-r 数值] [--storm-duration 分钟] [--storm-step 分钟]] "
              "[--swmm-check [--storm-P 数值] [--storm-duration 分钟] [--storm-r 数值]] "
@@ -305,6 +306,9 @@ QList<CommandHelp> buildCommands()
          {{QStringLiteral("initial"), {}, OptionKind::Flag, QStringLiteral("初算；默认复算")},
           text("province", "省", "计算所用的省/直辖市，全名或拼音首字母；默认为数据文件中记录的"),
           text("city", "市", "计算所用的市/地，须同时给出 --province；未给出时取该省的第一个"),
+          text("coordinates", "文件",
+               "计算前读入检查井坐标（CSV：井号,X,Y，X 向东、Y 向北，m；可有标题行；UTF-8 或 GBK），"
+               "用于平面示意、SWMM 模型的 [COORDINATES] 与管段长度校核；表中没有的井号列出，不导入"),
           text("save", "文件", "计算后另存为数据文件；文件名没有扩展名时加 .txt，不替换已有的同名文件"),
           text("xlsx", "文件", "计算后导出 Excel 计算表；文件名没有扩展名时加 .xlsx，不替换已有的同名文件"),
           text("pdf", "文件", "计算后把管段表写成 A4 横向 PDF（与“文件 > 导出PDF…”相同的页面）"),
@@ -342,6 +346,7 @@ QList<CommandHelp> buildCommands()
          {QStringLiteral("detail 管网.txt --initial --province gd --city 广州中心城区 --xlsx 管网.xlsx"),
           QStringLiteral("detail 管网.txt --swmm 管网.inp --storm-r 0.4 --storm-duration 120 --storm-step 1"),
           QStringLiteral("detail 管网.txt --swmm-check --storm-P 50"),
+          QStringLiteral("detail 管网.txt --coordinates 井坐标.csv --save 管网-坐标.txt --dxf 管网.dxf"),
           QStringLiteral(
               "detail 管网.txt --initial --dxf 管网.dxf --all-branches --horizontal-scale 500 --vertical-scale 50")}});
     appendSpongeCommands(c);

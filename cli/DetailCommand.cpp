@@ -14,6 +14,7 @@
 #include "intensity/StormLimits.h"
 #include "print/SegmentSheetDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -140,7 +141,7 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         }
         heading.*field = named.value(name);
     }
-    const qsizetype seen = messages.size();
+    qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     c.setProjectHeading(heading);
     DetailedLine line(c, &view);
@@ -167,6 +168,14 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
             printError(QStringLiteral("没有管段“%1”").arg(branch));
             return ExitCode::Usage;
         }
+    }
+    if (named.contains(QStringLiteral("coordinates"))) {
+        const bool taken = line.importCoordinates(named.value(QStringLiteral("coordinates")));
+        // the summary (or the fault) is told once, before the table
+        printMessages(messages, seen);
+        seen = messages.size();
+        if (!taken)
+            return ExitCode::NoResult;
     }
     c.resumeCalculations();
     if (named.contains(QStringLiteral("initial")))
@@ -276,5 +285,8 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
     const QStringList checks = checkLines(line.checks());
     for (const QString &check : checks)
         printError(check);
-    return checks.isEmpty() ? ExitCode::Ok : ExitCode::DesignChecksFailed;
+    // lengths the plan contradicts are listed, but the design holds
+    const bool failing = std::any_of(line.checks().begin(), line.checks().end(),
+                                     [](const SegmentCheck &c) { return isDesignRule(c.rule); });
+    return failing ? ExitCode::DesignChecksFailed : ExitCode::Ok;
 }

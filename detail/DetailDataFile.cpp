@@ -12,12 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
 const QString kFileType = QStringLiteral("室外详细计算文件");
 const QString kHeader120 = QStringLiteral("室外详细计算文件，版本号1.20，https://yusuan.lanhe.example/");
 const QString kHeader130 = QStringLiteral("室外详细计算文件，版本号1.30，https://yusuan.lanhe.example/");
+const QString kHeader140 = QStringLiteral("室外详细计算文件，版本号1.40，https://yusuan.lanhe.example/");
+// 1.40: "检查井坐标数=n", then "检查井坐标1=井号|X|Y" … in the node order of the rows
+const QString kCoordinateCountKey = QStringLiteral("检查井坐标数");
+const QString kCoordinateKey = QStringLiteral("检查井坐标");
 const QString kConnectionKey = QStringLiteral("管道连接方式");
 const QString kFlowRuleKey = QStringLiteral("下游设计流量不小于上游");
 const QString kMinimumCoverKey = QStringLiteral("最小覆土深度");
@@ -262,7 +267,54 @@ NetworkOptions readNetworkOptions(const NamedValues &values)
     return o;
 }
 
-DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNetwork = false)
+// The coordinate lines of a version 1.40 file, each for a node the segments name.
+NodeCoordinates readCoordinates(const NamedValues &values, const SegmentList &segments)
+{
+    const NamedValue count = values.required(kCoordinateCountKey);
+    bool ok = false;
+    const int n = count.value.trimmed().toInt(&ok);
+    if (!ok || n < 0)
+        throw CalcError(
+            lineError(count.line, QStringLiteral("%1“%2”不是有效的整数").arg(kCoordinateCountKey, count.value)));
+    const QStringList nodes = namedNodes(segments);
+    const QSet<QString> known(nodes.begin(), nodes.end());
+    QHash<QString, int> lineOf;
+    NodeCoordinates coordinates;
+    for (int i = 1; i <= n; ++i) {
+        const NamedValue row = values.find(kCoordinateKey + QString::number(i));
+        if (!row.line)
+            throw CalcError(lineError(
+                count.line,
+                QStringLiteral("%1为%2，但文件中没有第%3个检查井的坐标行").arg(kCoordinateCountKey).arg(n).arg(i)));
+        const QStringList items = splitQuotedFields(row.value, QLatin1Char('|'));
+        if (items.size() != 3)
+            throw CalcError(
+                lineError(row.line, QStringLiteral("检查井坐标有%1项，应为“井号|X|Y”3项").arg(items.size())));
+        const QString name = items[0].trimmed();
+        if (!known.contains(name))
+            throw CalcError(lineError(row.line, QStringLiteral("井号“%1”不是任何管段的上游或下游井号").arg(name)));
+        if (const auto first = lineOf.constFind(name); first != lineOf.constEnd())
+            throw CalcError(lineError(row.line, QStringLiteral("井号“%1”与第%2行重复").arg(name).arg(*first)));
+        double x = 0, y = 0;
+        for (const auto &[k, value] : {std::pair{1, &x}, std::pair{2, &y}})
+            if (!parseNumber(items[k], *value))
+                throw CalcError(lineError(row.line, QStringLiteral("%1“%2”不是有效的数值")
+                                                        .arg(k == 1 ? QStringLiteral("X坐标") : QStringLiteral("Y坐标"),
+                                                             items[k].trimmed())));
+        if (const QString problem = coordinateProblem(x, y); !problem.isEmpty())
+            throw CalcError(lineError(row.line, problem));
+        lineOf.insert(name, row.line);
+        coordinates.insert(name, PlanPoint{x, y});
+    }
+    // coordinate lines the count leaves out would be lost at the next save
+    if (const NamedValue beyond = values.find(kCoordinateKey + QString::number(n + 1)); beyond.line)
+        throw CalcError(lineError(
+            beyond.line, QStringLiteral("%1为%2，但这一行的编号不在1～%2之间").arg(kCoordinateCountKey).arg(n)));
+    return coordinates;
+}
+
+DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNetwork = false,
+                           bool withCoordinates = false)
 {
     const NamedValues values(lines);
     if (!values.fault().isEmpty())
@@ -317,6 +369,8 @@ DetailFile parseVersion120(const QStringList &lines, bool converted, bool withNe
     if (withNetwork)
         if (const SegmentNetwork network = buildNetwork(f.segments); !network.error.isEmpty())
             throw CalcError(QStringLiteral("数据文件中的管网有误：") + network.error);
+    if (withCoordinates)
+        f.coordinates = readCoordinates(values, f.segments);
     return f;
 }
 
@@ -404,8 +458,12 @@ QStringList detailFileLines(const DetailFile &file)
 {
     auto key = [](SheetInput input) { return QString::fromUtf8(sheetInputRule(input).key) + QLatin1Char('='); };
     const DetailFileInputs &in = file.inputs;
-    const bool network = usesNetwork(file.segments, in.network);
-    QStringList lines{network ? kHeader130 : kHeader120,
+    const NodeCoordinates coordinates = usedCoordinates(file.segments, file.coordinates);
+    // coordinates belong to named nodes, so a file that has them holds the nodes too
+    const bool network = !coordinates.isEmpty() || usesNetwork(file.segments, in.network);
+    QStringList lines{!coordinates.isEmpty() ? kHeader140
+                      : network              ? kHeader130
+                                             : kHeader120,
                       QStringLiteral("省=") + in.province,
                       QStringLiteral("市=") + in.city,
                       key(SheetInput::ReturnPeriod) + in.returnPeriod.trimmed(),
@@ -420,6 +478,15 @@ QStringList detailFileLines(const DetailFile &file)
     lines << QStringLiteral("管段数=%1").arg(file.segments.size());
     for (size_t i = 0; i < file.segments.size(); ++i)
         lines << QStringLiteral("%1=").arg(i + 1) + formatSegmentRow(file.segments[i], network);
+    if (!coordinates.isEmpty()) {
+        lines << kCoordinateCountKey + QLatin1Char('=') + QString::number(coordinates.size());
+        int k = 0;
+        // in the order the rows name the nodes, so a file reads like its sheet
+        for (const QString &node : namedNodes(file.segments))
+            if (const auto it = coordinates.constFind(node); it != coordinates.constEnd())
+                lines << kCoordinateKey + QString::number(++k) + QLatin1Char('=') + rowText(node) + QLatin1Char('|') +
+                             generalNumberText(it->x) + QLatin1Char('|') + generalNumberText(it->y);
+    }
     return lines;
 }
 
@@ -436,7 +503,9 @@ DetailFile parseDetailFile(const QStringList &lines)
         return parseVersion120(lines, false);
     if (first.contains(QStringLiteral("版本号1.30"), Qt::CaseInsensitive))
         return parseVersion120(lines, false, true);
-    throw CalcError(lineError(1, QStringLiteral("不认识的数据文件版本，可读版本为1.30、1.20、1.10和1.00")));
+    if (first.contains(QStringLiteral("版本号1.40"), Qt::CaseInsensitive))
+        return parseVersion120(lines, false, true, true);
+    throw CalcError(lineError(1, QStringLiteral("不认识的数据文件版本，可读版本为1.40、1.30、1.20、1.10和1.00")));
 }
 
 DetailFile readDetailFile(const QString &path)
@@ -464,6 +533,10 @@ QString detailFileProblem(const DetailFile &file)
     for (size_t i = 0; i < file.segments.size(); ++i)
         if (const QString problem = segmentInputProblem(file.segments[i]); !problem.isEmpty())
             return QStringLiteral("管段“%1”：%2").arg(segmentLabel(file.segments[i], int(i)), problem);
+    const NodeCoordinates coordinates = usedCoordinates(file.segments, file.coordinates);
+    for (auto it = coordinates.constBegin(); it != coordinates.constEnd(); ++it)
+        if (const QString problem = coordinateProblem(it->x, it->y); !problem.isEmpty())
+            return QStringLiteral("检查井“%1”：%2").arg(it.key(), problem);
     return {};
 }
 

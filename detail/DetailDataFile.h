@@ -1,9 +1,11 @@
 #pragma once
 // The detailed data file (室外详细计算文件): the segment table with the window's default inputs.
-// Written as version 1.30 when the sheet uses nodes, ground elevations, start depths or the network
-// options, else as version 1.20, which older programs read too; versions 1.10 and 1.00, which kept
+// Written as version 1.40 when manholes have plan coordinates, as version 1.30 when the sheet uses
+// nodes, ground elevations, start depths or the network options, else as version 1.20, which older
+// programs read too; versions 1.10 and 1.00, which kept
 // the table's texts column by column, are read and converted in memory. GBK (or as its byte-order mark says), CR LF.
 #include "detail/Segment.h"
+#include "detail/NodeCoordinates.h"
 #include "detail/SegmentNetwork.h"
 #include "common/TextFiles.h"
 
@@ -25,6 +27,7 @@ struct DetailFileInputs {
 struct DetailFile {
     DetailFileInputs inputs;
     SegmentList segments;
+    NodeCoordinates coordinates;               // only those of nodes the segments name are written
     TextEncoding encoding = TextEncoding::Gbk; // as read; a file is written back in it
 };
 
@@ -34,7 +37,7 @@ QString formatSegmentRow(const Segment &s, bool withNetwork = false);
 // Reads a segment row; throws CalcError naming the item that is missing or not a number.
 Segment parseSegmentRow(const QString &text);
 
-// The lines of a version 1.30 or 1.20 file.
+// The lines of a version 1.40, 1.30 or 1.20 file.
 QStringList detailFileLines(const DetailFile &file);
 
 // Reads a file's lines, converting versions 1.10 and 1.00. The whole file is checked before
@@ -47,7 +50,7 @@ DetailFile readDetailFile(const QString &path);
 // Why the reader would refuse the file: a header input or a segment against its rule, named;
 // empty when it can be written.
 QString detailFileProblem(const DetailFile &file);
-// Writes the file (version 1.20 or 1.30, as above) atomically in the file's encoding (GBK, or UTF-8
+// Writes the file (version 1.20, 1.30 or 1.40, as above) atomically in the file's encoding (GBK, or UTF-8
 // with a mark when GBK cannot hold a character); throws CalcError when it cannot be written or
 // detailFileProblem names a fault, and then writes nothing.
 void writeDetailFile(const QString &path, const DetailFile &file);

@@ -188,26 +188,39 @@ void drawBranch(Sheet &sh, const BranchProfile &b, double base, const DrawingReq
         sh.dxf.line(kTable, QPointF(X(m.distance), base - kBandRows[0].height * s), QPointF(X(m.distance), rowTop));
 }
 
-// The plan with its top at height `top`: nodes, segments with flow arrows and labels.
-void drawPlan(Sheet &sh, const SegmentList &segments, const SegmentNetwork &network, double top,
-              const DrawingRequest &request, const QString &profileNote)
+// The plan: at the designer's coordinates when every node has them, else schematic with its top
+// at height `top`; nodes, segments with flow arrows and labels.
+void drawPlan(Sheet &sh, const SegmentList &segments, const SegmentNetwork &network, const NodeCoordinates &coordinates,
+              double top, const DrawingRequest &request, const QString &profileNote)
 {
     const double s = sh.s;
-    std::vector<MapPoint> at = schematicLayout(segments, network);
-    double highest = 0;
-    for (const MapPoint &p : at)
+    const MapLayout layout = mapLayout(segments, network, coordinates);
+    const std::vector<MapPoint> &at = layout.at;
+    double highest = layout.surveyed ? at.front().y : 0, left = layout.surveyed ? at.front().x : 0;
+    for (const MapPoint &p : at) {
         highest = std::max(highest, p.y);
-    double y = top;
-    sh.dxf.text(kNote, QPointF(0, y), kTitleHeight * s,
-                QStringLiteral("平面示意  比例 1:%1").arg(request.horizontalScale));
-    y -= kLabelHeight * 2 * s;
-    sh.dxf.text(kNote, QPointF(0, y), kLabelHeight * s,
-                QStringLiteral("节点无坐标：按示意布置绘制（与 SWMM 模型导出的布置相同），不表示实际位置"));
-    if (!profileNote.isEmpty()) {
-        y -= kLabelHeight * 2 * s;
-        sh.dxf.text(kNote, QPointF(0, y), kLabelHeight * s, profileNote);
+        left = std::min(left, p.x);
     }
-    const double shift = y - kGap * s - highest;
+    QStringList notes;
+    if (layout.surveyed)
+        notes << QStringLiteral("检查井按设计坐标绘制（X 向东、Y 向北，m）");
+    else if (!layout.withoutPlaces.isEmpty())
+        notes << QStringLiteral("检查井%1没有坐标：全部按示意布置绘制（与 SWMM 模型导出的布置相同），不表示实际位置")
+                     .arg(quotedList(layout.withoutPlaces));
+    else
+        notes << QStringLiteral("节点无坐标：按示意布置绘制（与 SWMM 模型导出的布置相同），不表示实际位置");
+    if (!profileNote.isEmpty())
+        notes << profileNote;
+    // surveyed nodes stay where they are, with the headings above them
+    double y =
+        layout.surveyed ? highest + kGap * s + kTitleHeight * s + kLabelHeight * 2 * s * double(notes.size()) : top;
+    sh.dxf.text(kNote, QPointF(left, y), kTitleHeight * s,
+                QStringLiteral("平面示意  比例 1:%1").arg(request.horizontalScale));
+    for (const QString &note : std::as_const(notes)) {
+        y -= kLabelHeight * 2 * s;
+        sh.dxf.text(kNote, QPointF(left, y), kLabelHeight * s, note);
+    }
+    const double shift = layout.surveyed ? 0 : y - kGap * s - highest;
     auto P = [&](const MapPoint &p) { return QPointF(p.x, p.y + shift); };
     const size_t count = segments.size();
     const double radius = 1.5 * s;
@@ -270,7 +283,8 @@ int segmentNamed(const SegmentList &segments, const QString &text)
 }
 
 NetworkDrawing networkDrawing(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
-                              const SegmentChecks &checks, const DrawingRequest &request)
+                              const SegmentChecks &checks, const DrawingRequest &request,
+                              const NodeCoordinates &coordinates)
 {
     NetworkDrawing out;
     if (segments.empty()) {
@@ -296,7 +310,8 @@ NetworkDrawing networkDrawing(const SegmentList &segments, const SegmentNetwork 
     DxfDrawing dxf({{kGround, 30}, {kPipe, 5}, {kManhole, 7}, {kNote, 3}, {kTable, 7}, {kFailing, 1}});
     Sheet sheet{dxf, request.horizontalScale / 1000.0, double(request.horizontalScale) / request.verticalScale, {}};
     for (const SegmentCheck &c : checks)
-        sheet.failing.insert(c.segment);
+        if (isDesignRule(c.rule))
+            sheet.failing.insert(c.segment);
 
     std::vector<BranchProfile> branches;
     if (request.allBranches) {
@@ -321,7 +336,7 @@ NetworkDrawing networkDrawing(const SegmentList &segments, const SegmentNetwork 
         drawBranch(sheet, b, base, request);
         y = base - bandHeight() * sheet.s - kGap * sheet.s;
     }
-    drawPlan(sheet, segments, network, y, request, profileNote);
+    drawPlan(sheet, segments, network, coordinates, y, request, profileNote);
     out.file = dxf.file();
     return out;
 }

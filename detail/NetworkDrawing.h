@@ -3,6 +3,7 @@
 // (雨水管道纵断面图) of one branch or of every branch, and a plan (平面示意) of the tree, in one DXF file.
 // Model space is in metres, plotted at 1:horizontal: lengths along the branch are true, elevations
 // are stretched by horizontal/vertical, and texts are sized for the paper.
+#include "detail/NodeCoordinates.h"
 #include "detail/Segment.h"
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentNetwork.h"
@@ -45,6 +46,7 @@ QString drawingScaleProblem(const QString &name, int denominator);
 int segmentNamed(const SegmentList &segments, const QString &text);
 
 // The drawings of a calculated tree. `checks`: the design checks of the same run, whose segments
-// go on the failing layer.
+// go on the failing layer. The plan places nodes at `coordinates` when every node has them.
 NetworkDrawing networkDrawing(const SegmentList &segments, const SegmentNetwork &network, const LineProfile &profile,
-                              const SegmentChecks &checks, const DrawingRequest &request);
+                              const SegmentChecks &checks, const DrawingRequest &request,
+                              const NodeCoordinates &coordinates = {});

@@ -112,10 +112,16 @@ QString checkSummary(const SegmentChecks &checks)
 {
     if (checks.isEmpty())
         return {};
-    QSet<int> failing;
+    QSet<int> failing, disagreeing;
     for (const SegmentCheck &c : checks)
-        failing.insert(c.segment);
-    return QStringLiteral("%1 个管段不满足设计要求").arg(failing.size());
+        (isDesignRule(c.rule) ? failing : disagreeing).insert(c.segment);
+    QStringList parts;
+    if (!failing.isEmpty())
+        parts << QStringLiteral("%1 个管段不满足设计要求").arg(failing.size());
+    // a length the plan contradicts is the data's fault, not the design's
+    if (!disagreeing.isEmpty())
+        parts << QStringLiteral("%1 个管段长度与检查井坐标不符").arg(disagreeing.size());
+    return parts.join(QStringLiteral("；"));
 }
 
 QStringList checkLines(const SegmentChecks &checks)

@@ -19,7 +19,12 @@ enum class SegmentRule {
     RunoffCoefficient, // ψ outside (0, 1]
     MinimumCover,      // cover over the crown below 最小覆土深度
     ReverseStep,       // an outgoing invert above an incoming one
+    PlanLength,        // 管段长度 against the distance of its manholes' plan coordinates
 };
+
+// Whether a failing rule says the design does not hold (drawn on the failing layer), rather than
+// that the sheet's data disagree with each other.
+inline bool isDesignRule(SegmentRule rule) { return rule != SegmentRule::PlanLength; }
 
 struct SegmentCheck {
     int segment = 0; // 0-based
@@ -39,7 +44,8 @@ SegmentChecks checkSegments(const SegmentList &segments, const SegmentNetwork &n
 // Whether cell (segment, column) carries a mark.
 bool isMarked(const SegmentChecks &checks, int segment, int column);
 
-// "2 个管段不满足设计要求"; empty when every segment passes.
+// "2 个管段不满足设计要求", then "1 个管段长度与检查井坐标不符" when lengths disagree with the plan;
+// empty when every segment passes.
 QString checkSummary(const SegmentChecks &checks);
 // The summary line followed by each check's text, one per line.
 QStringList checkLines(const SegmentChecks &checks);

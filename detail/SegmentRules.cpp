@@ -13,6 +13,8 @@ constexpr double kAny = std::numeric_limits<double>::max();
 constexpr double kLowestGround = -500, kHighestGround = 9000;
 constexpr double kDeepestStart = 100;
 constexpr double kLongestReturnPeriod = 1000;
+// Plan coordinates: projected grids with false eastings and zone numbers stay well inside this.
+constexpr double kFarthestCoordinate = 1e8;
 
 const InputRule kSegmentRules[] = {
     {"管段长度", 0, false, kAny},
@@ -28,6 +30,8 @@ const InputRule kSegmentRules[] = {
     {"上游地面标高", kLowestGround, true, kHighestGround},
     {"下游地面标高", kLowestGround, true, kHighestGround},
     {"起点埋深", 0, false, kDeepestStart},
+    {"X坐标", -kFarthestCoordinate, true, kFarthestCoordinate},
+    {"Y坐标", -kFarthestCoordinate, true, kFarthestCoordinate},
 };
 
 const SheetInputRule kSheetRules[] = {
@@ -83,6 +87,26 @@ QString ruleBalloon(const InputRule &rule, double value)
 }
 
 bool acceptsNegative(const InputRule &rule) { return rule.minimum < 0; }
+
+QString missingCoordinateBalloon(SegmentInput missing)
+{
+    const SegmentInput other =
+        missing == SegmentInput::CoordinateX ? SegmentInput::CoordinateY : SegmentInput::CoordinateX;
+    return QStringLiteral("出错：[%1]应与%2同时填写，请检查！")
+        .arg(QString::fromUtf8(segmentInputRule(missing).label), QString::fromUtf8(segmentInputRule(other).label));
+}
+
+QString coordinateProblem(const std::optional<double> &x, const std::optional<double> &y)
+{
+    if (x.has_value() != y.has_value())
+        return QStringLiteral("只给出了%1，X坐标与Y坐标应同时给出")
+            .arg(x ? QStringLiteral("X坐标") : QStringLiteral("Y坐标"));
+    if (!x)
+        return {};
+    if (QString problem = inputProblem(segmentInputRule(SegmentInput::CoordinateX), *x); !problem.isEmpty())
+        return problem;
+    return inputProblem(segmentInputRule(SegmentInput::CoordinateY), *y);
+}
 
 QString sheetInputProblem(SheetInput input, const QString &text, QString *shown)
 {

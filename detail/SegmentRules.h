@@ -4,6 +4,7 @@
 // data file's header lines). The dialog's balloons and validators, segmentInputProblem, the saver
 // and the reader all check by these rows, so a value one of them takes, the others take too.
 #include <QString>
+#include <optional>
 
 // A segment's inputs, as the dialog shows them.
 enum class SegmentInput {
@@ -20,6 +21,8 @@ enum class SegmentInput {
     UpstreamGround,   // 上游地面标高, m
     DownstreamGround, // 下游地面标高, m
     StartDepth,       // 起点埋深, m
+    CoordinateX,      // 检查井 X 坐标 on the plan, m (east)
+    CoordinateY,      // 检查井 Y 坐标 on the plan, m (north)
 };
 
 struct InputRule {
@@ -41,6 +44,12 @@ QString notANumberBalloon(const InputRule &rule);
 QString ruleBalloon(const InputRule &rule, double value);
 // Whether a minus sign can be typed into the field.
 bool acceptsNegative(const InputRule &rule);
+
+// Why a manhole's plan coordinates cannot be taken: one given without the other, or one out of
+// its range ("X坐标“…”应在…之间"); empty when both are given and fine, or neither.
+QString coordinateProblem(const std::optional<double> &x, const std::optional<double> &y);
+// The dialog's balloon on the coordinate left empty beside the other ("出错：[Y坐标]应与X坐标同时填写，请检查！").
+QString missingCoordinateBalloon(SegmentInput missing);
 
 // The sheet's header inputs: the window's boxes saved with the table.
 enum class SheetInput {

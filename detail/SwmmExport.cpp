@@ -138,6 +138,48 @@ std::vector<MapPoint> schematicLayout(const SegmentList &segments, const Segment
     return at;
 }
 
+MapLayout mapLayout(const SegmentList &segments, const SegmentNetwork &network, const NodeCoordinates &coordinates)
+{
+    MapLayout layout;
+    const size_t count = segments.size();
+    std::vector<MapPoint> at(count + 1);
+    QStringList missing;
+    bool any = false;
+    auto place = [&](const QString &node, MapPoint &p) {
+        const auto it = coordinates.constFind(node);
+        if (node.isEmpty() || it == coordinates.constEnd()) {
+            if (!missing.contains(node))
+                missing << node;
+            return;
+        }
+        any = true;
+        p = {it->x, it->y};
+    };
+    for (int i : network.order) {
+        const Segment &s = segments[size_t(i)];
+        place(s.upstreamNode.trimmed(), at[size_t(i)]);
+        if (network.next[size_t(i)] < 0)
+            place(s.downstreamNode.trimmed(), at[count]);
+    }
+    if (any && missing.isEmpty()) {
+        layout.at = std::move(at);
+        layout.surveyed = true;
+        return layout;
+    }
+    if (any) {
+        // an unnamed node is shown as the sheet numbers it
+        for (int i : network.order) {
+            const Segment &s = segments[size_t(i)];
+            for (const auto &[typed, shown] : {std::pair{s.upstreamNode.trimmed(), upstreamNodeOf(s, i)},
+                                               std::pair{s.downstreamNode.trimmed(), downstreamNodeOf(s, i)}})
+                if ((typed.isEmpty() || !coordinates.contains(typed)) && !layout.withoutPlaces.contains(shown))
+                    layout.withoutPlaces << shown;
+        }
+    }
+    layout.at = schematicLayout(segments, network);
+    return layout;
+}
+
 double overlandFlowLength(double travelMinutes, double intensityMmH, double manningN, double slope)
 {
     const double seconds = travelMinutes * 60, metresPerSecond = intensityMmH / 3.6e6;
@@ -316,6 +358,15 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
     t += QStringLiteral("Editable: t1 (on the sheet, then export again), surface n and depression storage in "
                         "[SUBAREAS], infiltration in [INFILTRATION]") +
          kCrLf;
+    const MapLayout layout = mapLayout(segments, network, request.coordinates);
+    if (layout.surveyed)
+        t += QStringLiteral("Map: the designer's node coordinates (X east, Y north, m)") + kCrLf;
+    else if (!layout.withoutPlaces.isEmpty())
+        t += QStringLiteral("Map: schematic layout for every node, no true positions: %1 of %2 nodes have no "
+                            "coordinates")
+                 .arg(layout.withoutPlaces.size())
+                 .arg(ids.texts.size()) +
+             kCrLf;
     t += section(QStringLiteral("OPTIONS"), QStringLiteral("Option             Value"));
     const std::pair<const char *, QString> options[] = {
         {"FLOW_UNITS", QStringLiteral("LPS")},
@@ -411,8 +462,8 @@ SwmmModel swmmModel(const SegmentList &segments, const SegmentNetwork &network, 
          {"INPUT NO", "CONTINUITY YES", "FLOWSTATS YES", "CONTROLS NO", "SUBCATCHMENTS ALL", "NODES ALL", "LINKS ALL"})
         t += QString::fromLatin1(line) + kCrLf;
 
-    const std::vector<MapPoint> at = schematicLayout(segments, network);
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const std::vector<MapPoint> &at = layout.at;
+    double minX = at.front().x, minY = at.front().y, maxX = minX, maxY = minY;
     for (const MapPoint &p : at) {
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);

@@ -3,6 +3,7 @@
 // sizing with dynamic routing under a design storm. Every assumption the rational method does not
 // know (imperviousness, width, infiltration, depression storage) is a stated default, written
 // where a SWMM user finds and edits it.
+#include "detail/NodeCoordinates.h"
 #include "detail/Segment.h"
 #include "detail/SegmentNetwork.h"
 #include "intensity/DesignStorm.h"
@@ -42,6 +43,7 @@ struct SwmmModelRequest {
     // Manning n of a pipe material (ditches carry their own n); not positive when it is unknown.
     std::function<double(const QString &material)> pipeRoughness;
     SwmmSurfaceDefaults surface;
+    NodeCoordinates coordinates; // the nodes' plan coordinates, for the map (mapLayout)
 };
 
 struct SwmmModel {
@@ -68,6 +70,16 @@ struct MapPoint {
     double x = 0, y = 0;
 };
 std::vector<MapPoint> schematicLayout(const SegmentList &segments, const SegmentNetwork &network);
+
+// The positions the model's map and the plan drawing place nodes at, as schematicLayout orders
+// them: the designer's coordinates when every node has them, else the schematic layout for all,
+// since surveyed and schematic places mixed would show neither truly.
+struct MapLayout {
+    std::vector<MapPoint> at;
+    bool surveyed = false;     // at holds the designer's coordinates
+    QStringList withoutPlaces; // the nodes without coordinates when some others have them
+};
+MapLayout mapLayout(const SegmentList &segments, const SegmentNetwork &network, const NodeCoordinates &coordinates);
 
 // The model of segments computed by the chain, with their network and profile. Refused: a network
 // that is no tree, nodes without ground elevation (named), a profile that was not computed, a

@@ -122,6 +122,15 @@ SegmentForm DetailedLine::modifyForm(int row) const
     f.upstreamGround = text(s.upstreamGround);
     f.downstreamGround = text(s.downstreamGround);
     f.startDepth = text(s.startDepth);
+    auto place = [this](const QString &node, QString &x, QString &y) {
+        if (const auto it = m_coordinates.constFind(node.trimmed());
+            !node.trimmed().isEmpty() && it != m_coordinates.constEnd()) {
+            x = generalNumberText(it->x);
+            y = generalNumberText(it->y);
+        }
+    };
+    place(s.upstreamNode, f.upstreamX, f.upstreamY);
+    place(s.downstreamNode, f.downstreamX, f.downstreamY);
     return f;
 }
 
@@ -189,6 +198,50 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
         result.badField = SegmentField::DownstreamNode;
         result.balloon = QStringLiteral("出错：[下游井号]与上游井号相同，请检查！");
         return result;
+    }
+    // a node's plan coordinates: both or neither, and only for a node with a name
+    struct NodePlace {
+        const QString &node;
+        QString &x, &y;
+        SegmentField xField, yField, nodeField;
+        const char *nodeLabel;
+        std::optional<double> xValue, yValue;
+    };
+    NodePlace places[] = {
+        {form.upstreamNode,
+         form.upstreamX,
+         form.upstreamY,
+         SegmentField::UpstreamX,
+         SegmentField::UpstreamY,
+         SegmentField::UpstreamNode,
+         "上游井号",
+         {},
+         {}},
+        {form.downstreamNode,
+         form.downstreamX,
+         form.downstreamY,
+         SegmentField::DownstreamX,
+         SegmentField::DownstreamY,
+         SegmentField::DownstreamNode,
+         "下游井号",
+         {},
+         {}},
+    };
+    for (NodePlace &p : places) {
+        if (!optionalField(p.x, p.xField, SegmentInput::CoordinateX, p.xValue) ||
+            !optionalField(p.y, p.yField, SegmentInput::CoordinateY, p.yValue))
+            return result;
+        if (p.xValue.has_value() != p.yValue.has_value()) {
+            result.badField = p.xValue ? p.yField : p.xField;
+            result.balloon = missingCoordinateBalloon(p.xValue ? SegmentInput::CoordinateY : SegmentInput::CoordinateX);
+            return result;
+        }
+        if (p.xValue && p.node.isEmpty()) {
+            result.badField = p.nodeField;
+            result.balloon =
+                QStringLiteral("出错：[%1]给出坐标的检查井须有井号，请检查！").arg(QString::fromUtf8(p.nodeLabel));
+            return result;
+        }
     }
     const int count = int(m_segments.size());
     if ((mode != SegmentDialogMode::Add) && (row < 1 || row > count))
@@ -258,6 +311,23 @@ SegmentConfirmation DetailedLine::confirmSegment(SegmentDialogMode mode, int row
     s->startDepth = startDepth;
     if (mode == SegmentDialogMode::Modify)
         keepUntouched(*s, before, form, shown);
+    // the node's coordinates are shared by every segment naming it; a text as it was shown keeps
+    // the stored value bit for bit, and only fields that showed a node's place take it away when
+    // emptied (a new segment's empty fields leave a known node where it is)
+    const QString *shownPlaces[2][3] = {{&shown.upstreamNode, &shown.upstreamX, &shown.upstreamY},
+                                        {&shown.downstreamNode, &shown.downstreamX, &shown.downstreamY}};
+    for (int k = 0; k < 2; ++k) {
+        const NodePlace &p = places[k];
+        if (p.node.isEmpty())
+            continue;
+        const bool sameNode = mode == SegmentDialogMode::Modify && p.node == shownPlaces[k][0]->trimmed();
+        if (sameNode && p.x == *shownPlaces[k][1] && p.y == *shownPlaces[k][2])
+            continue;
+        if (p.xValue)
+            m_coordinates.insert(p.node, PlanPoint{*p.xValue, *p.yValue});
+        else if (sameNode)
+            m_coordinates.remove(p.node);
+    }
     switch (mode) {
     case SegmentDialogMode::Add:
         fill(target, target);
@@ -361,6 +431,7 @@ void DetailedLine::clearAll()
         rememberForUndo();
     m_grid.clear();
     m_segments.clear();
+    m_coordinates.clear();
     clearTotals();
     m_resultsValid = false;
     m_checkSheet.reset();
@@ -375,7 +446,8 @@ void DetailedLine::clearAll()
 
 DetailedLine::SheetState DetailedLine::sheetState() const
 {
-    return {m_segments, m_network, m_drawnBranch, m_totalLength, m_totalArea, m_modified, m_filePath, m_fileEncoding};
+    return {m_segments,  m_coordinates, m_network,  m_drawnBranch, m_totalLength,
+            m_totalArea, m_modified,    m_filePath, m_fileEncoding};
 }
 
 void DetailedLine::rememberForUndo()
@@ -389,6 +461,7 @@ void DetailedLine::rememberForUndo()
 void DetailedLine::restore(SheetState state)
 {
     m_segments = std::move(state.segments);
+    m_coordinates = std::move(state.coordinates);
     m_network = state.network;
     m_drawnBranch = state.drawnBranch;
     m_totalLength = state.totalLength;
@@ -583,6 +656,7 @@ void DetailedLine::runChain(bool recalculation)
             checkSegments(m_segments, out.network, m_presenter.state().byInnerDiameter, m_presenter.pipeCatalogue());
         m_profile = computeProfile(m_segments, out.network, m_network);
         m_checks += m_profile.checks;
+        m_checks += planLengthChecks(m_segments, m_coordinates);
     }
     if (!out.error.isEmpty() && !out.errorShown)
         m_view->showMessage(out.error, kError, MessageIcon::Error);
@@ -605,6 +679,7 @@ bool DetailedLine::saveData(const QString &path)
     file.inputs.defaultSlope = m_presenter.input(InputBox::Slope);
     file.inputs.network = m_network;
     file.segments = m_segments;
+    file.coordinates = m_coordinates;
     file.encoding = m_fileEncoding;
     const OutputPath target = outputPath(path, QStringLiteral("txt"));
     if (!target.problem.isEmpty()) {
@@ -662,6 +737,7 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
         m_presenter.setByInnerDiameter(in.byInnerDiameter);
     m_presenter.setInput(InputBox::Slope, in.defaultSlope);
     m_segments = std::move(file.segments);
+    m_coordinates = std::move(file.coordinates);
     m_network = in.network;
     m_grid.clear();
     fill(1, int(m_segments.size()));
@@ -676,6 +752,27 @@ bool DetailedLine::readData(const QString &path, FileCity fileCity)
     m_modified = false;
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_fileEncoding = file.encoding;
+    return true;
+}
+
+bool DetailedLine::importCoordinates(const QString &path)
+{
+    const CoordinateImport import = readCoordinateFile(path, namedNodes(m_segments));
+    if (!import.problem.isEmpty()) {
+        m_view->showMessage(QStringLiteral("出错：") + import.problem + QStringLiteral("，没有导入坐标"), kError,
+                            MessageIcon::Error);
+        return false;
+    }
+    NodeCoordinates merged = m_coordinates;
+    for (auto it = import.coordinates.constBegin(); it != import.coordinates.constEnd(); ++it)
+        merged.insert(it.key(), it.value());
+    if (merged != m_coordinates) {
+        rememberForUndo();
+        m_coordinates = std::move(merged);
+        tableChanged();
+    }
+    m_view->showMessage(coordinateImportSummary(import), kNotice,
+                        import.unknownNodes.isEmpty() ? MessageIcon::Information : MessageIcon::Warning);
     return true;
 }
 
@@ -799,7 +896,7 @@ BranchProfile DetailedLine::drawnBranch() const
     BranchProfile branch = branchProfile(m_segments, network, m_profile, drawnBranchStart(network));
     std::vector<bool> failing(m_segments.size(), false);
     for (const SegmentCheck &c : m_checks)
-        if (c.segment >= 0 && size_t(c.segment) < failing.size())
+        if (c.segment >= 0 && size_t(c.segment) < failing.size() && isDesignRule(c.rule))
             failing[size_t(c.segment)] = true;
     for (ProfileSpan &span : branch.spans)
         span.fails = failing[size_t(span.segment)];

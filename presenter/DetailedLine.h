@@ -5,6 +5,7 @@
 #include "presenter/CalculatorPresenter.h"
 #include "detail/DetailDataFile.h"
 #include "detail/DetailWorkbook.h"
+#include "detail/NodeCoordinates.h"
 #include "detail/Segment.h"
 #include "detail/SegmentChecks.h"
 #include "detail/SegmentGrid.h"
@@ -35,7 +36,11 @@ enum class SegmentField {
     DownstreamNode,
     UpstreamGround,
     DownstreamGround,
-    StartDepth
+    StartDepth,
+    UpstreamX,
+    UpstreamY,
+    DownstreamX,
+    DownstreamY
 };
 
 struct SegmentForm {
@@ -57,6 +62,8 @@ struct SegmentForm {
     QString upstreamNode, downstreamNode;     // 上游井号, 下游井号
     QString upstreamGround, downstreamGround; // 地面标高, m
     QString startDepth;                       // 起点埋深, m
+    // the named nodes' plan coordinates, m; both empty: none
+    QString upstreamX, upstreamY, downstreamX, downstreamY;
 };
 
 // The sheet-wide options of a tree as the 管网设置 dialog shows them.
@@ -188,6 +195,13 @@ public:
     int drawnBranchStart() const;
     BranchProfile drawnBranch() const;
 
+    // ---- plan coordinates of the named manholes
+    const NodeCoordinates &coordinates() const { return m_coordinates; }
+    // Reads a CSV of node, X, Y and takes the coordinates of the sheet's nodes, as one step of undo;
+    // names no segment has are reported, not taken. False after the message of a file refused as a
+    // whole (then nothing changes); true after the summary.
+    bool importCoordinates(const QString &path);
+
     // ---- work protection
     // The table changed since it was last saved or loaded.
     bool isModified() const { return m_modified; }
@@ -195,9 +209,9 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     // ---- data file
-    // Writes version 1.30, or 1.20 when the sheet uses nothing newer; false after a message (nothing to save, or the
-    // write failed). A name without a suffix gets ".txt", and the view is asked before that
-    // replaces a file the user did not name.
+    // Writes version 1.40 (coordinates), 1.30 (nodes, ground, options) or 1.20, the oldest that
+    // holds the sheet; false after a message (nothing to save, or the write failed). A name without a suffix gets
+    // ".txt", and the view is asked before that replaces a file the user did not name.
     bool saveData(const QString &path);
     // Reads a data file and takes over its table and inputs, without calculating. On any fault a
     // message names it and nothing changes, also when the file names a city the catalogue does
@@ -245,6 +259,7 @@ private:
     // What an edit can change, kept before it for undo.
     struct SheetState {
         SegmentList segments;
+        NodeCoordinates coordinates;
         NetworkOptions network;
         int drawnBranch = -1;
         QString totalLength, totalArea;
@@ -262,6 +277,7 @@ private:
     CalculatorPresenter &m_presenter;
     CalculatorView *m_view;
     SegmentList m_segments;
+    NodeCoordinates m_coordinates;
     SegmentGrid m_grid;
     // a sheet without segments shows its totals as a new one does
     static QString emptyTotal() { return QStringLiteral("0.00"); }

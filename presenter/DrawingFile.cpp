@@ -9,5 +9,6 @@ NetworkDrawing drawingOf(const DetailedLine &line, const DrawingRequest &request
         refused.problem = blocker;
         return refused;
     }
-    return networkDrawing(line.segments(), buildNetwork(line.segments()), line.profile(), line.checks(), request);
+    return networkDrawing(line.segments(), buildNetwork(line.segments()), line.profile(), line.checks(), request,
+                          line.coordinates());
 }

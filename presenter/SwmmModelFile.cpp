@@ -60,6 +60,7 @@ SwmmFileOutcome swmmModelFile(const DetailedLine &line, CalculatorPresenter &sto
         return out;
     }
     request.pondedArea = pondedArea;
+    request.coordinates = line.coordinates();
     request.pipeRoughness = [&pipes](const QString &material) { return pipes.readMaterial(material).roughness; };
     try {
         const PipeCatalogue::LookupBatch batch(pipes);

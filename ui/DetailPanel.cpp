@@ -128,6 +128,7 @@ DetailPanel::DetailPanel(CalculatorPresenter &presenter, CalculatorView *view, Q
     m_menu->addSeparator();
     item("mni_NetworkOptions", QStringLiteral("管网设置 ..."), {}, &DetailPanel::editNetworkOptions);
     item("mni_Profile", QStringLiteral("纵断面示意 ..."), {}, &DetailPanel::showProfile);
+    item("mni_ImportCoordinates", QStringLiteral("导入检查井坐标 ..."), {}, &DetailPanel::importCoordinates);
     m_menu->addSeparator();
     item("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, &DetailPanel::clearAll);
     m_menu->addSeparator();
@@ -456,6 +457,17 @@ void DetailPanel::toggleMaximised()
     w->exec();
     m_maximise->setChecked(false);
     delete w;
+}
+
+void DetailPanel::importCoordinates()
+{
+    if (!m_fileCommands.askCoordinatePath)
+        return;
+    const QString path = m_fileCommands.askCoordinatePath();
+    if (path.isEmpty())
+        return;
+    if (m_line.importCoordinates(path))
+        refresh();
 }
 
 void DetailPanel::editNetworkOptions()

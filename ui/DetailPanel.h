@@ -26,6 +26,7 @@ struct DetailFileCommands {
     std::function<void(const QString &)> open;               // a written file, in the desktop's program
     std::function<QString(const QString &)> askWorkbookPath; // 输出结果's file, from a proposed one
     std::function<void()> exportDrawing;                     // 导出纵断面图 DXF…, also from the profile window
+    std::function<QString()> askCoordinatePath;              // the CSV 导入检查井坐标 reads
 };
 
 class DetailPanel : public QObject {
@@ -70,6 +71,8 @@ public:
     // 管网设置: the sheet-wide options of a tree; 纵断面示意: the drawn profile of a branch.
     void editNetworkOptions();
     void showProfile();
+    // 导入检查井坐标: a CSV of node, X, Y for the sheet's manholes.
+    void importCoordinates();
     BranchProfileWindow *profileWindow() const;
 
     // the sheet leaving the program: 打印计算书, 导出PDF and 复制 in the detailed mode

@@ -20,6 +20,9 @@ const QList<KindFilter> &kindFilters()
         {FileKind::CurvePicture, "PNG图片 (*.png)", {QStringLiteral("png")}},
         {FileKind::IntensityTable, "CSV文件 (*.csv *.txt)", {QStringLiteral("csv"), QStringLiteral("txt")}},
         {FileKind::Drawing, "DXF图形文件 (*.dxf)", {QStringLiteral("dxf")}},
+        {FileKind::CoordinateTable,
+         "CSV文件 (*.csv *.txt);;所有文件 (*)",
+         {QStringLiteral("csv"), QStringLiteral("txt")}},
     };
     return filters;
 }

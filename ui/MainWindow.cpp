@@ -483,10 +483,11 @@ void MainWindow::buildSegmentPanel()
     m_detailPanel = new DetailPanel(
         m_presenter, this, m_inputGroup, [this](const std::function<void()> &step) { run(step); }, this);
     m_segmentPanel = m_detailPanel->panel();
-    m_detailPanel->setFileCommands(
-        {[this] { saveDataFile(true); }, [this] { loadDataFile(); }, [this] { return keepUnsavedWork(); },
-         [this] { showWindowTitle(); }, [this](const QString &path) { openWithDefaultProgram(path); },
-         [this](const QString &proposed) { return askWorkbookPath(proposed); }, [this] { exportProfileDrawing(); }});
+    m_detailPanel->setFileCommands({[this] { saveDataFile(true); }, [this] { loadDataFile(); },
+                                    [this] { return keepUnsavedWork(); }, [this] { showWindowTitle(); },
+                                    [this](const QString &path) { openWithDefaultProgram(path); },
+                                    [this](const QString &proposed) { return askWorkbookPath(proposed); },
+                                    [this] { exportProfileDrawing(); }, [this] { return askCoordinatePath(); }});
 }
 
 // ---------------------------------------------------------------- start and end

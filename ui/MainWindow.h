@@ -109,6 +109,8 @@ protected:
     // The data file to save as (empty when cancelled); the data file to load (empty likewise).
     virtual QString askDataSavePath(const QString &proposed);
     virtual QString askDataOpenPath();
+    // The CSV of manhole coordinates to import (empty when cancelled).
+    virtual QString askCoordinatePath();
     // The design storm of a SWMM model export (false when cancelled), then the file to write.
     virtual bool askSwmmStorm(StormShape &shape);
     virtual QString askSwmmModelPath(const QString &proposed);

@@ -38,6 +38,9 @@ void MainWindow::buildDataFileMenu(QMenu *file)
     connect(saveAs, &QAction::triggered, this, [this] { saveDataFile(true); });
     m_recentDataMenu = file->addMenu(QStringLiteral("最近的室外详算数据"));
     m_recentDataMenu->setObjectName(QStringLiteral("menu_RecentDetailData"));
+    QAction *coordinates = file->addAction(QStringLiteral("导入检查井坐标…"));
+    coordinates->setObjectName(QStringLiteral("menu_ImportNodeCoordinates"));
+    connect(coordinates, &QAction::triggered, this, [this] { detailPanel().importCoordinates(); });
     QAction *swmm = file->addAction(QStringLiteral("导出 SWMM 模型…"));
     swmm->setObjectName(QStringLiteral("menu_ExportSwmmModel"));
     connect(swmm, &QAction::triggered, this, [this] { exportSwmmModel(); });
@@ -222,6 +225,12 @@ QString MainWindow::askSwmmModelPath(const QString &proposed)
 QString MainWindow::askWorkbookPath(const QString &proposed)
 {
     return QFileDialog::getSaveFileName(this, QString(), proposed, fileFilter(FileKind::Workbook));
+}
+
+QString MainWindow::askCoordinatePath()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("导入检查井坐标"), QString(),
+                                        fileFilter(FileKind::CoordinateTable));
 }
 
 QString MainWindow::askDataOpenPath()

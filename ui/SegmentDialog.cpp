@@ -40,6 +40,20 @@ QWidget *withUnit(QWidget *field, QWidget *unit)
     return w;
 }
 
+// A node's plan coordinates side by side: "X [  ] Y [  ] m".
+QWidget *coordinatePair(QLineEdit *x, QLineEdit *y)
+{
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new QLabel(QStringLiteral("X")));
+    h->addWidget(x, 1);
+    h->addWidget(new QLabel(QStringLiteral("Y")));
+    h->addWidget(y, 1);
+    h->addWidget(new QLabel(QStringLiteral("m")));
+    return w;
+}
+
 } // namespace
 
 SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, SegmentDialogMode mode, int row,
@@ -83,6 +97,12 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     m_downstreamGround = numberEdit(this, QStringLiteral("可空：不计算纵断面"), SegmentInput::DownstreamGround);
     m_startDepth = numberEdit(this, QStringLiteral("可空：最小覆土深度+管径"), SegmentInput::StartDepth);
     m_startDepth->setToolTip(QStringLiteral("只用于支线起点（没有管段流入的检查井）"));
+    const QString coordinateTip = QStringLiteral("平面图坐标，X 向东、Y 向北；可空。同一井号的坐标为各管段共用");
+    for (QLineEdit **e : {&m_upstreamX, &m_upstreamY, &m_downstreamX, &m_downstreamY}) {
+        const bool isX = e == &m_upstreamX || e == &m_downstreamX;
+        *e = numberEdit(this, QStringLiteral("可空"), isX ? SegmentInput::CoordinateX : SegmentInput::CoordinateY);
+        (*e)->setToolTip(coordinateTip);
+    }
 
     auto *top = new QFormLayout;
     top->addRow(caption(SegmentInput::Length), withUnit(m_length, m_lengthUnit));
@@ -111,6 +131,8 @@ SegmentDialog::SegmentDialog(DetailedLine &line, const QStringList &materials, S
     network->addRow(caption(SegmentInput::DownstreamGround),
                     withUnit(m_downstreamGround, new QLabel(QStringLiteral("m"))));
     network->addRow(caption(SegmentInput::StartDepth), withUnit(m_startDepth, new QLabel(QStringLiteral("m"))));
+    network->addRow(QStringLiteral("上游井坐标："), coordinatePair(m_upstreamX, m_upstreamY));
+    network->addRow(QStringLiteral("下游井坐标："), coordinatePair(m_downstreamX, m_downstreamY));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     m_confirm = new QPushButton(QString::fromUtf8(captions[int(mode)][1]), this);
     m_confirm->setDefault(true);
@@ -168,6 +190,14 @@ QLineEdit *SegmentDialog::field(SegmentField f) const
         return m_downstreamGround;
     case SegmentField::StartDepth:
         return m_startDepth;
+    case SegmentField::UpstreamX:
+        return m_upstreamX;
+    case SegmentField::UpstreamY:
+        return m_upstreamY;
+    case SegmentField::DownstreamX:
+        return m_downstreamX;
+    case SegmentField::DownstreamY:
+        return m_downstreamY;
     case SegmentField::Size:
         break;
     }
@@ -207,6 +237,10 @@ void SegmentDialog::showForm(const SegmentForm &f)
     m_upstreamGround->setText(f.upstreamGround);
     m_downstreamGround->setText(f.downstreamGround);
     m_startDepth->setText(f.startDepth);
+    m_upstreamX->setText(f.upstreamX);
+    m_upstreamY->setText(f.upstreamY);
+    m_downstreamX->setText(f.downstreamX);
+    m_downstreamY->setText(f.downstreamY);
     materialChanged();
     if (f.size >= 0)
         m_size->setCurrentIndex(f.size);
@@ -236,6 +270,10 @@ SegmentForm SegmentDialog::readForm() const
     f.upstreamGround = m_upstreamGround->text();
     f.downstreamGround = m_downstreamGround->text();
     f.startDepth = m_startDepth->text();
+    f.upstreamX = m_upstreamX->text();
+    f.upstreamY = m_upstreamY->text();
+    f.downstreamX = m_downstreamX->text();
+    f.downstreamY = m_downstreamY->text();
     return f;
 }
 
@@ -292,6 +330,10 @@ void SegmentDialog::confirm()
     m_upstreamGround->setText(f.upstreamGround);
     m_downstreamGround->setText(f.downstreamGround);
     m_startDepth->setText(f.startDepth);
+    m_upstreamX->setText(f.upstreamX);
+    m_upstreamY->setText(f.upstreamY);
+    m_downstreamX->setText(f.downstreamX);
+    m_downstreamY->setText(f.downstreamY);
     if (m_confirmed)
         m_confirmed();
 }

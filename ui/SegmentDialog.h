@@ -46,6 +46,7 @@ private:
     QLineEdit *m_length, *m_area, *m_returnPeriod, *m_runoff, *m_depth, *m_width, *m_sideSlope, *m_roughness, *m_slope,
         *m_extraFlow;
     QLineEdit *m_upstreamNode, *m_downstreamNode, *m_upstreamGround, *m_downstreamGround, *m_startDepth;
+    QLineEdit *m_upstreamX, *m_upstreamY, *m_downstreamX, *m_downstreamY;
     QComboBox *m_lengthUnit, *m_areaUnit, *m_material, *m_size;
     QPushButton *m_confirm;
     QString m_lastBalloon;

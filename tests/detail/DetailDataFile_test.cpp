@@ -189,7 +189,7 @@ TEST(DetailDataFile, BadFilesAreRefusedWithTheLineAtFault)
         {"empty file", {}, "该文件不是室外详细计算数据文件！！"},
         {"other file type", {"自定义暴雨强度公式"}, "该文件不是室外详细计算数据文件！！"},
         {"unknown version", QStringList{"室外详细计算文件，版本号2.00，"} + file120({kDitchRow}).mid(1),
-         "数据文件第1行有误：不认识的数据文件版本，可读版本为1.30、1.20、1.10和1.00"},
+         "数据文件第1行有误：不认识的数据文件版本，可读版本为1.40、1.30、1.20、1.10和1.00"},
         {"missing segment line", file120({kDitchRow, kDitchRow}).mid(0, 10) << "",
          "数据文件第9行有误：管段数为2，但文件中没有第2个管段的数据行"},
         // a claim far beyond the rows is refused after them, with nothing reserved for it
@@ -474,4 +474,92 @@ TEST(DetailDataFile, DamageIsRefusedNamingTheLine)
     };
     expectRefused(cases);
     EXPECT_EQ(parseDetailFile(blankLines).segments.size(), 1u); // blank lines are no damage
+}
+
+namespace {
+
+// A version 1.40 file: file130's tree with coordinate lines after the rows.
+QStringList file140(const QStringList &coordinateLines = {"检查井坐标数=2", "检查井坐标1=1|3512345.12|-512345.5",
+                                                          "检查井坐标2=4|3512400|-512300.25"})
+{
+    QStringList l = file130();
+    l[0] = QStringLiteral("室外详细计算文件，版本号1.40，x");
+    return l + coordinateLines;
+}
+
+} // namespace
+
+TEST(DetailDataFile, Version140CarriesNodeCoordinates)
+{
+    const DetailFile f = parseDetailFile(file140());
+    ASSERT_EQ(f.coordinates.size(), 2);
+    EXPECT_EQ(f.coordinates.value("1"), (PlanPoint{3512345.12, -512345.5}));
+    EXPECT_EQ(f.coordinates.value("4"), (PlanPoint{3512400, -512300.25}));
+    EXPECT_EQ(f.segments.size(), 3u);
+    // written as the 1.30 file of its sheet with the coordinates after the rows, in the order the
+    // rows name the nodes
+    const QStringList as130 = detailFileLines(parseDetailFile(file130()));
+    ASSERT_TRUE(as130[0].contains("版本号1.30"));
+    QStringList expected = as130;
+    expected[0] = QStringLiteral("室外详细计算文件，版本号1.40，https://yusuan.lanhe.example/");
+    expected << "检查井坐标数=3"
+             << "检查井坐标1=1|3512345.12|-512345.5"
+             << "检查井坐标2=2|0|0"
+             << "检查井坐标3=4|3512400|-512300.25";
+    DetailFile more = f;
+    more.coordinates.insert("2", PlanPoint{0, 0});
+    EXPECT_EQ(detailFileLines(more), expected);
+    EXPECT_EQ(detailFileLines(parseDetailFile(expected)), expected);
+
+    // without coordinates of its nodes the sheet is the 1.30 file it was, line for line
+    DetailFile without = f;
+    without.coordinates = {{"gone", PlanPoint{1, 2}}}; // a node no segment names any more
+    EXPECT_EQ(detailFileLines(without), as130);
+    // a sheet of chain-numbered segments holds none either: its rows stay 1.20 rows
+    DetailFile chain = parseDetailFile(file120({kDitchRow}));
+    chain.coordinates.insert("1", PlanPoint{1, 2});
+    EXPECT_TRUE(detailFileLines(chain)[0].contains("版本号1.20"));
+}
+
+// The files of the examples, read and written again, come out byte for byte: coordinates change nothing for a sheet
+// without them.
+TEST(DetailDataFile, SheetsWithoutCoordinatesAreWrittenAsBefore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"tree-named.txt", "line-calculated.txt"}) {
+        SCOPED_TRACE(name);
+        QFile original(QStringLiteral(YUSUAN_SOURCE_DIR "/tests/golden/detail/") + QString::fromLatin1(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        const QString copy = dir.filePath(QString::fromLatin1(name));
+        writeDetailFile(copy, readDetailFile(original.fileName()));
+        QFile written(copy);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), bytes);
+    }
+}
+
+TEST(DetailDataFile, DamagedCoordinateLinesAreRefusedNamingTheLine)
+{
+    const BadFile cases[] = {
+        {"no count", file140({}), "数据文件缺少“检查井坐标数”一行"},
+        {"count not a number", file140({"检查井坐标数=两"}), "数据文件第16行有误：检查井坐标数“两”不是有效的整数"},
+        {"a line missing", file140({"检查井坐标数=2", "检查井坐标1=1|1|2"}),
+         "数据文件第16行有误：检查井坐标数为2，但文件中没有第2个检查井的坐标行"},
+        {"a line beyond the count", file140({"检查井坐标数=1", "检查井坐标1=1|1|2", "检查井坐标2=2|1|2"}),
+         "数据文件第18行有误：检查井坐标数为1，但这一行的编号不在1～1之间"},
+        {"Y missing", file140({"检查井坐标数=1", "检查井坐标1=1|1"}),
+         "数据文件第17行有误：检查井坐标有2项，应为“井号|X|Y”3项"},
+        {"X not a number", file140({"检查井坐标数=1", "检查井坐标1=1|东|2"}),
+         "数据文件第17行有误：X坐标“东”不是有效的数值"},
+        {"Y empty", file140({"检查井坐标数=1", "检查井坐标1=1|1|"}), "数据文件第17行有误：Y坐标“”不是有效的数值"},
+        {"beyond the range", file140({"检查井坐标数=1", "检查井坐标1=1|1e9|2"}),
+         "数据文件第17行有误：X坐标“1000000000”应在-100000000～100000000之间"},
+        {"unknown node", file140({"检查井坐标数=1", "检查井坐标1=9|1|2"}),
+         "数据文件第17行有误：井号“9”不是任何管段的上游或下游井号"},
+        {"a node twice", file140({"检查井坐标数=2", "检查井坐标1=1|1|2", "检查井坐标2=1|3|4"}),
+         "数据文件第18行有误：井号“1”与第17行重复"},
+    };
+    expectRefused(cases);
 }

@@ -900,3 +900,123 @@ TEST_F(DetailedLineTest, TheCapacityReturnPeriodColumnInvertsTheSheetsFormula)
     EXPECT_EQ(presenter->state().formulas.items.value(presenter->state().formulas.index), formulaShown);
     EXPECT_TRUE(view.messages.filter(QStringLiteral("出错")).isEmpty()) << view.messages.join('|').toStdString();
 }
+
+// A node's coordinates are the node's, whichever segment's dialog gives them; they are undone as
+// any other edit, kept in the data file and compared with the lengths after a run.
+TEST_F(DetailedLineTest, NodeCoordinatesGoThroughTheDialogUndoAndFile)
+{
+    DetailedLine &l = line();
+    SegmentForm f = l.addForm();
+    f.material = material("管材4");
+    f.length = "51.1";
+    f.upstreamNode = "Y1";
+    f.downstreamNode = "Y2";
+    f.upstreamX = "3512345.120";
+    f.upstreamY = "-512345.5";
+    f.downstreamX = "3512375.12";
+    f.downstreamY = "-512305.5";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    EXPECT_EQ(f.upstreamX, "3512345.12");
+    EXPECT_EQ(l.coordinates().value("Y1"), (PlanPoint{3512345.12, -512345.5}));
+    // the next segment starts at Y2, its empty fields leaving Y2 where it is; its dialog then shows
+    // Y2's place, and moving it moves it for both
+    SegmentForm g = l.addForm();
+    g.material = material("管材4");
+    g.length = "30";
+    g.upstreamNode = "Y2";
+    g.downstreamNode = "Y3";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, g).accepted);
+    EXPECT_EQ(l.modifyForm(2).upstreamX, "3512375.12");
+    EXPECT_TRUE(l.modifyForm(2).downstreamX.isEmpty());
+    SegmentForm moved = l.modifyForm(2);
+    moved.upstreamX = "3512376";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 2, moved).accepted);
+    EXPECT_EQ(l.modifyForm(1).downstreamX, "3512376");
+    ASSERT_TRUE(l.undo());
+    EXPECT_EQ(l.coordinates().value("Y2").x, 3512375.12);
+    // emptied fields take the node's coordinates away
+    SegmentForm cleared = l.modifyForm(2);
+    cleared.upstreamX.clear();
+    cleared.upstreamY.clear();
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 2, cleared).accepted);
+    EXPECT_FALSE(l.coordinates().contains("Y2"));
+    ASSERT_TRUE(l.undo());
+    // a node renamed in the dialog takes the fields as they are: here empty, so Y5 gets no place
+    SegmentForm renamed = l.modifyForm(2);
+    renamed.downstreamNode = "Y5";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Modify, 2, renamed).accepted);
+    EXPECT_FALSE(l.coordinates().contains("Y5"));
+    EXPECT_EQ(l.coordinates().size(), 2);
+    ASSERT_TRUE(l.undo());
+
+    const struct {
+        SegmentField field;
+        QString SegmentForm::*text;
+        const char *typed, *balloon;
+    } bad[] = {
+        {SegmentField::UpstreamY, &SegmentForm::upstreamY, "", "出错：[Y坐标]应与X坐标同时填写，请检查！"},
+        {SegmentField::UpstreamX, &SegmentForm::upstreamX, "1.2.3", "出错：[X坐标]数值有误，请检查！"},
+        {SegmentField::UpstreamX, &SegmentForm::upstreamX, "-100000001",
+         "出错：[X坐标]应在-100000000～100000000之间，请检查！"},
+        {SegmentField::UpstreamNode, &SegmentForm::upstreamNode, "",
+         "出错：[上游井号]给出坐标的检查井须有井号，请检查！"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.balloon);
+        SegmentForm h = l.modifyForm(1);
+        h.*(b.text) = QString::fromUtf8(b.typed);
+        const SegmentConfirmation r = l.confirmSegment(SegmentDialogMode::Modify, 1, h);
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.badField, b.field);
+        EXPECT_EQ(r.balloon.toStdString(), b.balloon);
+        EXPECT_EQ(l.coordinates().value("Y1"), (PlanPoint{3512345.12, -512345.5}));
+    }
+
+    // 51.1 m against 50 m between Y1 and Y2 is listed, the length kept
+    l.runInitial();
+    ASSERT_TRUE(l.lastStop().isEmpty()) << l.lastStop().toStdString();
+    int listed = 0;
+    for (const SegmentCheck &c : l.checks())
+        if (c.rule == SegmentRule::PlanLength) {
+            ++listed;
+            EXPECT_EQ(c.segment, 0);
+        }
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(l.segments()[0].length, 51.1);
+
+    const QString path = dir.filePath("coordinates.txt");
+    ASSERT_TRUE(l.saveData(path));
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(path, lines));
+    EXPECT_TRUE(lines[0].contains("版本号1.40"));
+    const NodeCoordinates saved = l.coordinates();
+    l.clearAll();
+    EXPECT_TRUE(l.coordinates().isEmpty());
+    ASSERT_TRUE(l.readData(path));
+    EXPECT_EQ(l.coordinates(), saved);
+}
+
+TEST_F(DetailedLineTest, ImportedCoordinatesAreOneStepOfUndo)
+{
+    DetailedLine &l = line();
+    SegmentForm f = l.addForm();
+    f.material = material("管材4");
+    f.upstreamNode = "Y1";
+    f.downstreamNode = "Y2";
+    ASSERT_TRUE(l.confirmSegment(SegmentDialogMode::Add, 0, f).accepted);
+    const QString csv = dir.filePath("coordinates.csv");
+    writeFileAtomically(csv, joinGbkLines({"井号,X,Y", "Y1,10,20", "Y2,40,60", "Y9,0,0"}));
+    ASSERT_TRUE(l.importCoordinates(csv));
+    EXPECT_EQ(l.coordinates().value("Y2"), (PlanPoint{40, 60}));
+    EXPECT_EQ(view.messages.last(), "提示: 已导入2个检查井的坐标；以下井号不在计算表中，没有导入：“Y9”");
+    EXPECT_TRUE(l.isModified());
+    ASSERT_TRUE(l.undo());
+    EXPECT_TRUE(l.coordinates().isEmpty());
+    ASSERT_TRUE(l.redo());
+    EXPECT_EQ(l.coordinates().size(), 2);
+
+    writeFileAtomically(csv, joinGbkLines({"Y1,1,2", "Y2,x,3"}));
+    EXPECT_FALSE(l.importCoordinates(csv));
+    EXPECT_EQ(view.messages.last(), "错误: 出错：坐标文件有误：第2行X坐标“x”不是有效的数值，没有导入坐标");
+    EXPECT_EQ(l.coordinates().value("Y1"), (PlanPoint{10, 20}));
+}

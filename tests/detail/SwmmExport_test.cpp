@@ -305,3 +305,68 @@ TEST(SwmmExport, RefusesWhatSwmmWouldReject)
         EXPECT_TRUE(model.text.isEmpty()) << c.name;
     }
 }
+
+// The designer's coordinates replace the schematic map when every node has them; with some
+// missing the map stays schematic and the title says so.
+TEST(SwmmExport, MapTakesTheNodeCoordinates)
+{
+    const SegmentList tree = drainedTree();
+    const SegmentNetwork net = buildNetwork(tree);
+    SwmmModelRequest r = request();
+    for (int k = 1; k <= 6; ++k)
+        r.coordinates.insert(QString::number(k), PlanPoint{512300.25 + 10 * k, 3512345.12 - 20 * k});
+    const SwmmModel model = swmmModel(tree, net, computeProfile(tree, net, {}), r);
+    ASSERT_TRUE(model.problem.isEmpty()) << model.problem.toStdString();
+    expectLoadable(model.text);
+    EXPECT_EQ(field(model.text, "COORDINATES", "1", 1), "512310.25");
+    EXPECT_EQ(field(model.text, "COORDINATES", "1", 2), "3512325.12");
+    EXPECT_EQ(field(model.text, "COORDINATES", "6", 1), "512360.25");
+    EXPECT_EQ(field(model.text, "COORDINATES", "6", 2), "3512225.12");
+    EXPECT_TRUE(model.text.contains("Map: the designer's node coordinates (X east, Y north, m)"));
+    // the map's extent holds every node
+    const QStringList dimensions = parse(model.text).value("MAP").value(0);
+    ASSERT_EQ(dimensions.size(), 5);
+    EXPECT_LT(numberIn(dimensions[1]), 512310.25);
+    EXPECT_GT(numberIn(dimensions[3]), 512360.25);
+    EXPECT_LT(numberIn(dimensions[2]), 3512225.12);
+    EXPECT_GT(numberIn(dimensions[4]), 3512325.12);
+
+    r.coordinates.remove("4");
+    const SwmmModel mixed = swmmModel(tree, net, computeProfile(tree, net, {}), r);
+    const SwmmModel plain = exported(tree);
+    EXPECT_EQ(field(mixed.text, "COORDINATES", "1", 1), field(plain.text, "COORDINATES", "1", 1));
+    EXPECT_TRUE(mixed.text.contains("Map: schematic layout for every node, no true positions: 1 of 6 nodes have no "
+                                    "coordinates"));
+    EXPECT_FALSE(plain.text.contains("Map:"));
+}
+
+TEST(SwmmExport, MapLayoutUsesTheCoordinatesOnlyWhenEveryNodeHasThem)
+{
+    const SegmentList tree = workedTree();
+    const SegmentNetwork network = buildNetwork(tree);
+    NodeCoordinates at;
+    for (int k = 1; k <= 6; ++k)
+        at.insert(QString::number(k), PlanPoint{500000.0 + k, -3500000.0 - 2 * k});
+    const MapLayout surveyed = mapLayout(tree, network, at);
+    ASSERT_TRUE(surveyed.surveyed);
+    ASSERT_EQ(surveyed.at.size(), tree.size() + 1);
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const PlanPoint p = at.value(tree[i].upstreamNode);
+        EXPECT_EQ(surveyed.at[i].x, p.x);
+        EXPECT_EQ(surveyed.at[i].y, p.y);
+    }
+    EXPECT_EQ(surveyed.at.back().x, at.value("6").x); // the outfall
+
+    at.remove("4");
+    at.remove("6");
+    const MapLayout mixed = mapLayout(tree, network, at);
+    EXPECT_FALSE(mixed.surveyed);
+    EXPECT_EQ(mixed.withoutPlaces, (QStringList{"4", "6"}));
+    const std::vector<MapPoint> schematic = schematicLayout(tree, network);
+    for (size_t i = 0; i < schematic.size(); ++i)
+        EXPECT_EQ(mixed.at[i].x, schematic[i].x);
+
+    const MapLayout none = mapLayout(tree, network, {});
+    EXPECT_FALSE(none.surveyed);
+    EXPECT_TRUE(none.withoutPlaces.isEmpty());
+}

@@ -254,6 +254,61 @@ class DrawingOptions(unittest.TestCase):
         self.assertEqual(len(msp.query("CIRCLE")), len(rows) + 1)
         self.assertTrue(any(t.dxf.text.startswith("未绘纵断面") for t in texts(doc, "标注")))
 
+    def test_the_plan_stands_at_the_node_coordinates(self):
+        csv = os.path.join(GOLDEN, "detail", "tree-drawing-coordinates.csv")
+        places = {}
+        with open(csv, encoding="utf-8") as f:
+            for line in f.read().splitlines()[1:]:
+                name, x, y = line.split(",")
+                places[name] = (float(x), float(y))
+        rows, stderr, doc, _ = run(TREE, "--coordinates", csv)
+        self.assertIn("“检9”", stderr)  # named in no segment: reported, not drawn
+        nodes = {n for r in rows for n in Sheet(rows).nodes(r)}
+        msp = doc.modelspace()
+        centres = [(e.dxf.center.x, e.dxf.center.y) for e in msp.query("CIRCLE") if e.dxf.layer == "检查井"]
+        self.assertEqual(len(centres), len(nodes))
+        for node in nodes:
+            x, y = places[node]
+            self.assertTrue(any(abs(cx - x) < 0.001 and abs(cy - y) < 0.001 for cx, cy in centres), node)
+        # each segment's plan line runs between its two nodes, stopped short by the manhole circles
+        plan = [e for e in msp.query("LINE") if e.dxf.layer in ("管道", "不满足设计要求")]
+        self.assertEqual(len(plan), len(rows))
+        for r in rows:
+            (ax, ay), (bx, by) = (places[n] for n in Sheet(rows).nodes(r))
+            length = math.hypot(bx - ax, by - ay)
+            ux, uy = (bx - ax) / length, (by - ay) / length
+
+            def on_segment(p):
+                along = (p.x - ax) * ux + (p.y - ay) * uy
+                across = -(p.x - ax) * uy + (p.y - ay) * ux
+                return abs(across) < 0.001 and 0 < along < length
+
+            self.assertTrue(any(on_segment(e.dxf.start) and on_segment(e.dxf.end) for e in plan), r["管段编号"])
+        notes = [t.dxf.text for t in texts(doc, "标注")]
+        self.assertIn("检查井按设计坐标绘制（X 向东、Y 向北，m）", notes)
+        # the length 50 m against 55 m between the coordinates is listed and kept, and the segment
+        # stays on the pipes' layer: its design holds
+        self.assertIn("管段“雨1-雨2”：管段长度 50.00 m 与两端检查井坐标间距 55.00 m 相差 5.00 m，超过 1 m", stderr)
+        self.assertEqual(number([r for r in rows if r["管段编号"] == "雨1-雨2"][0]["管段长度m"]), 50)
+        (ax, ay), (bx, by) = places["雨1"], places["雨2"]
+        middle = ((ax + bx) / 2, (ay + by) / 2)
+        line = [e for e in plan if abs((e.dxf.start.x + e.dxf.end.x) / 2 - middle[0]) < 0.001 and
+                abs((e.dxf.start.y + e.dxf.end.y) / 2 - middle[1]) < 0.001]
+        self.assertEqual([e.dxf.layer for e in line], ["管道"])
+
+    def test_some_nodes_without_coordinates_keep_the_schematic_plan(self):
+        folder = tempfile.mkdtemp(dir=WORK.name)
+        csv = os.path.join(folder, "some.csv")
+        with open(csv, "w", encoding="gbk") as f:
+            f.write("检5,500000.25,3512000.5\r\n检3,499964.25,3512048.5\r\n")
+        rows, stderr, doc, _ = run(TREE, "--coordinates", csv)
+        plain_rows, _, plain, _ = run(TREE)
+        centres = lambda d: sorted((round(e.dxf.center.x, 3), round(e.dxf.center.y, 3))
+                                   for e in d.modelspace().query("CIRCLE"))
+        self.assertEqual(centres(doc), centres(plain))
+        notes = [t.dxf.text for t in texts(doc, "标注")]
+        self.assertTrue(any(n.startswith("检查井“") and "没有坐标：全部按示意布置绘制" in n for n in notes), notes)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=1)

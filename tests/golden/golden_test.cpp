@@ -286,6 +286,12 @@ TEST(GoldenFiles, WrittenAsRecorded)
           QStringLiteral("--dxf"), QStringLiteral("{out}"), QStringLiteral("--all-branches")},
          "detail/tree-drawing-all.dxf",
          4},
+        // the plan at the designer's coordinates
+        {{QStringLiteral("detail"), goldenFolder() + QStringLiteral("/detail/tree-drawing.txt"),
+          QStringLiteral("--dxf"), QStringLiteral("{out}"), QStringLiteral("--coordinates"),
+          goldenFolder() + QStringLiteral("/detail/tree-drawing-coordinates.csv")},
+         "detail/tree-drawing-plan.dxf",
+         4},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -6,6 +6,7 @@
 #include "ui/BranchProfileWindow.h"
 #include "ui/WindowPlacement.h"
 #include "print/SegmentSheetDocument.h"
+#include "common/TextFiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -512,4 +513,51 @@ TEST(DetailPanelWindow, ProfileDrawingIsExportedFromTheSheetAndFromTheProfileWin
     ASSERT_TRUE(fromProfile.open(QIODevice::ReadOnly));
     EXPECT_GT(fromProfile.size(), dxf.size()) << "every branch drawn";
     profile->close();
+}
+
+// Coordinates typed in the dialog and imported from the menus reach the line; a refused one points
+// the balloon at its field.
+TEST(DetailPanelWindow, NodeCoordinatesAreTypedInTheDialogAndImportedFromTheMenus)
+{
+    DetailedWindow w;
+    ASSERT_TRUE(w.open());
+    RecordingWindow &window = w.window;
+    DetailPanel *panel = w.panel;
+    window.findChild<QPushButton *>("btn_XiangSuan1")->click();
+    SegmentDialog *dialog = panel->dialog();
+    ASSERT_TRUE(dialog);
+    for (SegmentField f :
+         {SegmentField::UpstreamX, SegmentField::UpstreamY, SegmentField::DownstreamX, SegmentField::DownstreamY})
+        ASSERT_TRUE(dialog->field(f) && dialog->field(f)->isVisibleTo(dialog));
+    dialog->field(SegmentField::Length)->setText("50");
+    dialog->field(SegmentField::UpstreamNode)->setText("Y1");
+    dialog->field(SegmentField::DownstreamNode)->setText("Y2");
+    // a minus sign can be typed: coordinates may lie below zero
+    QTest::keyClicks(dialog->field(SegmentField::UpstreamX), "-3512345.12");
+    EXPECT_EQ(dialog->field(SegmentField::UpstreamX)->text(), "-3512345.12");
+    dialog->confirm();
+    EXPECT_EQ(dialog->lastBalloon(), "出错：[Y坐标]应与X坐标同时填写，请检查！");
+    dialog->field(SegmentField::UpstreamY)->setText("512345.5");
+    dialog->confirm();
+    EXPECT_TRUE(dialog->lastBalloon().isEmpty()) << dialog->lastBalloon().toStdString();
+    snapshot(dialog, "segment-dialog-coordinates");
+    dialog->close();
+    EXPECT_EQ(panel->line().coordinates().value("Y1"), (PlanPoint{-3512345.12, 512345.5}));
+
+    QTemporaryDir files;
+    window.coordinatePath = files.filePath("coordinates.csv");
+    writeFileAtomically(window.coordinatePath, encodeTextLines({"井号,X,Y", "Y2,10,20"}, TextEncoding::Utf8));
+    QAction *fromMenu = window.findChild<QAction *>("menu_ImportNodeCoordinates");
+    ASSERT_TRUE(fromMenu);
+    fromMenu->trigger();
+    EXPECT_EQ(panel->line().coordinates().value("Y2"), (PlanPoint{10, 20}));
+    EXPECT_EQ(window.messages.last(), "提示: 已导入1个检查井的坐标");
+    writeFileAtomically(window.coordinatePath, encodeTextLines({"Y2,30,40"}, TextEncoding::Gbk));
+    QAction *fromTable = panel->contextMenu()->findChild<QAction *>("mni_ImportCoordinates");
+    ASSERT_TRUE(fromTable);
+    fromTable->trigger();
+    EXPECT_EQ(panel->line().coordinates().value("Y2"), (PlanPoint{30, 40}));
+    // undone from the table's menu as the other edits
+    panel->undo();
+    EXPECT_EQ(panel->line().coordinates().value("Y2"), (PlanPoint{10, 20}));
 }

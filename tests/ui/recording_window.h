@@ -22,6 +22,7 @@ public:
     }
     QString askDataSavePath(const QString &) override { return dataSavePath; }
     QString askDataOpenPath() override { return dataOpenPath; }
+    QString askCoordinatePath() override { return coordinatePath; }
     bool askSwmmStorm(StormShape &shape) override
     {
         shape = swmmStorm;
@@ -50,7 +51,7 @@ public:
     QStringList messages;
     SaveAnswer saveAnswer = SaveAnswer::Discard;
     int saveQuestions = 0;
-    QString dataSavePath, dataOpenPath;
+    QString dataSavePath, dataOpenPath, coordinatePath;
     StormShape swmmStorm{120, 1, 0.4};
     QString swmmModelPath, workbookPath;
     std::optional<DrawingRequest> drawingRequest = DrawingRequest{};
