@@ -16,6 +16,16 @@ std::optional<double> flowAt(const Segment &s, const IntensityAt &intensity, dou
     return s.averageRunoff * *q * (s.ownArea + s.transferredArea) + s.extraFlow;
 }
 
+// The assessment class of a return period: < 1, 1–3, 3–5, 5–10, ≥ 10 a.
+int classOf(double years) { return years < 1 ? 0 : years < 3 ? 1 : years < 5 ? 2 : years < 10 ? 3 : 4; }
+
+// Whether every output shows two return periods alike: the same column text and class.
+bool shownAlike(double a, double b)
+{
+    return std::abs(a - b) < 0.01 && classOf(a) == classOf(b) &&
+           columnText(SheetColumn::CapacityPeriod, a) == columnText(SheetColumn::CapacityPeriod, b);
+}
+
 } // namespace
 
 CapacityPeriod capacityReturnPeriod(const Segment &s, const IntensityAt &intensity)
@@ -26,7 +36,17 @@ CapacityPeriod capacityReturnPeriod(const Segment &s, const IntensityAt &intensi
     // the part of the range where the city's rule gives an intensity
     static constexpr double kProbes[] = {0.1, 0.2, 0.5, 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 300, 500, 1000};
     std::optional<double> lowP, highP, atLow, atHigh;
-    for (double p : kProbes)
+    // a formula over the whole range (no city rule leaves a part without one) needs only its ends
+    const double first = kProbes[0], last = kProbes[std::size(kProbes) - 1];
+    if (const auto atFirst = flowAt(s, intensity, first), atLast = flowAt(s, intensity, last); atFirst && atLast) {
+        lowP = first;
+        atLow = atFirst;
+        highP = last;
+        atHigh = atLast;
+    }
+    const bool wholeRange = bool(lowP);
+    for (size_t i = 0; i < std::size(kProbes) && !wholeRange; ++i) {
+        const double p = kProbes[i];
         if (const std::optional<double> flow = flowAt(s, intensity, p)) {
             if (!lowP) {
                 lowP = p;
@@ -35,6 +55,7 @@ CapacityPeriod capacityReturnPeriod(const Segment &s, const IntensityAt &intensi
             highP = p;
             atHigh = flow;
         }
+    }
     if (!lowP)
         return out;
     if (*atLow >= s.capacity) {
@@ -48,8 +69,9 @@ CapacityPeriod capacityReturnPeriod(const Segment &s, const IntensityAt &intensi
         return out;
     }
     double low = std::log10(*lowP), high = std::log10(*highP);
-    // 40 halvings of four decades leave lg P known to 4e-12
-    for (int k = 0; k < 40 && high - low > 1e-10; ++k) {
+    // 40 halvings of four decades leave lg P known to 4e-12; the search ends sooner once both ends
+    // of the bracket show alike, as then P* itself, lying between them, shows so too
+    for (int k = 0; k < 40 && high - low > 1e-10 && !shownAlike(std::pow(10, low), std::pow(10, high)); ++k) {
         const double middle = (low + high) / 2;
         const std::optional<double> flow = flowAt(s, intensity, std::pow(10, middle));
         if (!flow)
@@ -105,7 +127,7 @@ std::vector<CapacityClass> capacityClasses(const SegmentList &segments, const st
             k = 4;
             break;
         case CapacityPeriod::Kind::Found:
-            k = p.years < 1 ? 0 : p.years < 3 ? 1 : p.years < 5 ? 2 : p.years < 10 ? 3 : 4;
+            k = size_t(classOf(p.years));
             break;
         }
         ++classes[k].count;
