@@ -1,5 +1,9 @@
 #include "cli/ArgumentRules.h"
 
+#include "design/ProjectHeading.h"
+
+#include <utility>
+
 #include "cli/CommandHelp.h"
 
 namespace {
@@ -63,4 +67,31 @@ QString formulaIndexProblem(const QString &given, int count)
     if (count == 1)
         return QStringLiteral("没有序号为“%1”的公式（该城市只有公式 0）").arg(given);
     return QStringLiteral("没有序号为“%1”的公式（可写 0 至 %2，见 yusuan-cli formulas）").arg(given).arg(count - 1);
+}
+
+namespace {
+
+const std::pair<const char *, QString ProjectHeading::*> kHeadingOptions[] = {
+    {"project", &ProjectHeading::name},
+    {"designer", &ProjectHeading::designer},
+    {"checker", &ProjectHeading::checker},
+    {"date", &ProjectHeading::date},
+};
+
+} // namespace
+
+QStringList headingOptionNames()
+{
+    QStringList names;
+    for (const auto &[option, field] : kHeadingOptions)
+        names << QString::fromLatin1(option);
+    return names;
+}
+
+ProjectHeading headingFromOptions(const QMap<QString, QString> &named)
+{
+    ProjectHeading heading;
+    for (const auto &[option, field] : kHeadingOptions)
+        heading.*field = named.value(QString::fromLatin1(option));
+    return heading;
 }

@@ -1,4 +1,5 @@
 #include "cli/DetailCommand.h"
+#include "cli/ArgumentRules.h"
 #include "cli/Console.h"
 
 #include "presenter/CalculatorPresenter.h"
@@ -125,22 +126,13 @@ ExitCode runDetailCommand(CalculatorPresenter &c, CalculatorView &view, const QS
         checkPeriod = p;
     }
     // the heading goes on the sheet's paper and workbook only
-    const std::pair<const char *, QString ProjectHeading::*> headingOptions[] = {
-        {"project", &ProjectHeading::name},
-        {"designer", &ProjectHeading::designer},
-        {"checker", &ProjectHeading::checker},
-        {"date", &ProjectHeading::date},
-    };
-    ProjectHeading heading;
     const bool sheetWritten = named.contains(QStringLiteral("pdf")) || named.contains(QStringLiteral("xlsx"));
-    for (const auto &[option, field] : headingOptions) {
-        const QString name = QString::fromLatin1(option);
+    for (const QString &name : headingOptionNames())
         if (named.contains(name) && !sheetWritten) {
             printError(QStringLiteral("--%1 只与 --pdf 或 --xlsx 一起使用").arg(name));
             return ExitCode::Usage;
         }
-        heading.*field = named.value(name);
-    }
+    const ProjectHeading heading = headingFromOptions(named);
     qsizetype seen = messages.size();
     c.setMode(CalcMode::OutdoorDetailed);
     c.setProjectHeading(heading);

@@ -245,16 +245,7 @@ ExitCode prepareCalc(Session &s, const Options &o, int mode)
         return ExitCode::Usage;
     }
     c.selectFormula(index);
-    const std::pair<const char *, QString ProjectHeading::*> headingOptions[] = {
-        {"project", &ProjectHeading::name},
-        {"designer", &ProjectHeading::designer},
-        {"checker", &ProjectHeading::checker},
-        {"date", &ProjectHeading::date},
-    };
-    ProjectHeading heading;
-    for (const auto &[option, field] : headingOptions)
-        heading.*field = o.named.value(QString::fromUtf8(option));
-    c.setProjectHeading(heading);
+    c.setProjectHeading(headingFromOptions(o.named));
     for (auto it = boxOptions().begin(); it != boxOptions().end(); ++it)
         if (o.named.contains(it.key()))
             c.setInput(it.value(), o.named.value(it.key()));

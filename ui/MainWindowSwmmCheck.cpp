@@ -4,6 +4,7 @@
 #include "presenter/DetailedLine.h"
 #include "presenter/IntensityCurves.h"
 #include "presenter/SwmmRun.h"
+#include "intensity/DesignStorm.h"
 #include "ui/DetailPanel.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void MainWindow::runSwmmCheck()
     const SegmentNetwork network = buildNetwork(segments);
     const double designPeriod = network.order.empty() ? 0 : segments[size_t(network.order.back())].returnPeriod;
     SwmmCheckChoice choice;
-    if (!askSwmmCheck(designPeriod, checkStormDuration(line, {120, 1, 0.4}), choice))
+    if (!askSwmmCheck(designPeriod, checkStormDuration(line, kSwmmStorm), choice))
         return;
     CurveSession session(m_presenter.paths().programFolder);
     const CurveSelection selection = stormSelectionOf(line);
