@@ -4,6 +4,7 @@
 // join the trunk one manhole apart, with ground falling toward the outfall. The rows come
 // lateral by lateral, each before the trunk segment it drains into.
 #include "presenter/DetailedLine.h"
+#include "detail/Segment.h"
 
 #include <vector>
 
@@ -39,4 +40,26 @@ inline std::vector<SegmentForm> segmentTreeForms(const SegmentForm &base, int se
         forms.push_back(f);
     }
     return forms;
+}
+
+// A computed network of 1 000 segments for the output benchmarks: a trunk T0 → … → T100 of 100
+// segments with a branch of 9 entering each of its manholes (B<k>-9 → … → B<k>-1 → T<k>), the
+// ground falling toward the outfall. `pipe(up, down, diameter mm, ground up, ground down)` makes
+// each segment as the benchmark needs it.
+template <typename MakePipe> SegmentList branchedNetwork(MakePipe pipe)
+{
+    constexpr int trunk = 100, branch = 9;
+    SegmentList segments;
+    const auto trunkNode = [](int k) { return QStringLiteral("T%1").arg(k); };
+    const auto trunkGround = [](int k) { return 30 - 0.05 * k; };
+    for (int k = 0; k < trunk; ++k) {
+        segments.push_back(pipe(trunkNode(k), trunkNode(k + 1), 400 + 10 * k, trunkGround(k), trunkGround(k + 1)));
+        // the branch entering manhole k, its head furthest away
+        for (int j = branch; j >= 1; --j) {
+            const QString up = QStringLiteral("B%1-%2").arg(k).arg(j);
+            const QString down = j == 1 ? trunkNode(k) : QStringLiteral("B%1-%2").arg(k).arg(j - 1);
+            segments.push_back(pipe(up, down, 300, trunkGround(k) + 0.05 * j, trunkGround(k) + 0.05 * (j - 1)));
+        }
+    }
+    return segments;
 }

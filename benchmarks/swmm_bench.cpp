@@ -6,12 +6,13 @@
 #include "detail/SwmmReport.h"
 #include "tests/swmm_engine.h"
 
+#include "benchmarks/SegmentTree.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 
 namespace {
 
-constexpr int kTrunk = 100, kBranch = 9;
 constexpr double kLength = 40, kSlope = 0.003;
 
 Segment pipe(const QString &up, const QString &down, double diameterMm, double groundUp, double groundDown)
@@ -35,26 +36,9 @@ Segment pipe(const QString &up, const QString &down, double diameterMm, double g
     return s;
 }
 
-SegmentList branchedNetwork()
-{
-    SegmentList segments;
-    const auto trunkNode = [](int k) { return QStringLiteral("T%1").arg(k); };
-    const auto trunkGround = [](int k) { return 30 - 0.05 * k; };
-    for (int k = 0; k < kTrunk; ++k) {
-        segments.push_back(pipe(trunkNode(k), trunkNode(k + 1), 400 + 10 * k, trunkGround(k), trunkGround(k + 1)));
-        // the branch entering manhole k, its head furthest away
-        for (int j = kBranch; j >= 1; --j) {
-            const QString up = QStringLiteral("B%1-%2").arg(k).arg(j);
-            const QString down = j == 1 ? trunkNode(k) : QStringLiteral("B%1-%2").arg(k).arg(j - 1);
-            segments.push_back(pipe(up, down, 300, trunkGround(k) + 0.05 * j, trunkGround(k) + 0.05 * (j - 1)));
-        }
-    }
-    return segments;
-}
-
 void BM_SwmmModelOf1000Segments(benchmark::State &state)
 {
-    const SegmentList segments = branchedNetwork();
+    const SegmentList segments = branchedNetwork(pipe);
     const SegmentNetwork network = buildNetwork(segments);
     const LineProfile profile = computeProfile(segments, network, {});
     SwmmModelRequest request;
@@ -75,7 +59,7 @@ BENCHMARK(BM_SwmmModelOf1000Segments)->Unit(benchmark::kMillisecond);
 
 QByteArray modelOf1000Segments()
 {
-    const SegmentList segments = branchedNetwork();
+    const SegmentList segments = branchedNetwork(pipe);
     const SegmentNetwork network = buildNetwork(segments);
     SwmmModelRequest request;
     request.storm = chicagoHyetograph({120, 1, 0.4}, [](double t) { return 12 / std::pow(t + 10, 0.7); });
@@ -118,7 +102,7 @@ BENCHMARK(BM_SwmmReportOf1000Segments)->Unit(benchmark::kMillisecond);
 
 void BM_CapacityReturnPeriodsOf1000Segments(benchmark::State &state)
 {
-    const SegmentList segments = branchedNetwork();
+    const SegmentList segments = branchedNetwork(pipe);
     const IntensityAt intensity = [](double p, double t) -> std::optional<double> {
         return 2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711);
     };
