@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class CurveSession;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -185,6 +186,9 @@ private:
     // 文件 > 导出 SWMM 模型: the detailed line's network under a design storm
     void exportSwmmModel();
     void exportProfileDrawing();
+    // Opens the sheet's city in a session of its own (the window's inputs stay as they are); false
+    // after telling the user when the catalogue lacks it.
+    bool selectSheetCity(CurveSession &session, const DetailedLine &line);
     // Writes an export to the file the user named (`suffix` added to a name without one, a
     // completed name that exists asked about); the file written, or empty after the message.
     QString writeExport(const QString &given, const QString &suffix, const QByteArray &bytes);

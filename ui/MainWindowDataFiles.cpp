@@ -110,6 +110,16 @@ QString MainWindow::writeExport(const QString &given, const QString &suffix, con
     return written;
 }
 
+bool MainWindow::selectSheetCity(CurveSession &session, const DetailedLine &line)
+{
+    const CurveSelection selection = stormSelectionOf(line);
+    if (session.select(selection))
+        return true;
+    showMessage(QStringLiteral("公式目录中没有 %1-%2").arg(selection.province, selection.city), QStringLiteral("提示"),
+                MessageIcon::Warning);
+    return false;
+}
+
 void MainWindow::exportSwmmModel()
 {
     const DetailedLine &line = detailPanel().line();
@@ -122,12 +132,8 @@ void MainWindow::exportSwmmModel()
         return;
     // the storm is computed apart, so the main window's inputs, report and messages stay as they are
     CurveSession session(m_presenter.paths().programFolder);
-    const CurveSelection selection = stormSelectionOf(line);
-    if (!session.select(selection)) {
-        showMessage(QStringLiteral("公式目录中没有 %1-%2").arg(selection.province, selection.city),
-                    QStringLiteral("提示"), MessageIcon::Warning);
+    if (!selectSheetCity(session, line))
         return;
-    }
     const SwmmFileOutcome model = swmmModelFile(line, session.calculating(), m_presenter.pipeCatalogue(), shape);
     if (!model.problem.isEmpty()) {
         showMessage(model.problem, QStringLiteral("提示"), MessageIcon::Warning);

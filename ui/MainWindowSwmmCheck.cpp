@@ -31,12 +31,8 @@ void MainWindow::runSwmmCheck()
     if (!askSwmmCheck(designPeriod, checkStormDuration(line, kSwmmStorm), choice))
         return;
     CurveSession session(m_presenter.paths().programFolder);
-    const CurveSelection selection = stormSelectionOf(line);
-    if (!session.select(selection)) {
-        showMessage(QStringLiteral("公式目录中没有 %1-%2").arg(selection.province, selection.city),
-                    QStringLiteral("提示"), MessageIcon::Warning);
+    if (!selectSheetCity(session, line))
         return;
-    }
     QProgressDialog progress(QStringLiteral("SWMM 正在计算…"), QStringLiteral("取消"), 0, 0, this);
     progress.setObjectName(QStringLiteral("SwmmCheckProgress"));
     progress.setWindowTitle(QStringLiteral("SWMM 动态校核"));
